@@ -39,6 +39,8 @@ std::string Convert(const char* from, const char* to, std::string_view in,
     // EILSEQ or EINVAL (truncated sequence at the end): replace and go on.
     out.append(replacement);
     std::size_t step = skip < left ? skip : left;
+    // A UTF-16 surrogate pair is one character.
+    if (skip == 2 && left >= 4 && (static_cast<unsigned char>(src[1]) & 0xFC) == 0xD8) step = 4;
     src += step;
     left -= step;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
