@@ -1,0 +1,183 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+
+#include "paths.h"
+
+namespace rt {
+namespace {
+
+// The attribute file servers and Windows compatibility layers share; its
+// simple form is the text "0x" + hex digits (newer servers add a binary
+// record after a terminating zero byte).
+constexpr const char* kDosAttrName = "user.DOSATTRIB";
+constexpr unsigned kStoredBits = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
+
+unsigned StoredBits(const std::string& native) {
+  char buf[4096];
+  ssize_t n = getxattr(native.c_str(), kDosAttrName, buf, sizeof buf);
+  if (n <= 2 || buf[0] != '0' || (buf[1] != 'x' && buf[1] != 'X')) return 0;
+  unsigned value = 0;
+  ssize_t i = 2;
+  for (; i < n && i < 10; ++i) {
+    char c = buf[i];
+    unsigned digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else break;
+    value = value << 4 | digit;
+  }
+  if (i == 2 || (i < n && buf[i] != '\0')) return 0;
+  return value & kStoredBits;
+}
+
+unsigned Attributes(const std::string& native, const struct stat& st) {
+  unsigned bits = StoredBits(native);
+  if (S_ISDIR(st.st_mode)) bits |= kAttrDirectory;
+  else if (!(st.st_mode & S_IWUSR)) bits |= kAttrReadOnly;
+  return bits ? bits : kAttrNormal;
+}
+
+bool WriteAll(int fd, const Bytes& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A new file beside `native`, created with the umask's permissions.
+int CreateTemporary(const std::string& native, std::string& tmp) {
+  static std::atomic<unsigned> counter{0};
+  auto slash = native.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void SyncDirectoryOf(const std::string& native) {
+  auto slash = native.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The original's permissions and DOS attribute go to its replacement.
+void CopyMetadata(const std::string& native, const struct stat& st, int fd) {
+  fchmod(fd, st.st_mode & 07777);
+  char buf[4096];
+  ssize_t n = getxattr(native.c_str(), kDosAttrName, buf, sizeof buf);
+  if (n > 0) fsetxattr(fd, kDosAttrName, buf, static_cast<std::size_t>(n), 0);
+}
+
+}  // namespace
+
+bool FileExists(const Text& file) {
+  struct stat st;
+  return !file.empty() && stat(NativePath(file).c_str(), &st) == 0;
+}
+
+std::optional<Bytes> TryReadFile(const Text& file) {
+  if (file.empty()) return Bytes{};
+  int fd = open(NativePath(file).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Bytes{};
+    return std::nullopt;
+  }
+  Bytes data;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) data.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+  }
+  close(fd);
+  return data;
+}
+
+Bytes ReadFile(const Text& file) { return TryReadFile(file).value_or(Bytes{}); }
+
+bool WriteFile(const Text& file, const Bytes& data) {
+  if (file.empty()) return false;
+  std::string native = NativePath(file);
+  struct stat st;
+  bool exists = stat(native.c_str(), &st) == 0;
+  if (exists && (S_ISDIR(st.st_mode) || (Attributes(native, st) & kAttrReadOnly) ||
+                 access(native.c_str(), W_OK) != 0))
+    return false;
+  std::string tmp;
+  int fd = CreateTemporary(native, tmp);
+  if (fd < 0) return false;
+  if (exists) CopyMetadata(native, st, fd);
+  bool ok = WriteAll(fd, data) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(tmp.c_str(), native.c_str()) == 0;
+  if (!ok) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  SyncDirectoryOf(native);
+  return true;
+}
+
+bool DeleteFile(const Text& file) {
+  if (file.empty()) return false;
+  std::string native = NativePath(file);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
+  if (Attributes(native, st) & kAttrReadOnly) return false;
+  return unlink(native.c_str()) == 0;
+}
+
+bool SetFileAttributes(const Text& file, unsigned attributes) {
+  if (file.empty()) return false;
+  std::string native = NativePath(file);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return false;
+  unsigned bits = attributes & kStoredBits;
+  int rc;
+  if (bits) {
+    char text[16];
+    int len = std::snprintf(text, sizeof text, "0x%x", bits);
+    rc = setxattr(native.c_str(), kDosAttrName, text, static_cast<std::size_t>(len), 0);
+  } else {
+    rc = removexattr(native.c_str(), kDosAttrName);
+    if (rc != 0 && errno == ENODATA) rc = 0;
+  }
+  return rc == 0 || errno == ENOTSUP;
+}
+
+unsigned GetFileAttributes(const Text& file) {
+  if (file.empty()) return kAttrInvalid;
+  std::string native = NativePath(file);
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0) return kAttrInvalid;
+  return Attributes(native, st);
+}
+
+}  // namespace rt

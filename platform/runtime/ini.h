@@ -1,0 +1,19 @@
+// Values of INI files, read and written as the Windows profile functions do.
+#pragma once
+#include "types.h"
+
+namespace rt {
+
+// The value of `key` in `section` of `file`, or `defaultValue` when there is
+// none. Sections and keys match without regard to ASCII case; leading
+// characters with codes 1 to 32 are skipped in the file name, the section and
+// the key, and if any of them is then empty the result is empty. A value is
+// trimmed, loses one pair of enclosing quotes and is cut to 10239 bytes.
+Text ReadIni(const Text& file, const Text& section, const Text& key, const Text& defaultValue = {});
+
+// Sets `key` in `section` of `file`, creating the file, the section and the
+// key as needed; every other byte of the file stays as it was. The file is
+// replaced atomically; false when it cannot be written.
+bool WriteIni(const Text& file, const Text& section, const Text& key, const Text& value);
+
+}  // namespace rt

@@ -1,0 +1,229 @@
+#include "platform/runtime/ini.h"
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "platform/runtime/files.h"
+#include "tests/support/permission_checks.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Get(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A literal with its zero bytes.
+template <std::size_t N>
+std::string Raw(const char (&s)[N]) {
+  return std::string(s, N - 1);
+}
+
+TEST(Ini, ReadCases) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  Put(f,
+      "; comment\r\n"
+      "[Lumvale helper]\r\n"
+      "skin=skin_b\r\n"
+      "skin1=\r\n"
+      "\r\n"
+      "  [ sign up ]  \n"
+      "ID =  nick  \n"
+      "TX=\"/p/portrait.png\"\n"
+      "Q='x'\n"
+      "Half=\"x\n"
+      "Spaced=\" a \"\n"
+      "ID=second\n"
+      "\x81\x41=upper trail\n"
+      "no equals sign\n"
+      "[Lumvale helper]\n"
+      "late=unseen\n");
+  struct Case {
+    const char* name;
+    std::string file, section, key, def, want;
+  };
+  const Case cases[] = {
+      {"plain", f, "Lumvale helper", "skin", "", "skin_b"},
+      {"any case", f, "LUMVALE helper", "SKIN", "", "skin_b"},
+      {"leading control characters", "\x01\x02 " + f, "\x1f\t Lumvale helper", "\x20\x0dskin", "", "skin_b"},
+      {"trailing blanks of names", f, "Lumvale helper ", "skin\t", "", "skin_b"},
+      {"LF lines, blanks around name and value", f, "sign up", "ID", "", "nick"},
+      {"double quotes", f, "sign up", "TX", "", "/p/portrait.png"},
+      {"single quotes", f, "sign up", "Q", "", "x"},
+      {"unmatched quote", f, "sign up", "Half", "", "\"x"},
+      {"blanks inside quotes", f, "sign up", "Spaced", "", " a "},
+      {"empty value is not the default", f, "Lumvale helper", "skin1", "dflt", ""},
+      {"missing key", f, "sign up", "none", "dflt", "dflt"},
+      {"missing key, no default", f, "sign up", "none", "", ""},
+      {"missing section", f, "other", "skin", "dflt", "dflt"},
+      {"key of another section", f, "sign up", "skin", "dflt", "dflt"},
+      {"only the first section of a name", f, "Lumvale helper", "late", "dflt", "dflt"},
+      {"comment is no section", f, "; comment", "skin", "dflt", "dflt"},
+      {"line without equals sign", f, "sign up", "no equals sign", "dflt", "dflt"},
+      {"trailing blanks of the default", f, "x", "y", "d  \t", "d"},
+      {"GBK trail byte is not a letter", f, "sign up", "\x81\x61", "dflt", "dflt"},
+      {"GBK name", f, "sign up", "\x81\x41", "", "upper trail"},
+      {"missing file", dir.File("none.ini"), "sign up", "ID", "dflt", "dflt"},
+      {"folder as file", dir.Path(), "sign up", "ID", "dflt", "dflt"},
+      {"empty file name after skipping", "\x01 ", "sign up", "ID", "dflt", ""},
+      {"empty section after skipping", f, " \t", "ID", "dflt", ""},
+      {"empty key after skipping", f, "sign up", "", "dflt", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rt::ReadIni(c.file, c.section, c.key, c.def), c.want) << c.name;
+  EXPECT_EQ(rt::ReadIni(f, "sign up", "none"), "") << "the default defaults to empty";
+}
+
+TEST(Ini, LongValuesAreCutToTheBuffer) {
+  test::TempDir dir;
+  const std::string f = dir.File("long.ini");
+  for (std::size_t len : {10238u, 10239u, 10240u, 20000u}) {
+    const std::string value(len, 'v');
+    Put(f, "[s]\r\nk=" + value + "\r\n");
+    EXPECT_EQ(rt::ReadIni(f, "s", "k"), value.substr(0, 10239)) << len;
+    EXPECT_EQ(rt::ReadIni(f, "s", "none", value), value.substr(0, 10239)) << "default " << len;
+  }
+}
+
+TEST(Ini, FirstRunShape) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  ASSERT_TRUE(rt::WriteIni(f, "Lumvale helper", "skin", "skin_a"));
+  ASSERT_TRUE(rt::SetFileAttributes(f, rt::kAttrHidden));
+  EXPECT_EQ(Get(f), "[Lumvale helper]\r\nskin=skin_a\r\n");
+  EXPECT_EQ(rt::ReadIni(f, "Lumvale helper", "skin"), "skin_a");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"lvconfig.ini"});
+
+  std::string probe = dir.File("probe");
+  Put(probe, "");
+  bool xattrs = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  unlink(probe.c_str());
+  if (xattrs) {
+    EXPECT_EQ(rt::GetFileAttributes(f), rt::kAttrHidden);
+  }
+
+  // The account's section follows after a blank line; the file stays hidden.
+  ASSERT_TRUE(rt::WriteIni(f, "sign up", "ID", "nick"));
+  ASSERT_TRUE(rt::WriteIni(f, "sign up", "TX", "/p/portrait.png"));
+  EXPECT_EQ(Get(f), "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=nick\r\nTX=/p/portrait.png\r\n");
+  if (xattrs) {
+    EXPECT_EQ(rt::GetFileAttributes(f), rt::kAttrHidden);
+  }
+}
+
+TEST(Ini, WritesKeepEveryOtherByte) {
+  test::TempDir dir;
+  const std::string f = dir.File("kept.ini");
+  Put(f, "; top\n[a]\n  x = 1 \n; note\n\n[b]\ny=2");
+  struct Step {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string want;
+  };
+  const Step steps[] = {
+      {"new key after the section's last line", "a", "z", "3",
+       "; top\n[a]\n  x = 1 \n; note\nz=3\r\n\n[b]\ny=2"},
+      {"existing key in any case", "A", "X", "10", "; top\n[a]\n  x =10\n; note\nz=3\r\n\n[b]\ny=2"},
+      {"last line without line end", "b", "w", "4", "; top\n[a]\n  x =10\n; note\nz=3\r\n\n[b]\ny=2\r\nw=4\r\n"},
+      {"new section", "c", "k", " v ",
+       "; top\n[a]\n  x =10\n; note\nz=3\r\n\n[b]\ny=2\r\nw=4\r\n\r\n[c]\r\nk= v \r\n"},
+      {"empty value", "c", "k", "", "; top\n[a]\n  x =10\n; note\nz=3\r\n\n[b]\ny=2\r\nw=4\r\n\r\n[c]\r\nk=\r\n"},
+      {"a value is one line", "c", "k", "evil\r\n[sign up]\r\nID=x",
+       "; top\n[a]\n  x =10\n; note\nz=3\r\n\n[b]\ny=2\r\nw=4\r\n\r\n[c]\r\nk=evil\r\n"},
+  };
+  for (const auto& s : steps) {
+    ASSERT_TRUE(rt::WriteIni(f, s.section, s.key, s.value)) << s.name;
+    EXPECT_EQ(Get(f), s.want) << s.name;
+  }
+  EXPECT_EQ(rt::ReadIni(f, "a", "x"), "10");
+  EXPECT_EQ(rt::ReadIni(f, "sign up", "ID", "none"), "none");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"kept.ini"}) << "no temporary file is left";
+
+  // A file without a line end gets one before the new section's blank line.
+  Put(f, "k=v");
+  ASSERT_TRUE(rt::WriteIni(f, "s", "k", "1"));
+  EXPECT_EQ(Get(f), "k=v\r\n\r\n[s]\r\nk=1\r\n");
+  EXPECT_FALSE(rt::WriteIni(f, "", "k", "1"));
+  EXPECT_FALSE(rt::WriteIni(f, "s", " ", "1"));
+  EXPECT_FALSE(rt::WriteIni("", "s", "k", "1"));
+}
+
+TEST(Ini, ReadOnlyFolder) {
+  test::TempDir dir;
+  const std::string existing = dir.File("lvconfig.ini");
+  const std::string original = "[Lumvale helper]\r\nskin=skin_c\r\n";
+  Put(existing, original);
+  test::PermissionChecks checks;
+  chmod(dir.Path().c_str(), 0555);
+  EXPECT_FALSE(rt::WriteIni(existing, "Lumvale helper", "skin", "skin_d"));
+  EXPECT_FALSE(rt::WriteIni(existing, "sign up", "ID", "nick"));
+  EXPECT_FALSE(rt::WriteIni(dir.File("new.ini"), "s", "k", "v"));
+  EXPECT_EQ(Get(existing), original);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"lvconfig.ini"});
+  EXPECT_EQ(rt::ReadIni(existing, "Lumvale helper", "skin"), "skin_c");
+}
+
+TEST(Ini, BadFiles) {
+  test::TempDir dir;
+  const std::string f = dir.File("bad.ini");
+
+  const std::string binary = Raw("\xFF\xFE\0junk\x01\r\n[s]\r\nk=v\0tail\r\n\0\x01\x02=\x7F\r\n[\0]\r\n");
+  Put(f, binary);
+  EXPECT_EQ(rt::ReadIni(f, "s", "k"), "v") << "a value ends at its zero byte";
+  EXPECT_EQ(rt::ReadIni(f, "s", "none", "d"), "d");
+  ASSERT_TRUE(rt::WriteIni(f, "s", "n", "1"));
+  EXPECT_EQ(Get(f), Raw("\xFF\xFE\0junk\x01\r\n[s]\r\nk=v\0tail\r\n\0\x01\x02=\x7F\r\nn=1\r\n[\0]\r\n"));
+
+  Put(f, "k=v\r\nplain text\r\n");
+  EXPECT_EQ(rt::ReadIni(f, "s", "k", "d"), "d") << "keys before any section belong to none";
+
+  Put(f, "");
+  EXPECT_EQ(rt::ReadIni(f, "s", "k", "d"), "d");
+  ASSERT_TRUE(rt::WriteIni(f, "s", "k", "v"));
+  EXPECT_EQ(Get(f), "[s]\r\nk=v\r\n");
+}
+
+TEST(Ini, FiftyMegabytes) {
+  test::TempDir dir;
+  const std::string f = dir.File("huge.ini");
+  {
+    std::ofstream out(f, std::ios::binary);
+    out << "[s]\r\n";
+    const std::string line = "filler=" + std::string(90, 'x') + "\r\n";
+    for (int i = 0; i < 500000; ++i) out << line;
+    out << "k=last\r\nbig=" << std::string(1 << 20, 'y') << "\r\n";
+  }
+  const auto size = fs::file_size(f);
+  ASSERT_GT(size, 50u * 1000 * 1000);
+  EXPECT_EQ(rt::ReadIni(f, "s", "k"), "last");
+  EXPECT_EQ(rt::ReadIni(f, "s", "big").size(), 10239u);
+  EXPECT_EQ(rt::ReadIni(f, "t", "k", "d"), "d");
+  ASSERT_TRUE(rt::WriteIni(f, "s", "k", "new"));
+  EXPECT_EQ(rt::ReadIni(f, "s", "k"), "new");
+  EXPECT_EQ(fs::file_size(f), size - 1) << "\"last\" became \"new\"";
+  fs::remove(f);
+}
+
+}  // namespace
