@@ -1,0 +1,118 @@
+#include "app.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "fatal.h"
+#include "paths.h"
+#include "platform/toolkit/style.h"
+#include "window_registry.h"
+
+namespace rt {
+namespace {
+
+std::atomic<bool> exiting{false};
+std::mutex callbacksLock;
+std::vector<void (*)()> exitCallbacks;
+
+void ShowFatal(const std::string& message) {
+  if (qApp && IsMainThread()) {
+    QMessageBox box(QMessageBox::Critical, QString::fromUtf8("错误"), QString::fromStdString(message));
+    box.exec();
+  }
+}
+
+}  // namespace
+
+int Run(int argc, char** argv, int (*entry)()) {
+  // The web view's renderer refuses to start sandboxed as root.
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  static QApplication app(argc, argv);
+  app.setQuitOnLastWindowClosed(false);
+  app.setFont(tk::style::UnitFont(10));
+  if (chdir(ProgramDirUtf8().c_str()) != 0) FatalError("无法进入程序目录");
+  SetFatalHandler(ShowFatal);
+  return entry();
+}
+
+void AddExitCallback(void (*callback)()) {
+  std::lock_guard<std::mutex> guard(callbacksLock);
+  exitCallbacks.push_back(callback);
+}
+
+int RunMessageLoop() {
+  if (!qApp || LoadedWindowCount() == 0) return 0;
+  return qApp->exec();
+}
+
+bool Exiting() { return exiting.load(); }
+
+void Exit(int code) {
+  if (qApp && !IsMainThread()) {
+    RunOnMainThread([code] { Exit(code); });
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  exiting.store(true);
+  std::vector<void (*)()> callbacks;
+  {
+    std::lock_guard<std::mutex> guard(callbacksLock);
+    callbacks = exitCallbacks;
+  }
+  for (auto cb : callbacks) cb();
+  ReleaseRuntime();
+  std::fflush(nullptr);
+  // Worker threads may still run; ending here keeps them from touching what
+  // the exit callbacks freed.
+  _exit(code);
+}
+
+void ProcessPendingMessages() {
+  if (qApp && IsMainThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void WaitProcessing(int ms) {
+  if (ms <= 0) {
+    ProcessPendingMessages();
+    return;
+  }
+  if (!qApp || !IsMainThread()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return;
+  }
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+unsigned TickCount() {
+  using namespace std::chrono;
+  return static_cast<unsigned>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+bool IsMainThread() { return !qApp || QThread::currentThread() == qApp->thread(); }
+
+void RunOnMainThread(const std::function<void()>& fn) {
+  if (IsMainThread()) {
+    fn();
+    return;
+  }
+  QMetaObject::invokeMethod(qApp, fn, Qt::BlockingQueuedConnection);
+}
+
+void StartThread(void (*routine)()) { std::thread(routine).detach(); }
+
+}  // namespace rt

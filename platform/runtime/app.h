@@ -1,0 +1,42 @@
+// The runtime's life: start, message loop, exit, and the main thread.
+#pragma once
+#include <functional>
+
+#include "types.h"
+
+namespace rt {
+
+// Starts the runtime (application object, program directory as the current
+// directory, templates and resources ready), calls `entry` and returns its
+// result as the process's exit code.
+int Run(int argc, char** argv, int (*entry)());
+
+void AddExitCallback(void (*callback)());
+// Runs the message loop until WM_QUIT or until no loaded window is left.
+int RunMessageLoop();
+// Ends the program: from now on no event handler runs; the exit callbacks
+// run, the runtime releases what it holds and the process ends with `code`.
+// From a worker thread the main thread carries it out.
+[[noreturn]] void Exit(int code);
+bool Exiting();
+
+void ProcessPendingMessages();
+// Waits `ms` milliseconds while processing messages.
+void WaitProcessing(int ms);
+// Milliseconds since an arbitrary start (the system's tick count).
+unsigned TickCount();
+
+bool IsMainThread();
+// Runs `fn` on the main thread and waits for it (at once when already there).
+void RunOnMainThread(const std::function<void()>& fn);
+
+// Starts `routine` on a new thread that nobody waits for.
+void StartThread(void (*routine)());
+
+}  // namespace rt
+
+namespace rt {
+// Layer pieces that hold native resources register their release here; the
+// exit operation runs these after the exit callbacks.
+void AddReleaseHook(void (*hook)());
+}  // namespace rt

@@ -1,0 +1,9 @@
+// A test hook: when ASSISTANT_TRACE names a file, the runtime appends one
+// line per message box and per unloaded window to it, so end-to-end tests can
+// read what a person would have seen.
+#pragma once
+#include <string>
+
+namespace rt {
+void Trace(const std::string& utf8Line);
+}

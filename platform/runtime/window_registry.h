@@ -1,0 +1,11 @@
+// The runtime's own view of loaded windows (not for the program's code).
+#pragma once
+#include <cstddef>
+
+namespace rt {
+
+std::size_t LoadedWindowCount();
+// Destroys every loaded window's native objects at exit, without events.
+void ReleaseRuntime();
+
+}  // namespace rt

@@ -1,0 +1,110 @@
+#include "picture_units.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "style.h"
+
+namespace tk {
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent), UnitWidget(this) {}
+
+bool PictureBox::Set(rt::Prop prop, const rt::Value& value) {
+  if (prop != rt::Prop::Picture) return UnitWidget::Set(prop, value);
+  picture_ = PixmapFromBytes(rt::AsBytes(value));
+  update();
+  return true;
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+  if (picture_.isNull()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.drawPixmap(rect(), picture_);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+  Raise("mousedown", {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
+                      static_cast<long long>(e->position().y())});
+}
+
+PictureButton::PictureButton(QWidget* parent, bool highlightable)
+    : QWidget(parent), UnitWidget(this), highlightable_(highlightable) {
+  setCursor(Qt::PointingHandCursor);
+  setFont(style::UnitFont(11));
+}
+
+bool PictureButton::Set(rt::Prop prop, const rt::Value& value) {
+  switch (prop) {
+    case rt::Prop::Picture: normal_ = PixmapFromBytes(rt::AsBytes(value)); break;
+    case rt::Prop::HoverPicture: hover_ = PixmapFromBytes(rt::AsBytes(value)); break;
+    case rt::Prop::DownPicture: down_ = PixmapFromBytes(rt::AsBytes(value)); break;
+    case rt::Prop::Caption: caption_ = FromGbk(rt::AsText(value)); break;
+    case rt::Prop::Highlight: highlighted_ = rt::AsNumber(value) != 0; break;
+    default: return UnitWidget::Set(prop, value);
+  }
+  update();
+  return true;
+}
+
+rt::Value PictureButton::Get(rt::Prop prop) const {
+  if (prop == rt::Prop::Caption) return ToGbk(caption_);
+  if (prop == rt::Prop::Highlight) return static_cast<long long>(highlighted_);
+  return UnitWidget::Get(prop);
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const bool down = pressed_ || (highlightable_ && highlighted_);
+  const QPixmap* face = &normal_;
+  if (down && !down_.isNull()) face = &down_;
+  else if (hovered_ && !hover_.isNull()) face = &hover_;
+  if (!face->isNull()) {
+    p.drawPixmap(rect(), *face);
+  } else if (!caption_.isEmpty()) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    QColor fill = style::Accent();
+    if (hovered_) fill = fill.lighter(112);
+    if (down) fill = fill.darker(112);
+    if (!isEnabled()) fill = QColor(0xB8, 0xC2, 0xC8);
+    p.fillPath(path, fill);
+  }
+  if (!caption_.isEmpty()) {
+    p.setPen(face->isNull() ? QColor(Qt::white) : style::Text());
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
+  }
+}
+
+void PictureButton::enterEvent(QEnterEvent*) {
+  hovered_ = true;
+  update();
+  Raise("enter");
+}
+
+void PictureButton::leaveEvent(QEvent*) {
+  hovered_ = false;
+  update();
+  Raise("leave");
+}
+
+void PictureButton::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) {
+    pressed_ = true;
+    update();
+  }
+  Raise("mousedown", {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
+                      static_cast<long long>(e->position().y())});
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  update();
+  if (rect().contains(e->position().toPoint())) Raise("click");
+}
+
+}  // namespace tk

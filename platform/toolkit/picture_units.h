@@ -1,0 +1,45 @@
+// Units that show pictures: picture box, picture buttons (with hover and
+// pressed faces, and a highlighted state for the super button).
+#pragma once
+#include <QWidget>
+
+#include "unit_widget.h"
+
+namespace tk {
+
+class PictureBox : public QWidget, public UnitWidget {
+ public:
+  explicit PictureBox(QWidget* parent);
+  bool Set(rt::Prop prop, const rt::Value& value) override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  QPixmap picture_;
+};
+
+// ButtonEx and SuperbuttonEx: a face picture per state, or a drawn rounded
+// button with its caption when no picture is given.
+class PictureButton : public QWidget, public UnitWidget {
+ public:
+  PictureButton(QWidget* parent, bool highlightable);
+  bool Set(rt::Prop prop, const rt::Value& value) override;
+  rt::Value Get(rt::Prop prop) const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  bool highlightable_;
+  QPixmap normal_, hover_, down_;
+  QString caption_;
+  bool hovered_ = false, pressed_ = false, highlighted_ = false;
+};
+
+}  // namespace tk

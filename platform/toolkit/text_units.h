@@ -1,0 +1,50 @@
+// Units that show or take text: labels, the edit box and the combo box.
+#pragma once
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWidget>
+
+#include "unit_widget.h"
+
+namespace tk {
+
+// LabelEx, and the runtime's own label (which is simply kept invisible).
+class Label : public QWidget, public UnitWidget {
+ public:
+  explicit Label(QWidget* parent);
+  bool Set(rt::Prop prop, const rt::Value& value) override;
+  rt::Value Get(rt::Prop prop) const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  QString caption_;
+  QColor color_;
+};
+
+class EditBox : public QLineEdit, public UnitWidget {
+ public:
+  explicit EditBox(QWidget* parent);
+  bool Set(rt::Prop prop, const rt::Value& value) override;
+  rt::Value Get(rt::Prop prop) const override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};
+
+// ComboboxEx: items with a number each ("AddItem" text, value; "ItemValue"
+// index; "Clear"), the current item counted from 1.
+class ComboBox : public QComboBox, public UnitWidget {
+ public:
+  explicit ComboBox(QWidget* parent);
+  bool Set(rt::Prop prop, const rt::Value& value) override;
+  rt::Value Get(rt::Prop prop) const override;
+  rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
+};
+
+// The platform's virtual-key code of a key, 0 for keys the program never asks about.
+int VirtualKeyOf(int qtKey);
+
+}  // namespace tk

@@ -1,0 +1,52 @@
+#include "unit_widget.h"
+
+#include "platform/codepage/codepage.h"
+
+namespace tk {
+
+QString FromGbk(const rt::Text& text) { return QString::fromStdString(codepage::GbkToUtf8(text)); }
+rt::Text ToGbk(const QString& text) { return codepage::Utf8ToGbk(text.toStdString()); }
+
+QPixmap PixmapFromBytes(const rt::Bytes& bytes) {
+  QPixmap pixmap;
+  if (!bytes.empty()) pixmap.loadFromData(bytes.data(), static_cast<uint>(bytes.size()));
+  return pixmap;
+}
+
+QColor ColorFromValue(long long value) {
+  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
+}
+
+bool UnitWidget::Set(rt::Prop prop, const rt::Value& value) {
+  QRect g = self_->geometry();
+  int n = static_cast<int>(rt::AsNumber(value));
+  switch (prop) {
+    case rt::Prop::Left: g.moveLeft(n); break;
+    case rt::Prop::Top: g.moveTop(n); break;
+    case rt::Prop::Width: g.setWidth(n); break;
+    case rt::Prop::Height: g.setHeight(n); break;
+    case rt::Prop::Visible: self_->setVisible(n != 0); return true;
+    case rt::Prop::Enabled: self_->setEnabled(n != 0); return true;
+    case rt::Prop::DisplaySetting: return true;
+    default: return false;
+  }
+  self_->setGeometry(g);
+  return true;
+}
+
+rt::Value UnitWidget::Get(rt::Prop prop) const {
+  switch (prop) {
+    case rt::Prop::Left: return static_cast<long long>(self_->x());
+    case rt::Prop::Top: return static_cast<long long>(self_->y());
+    case rt::Prop::Width: return static_cast<long long>(self_->width());
+    case rt::Prop::Height: return static_cast<long long>(self_->height());
+    case rt::Prop::Visible: return static_cast<long long>(self_->isVisibleTo(self_->parentWidget()) || self_->isVisible());
+    case rt::Prop::Enabled: return static_cast<long long>(self_->isEnabled());
+    default: return {};
+  }
+}
+
+rt::Value UnitWidget::Call(const std::string&, const std::vector<rt::Value>&) { return {}; }
+
+}  // namespace tk
