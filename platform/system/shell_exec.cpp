@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <thread>
 #include <string>
 #include <vector>
@@ -70,5 +71,13 @@ rt::Text UserName() {
   if (passwd* pw = getpwuid(geteuid())) return codepage::Utf8ToGbk(pw->pw_name);
   return {};
 }
+
+}  // namespace sys
+
+namespace sys {
+
+int CurrentProcessId() { return static_cast<int>(getpid()); }
+
+bool TerminateProcess(int pid) { return pid > 0 && kill(pid, SIGKILL) == 0; }
 
 }  // namespace sys

@@ -18,3 +18,11 @@ rt::Text UserName();
 int StartProcess(const rt::Text& program, const std::vector<rt::Text>& arguments, const rt::Text& directory = {});
 
 }  // namespace sys
+
+namespace sys {
+// This process's id.
+int CurrentProcessId();
+// Ends the process `pid` at once (its exit code is not chosen here); false
+// when no such process exists or it may not be ended.
+bool TerminateProcess(int pid);
+}  // namespace sys

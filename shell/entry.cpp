@@ -1,0 +1,65 @@
+#include "entry.h"
+
+#include "config.h"
+#include "globals.h"
+#include "login_window.h"
+#include "main_window.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/ini.h"
+#include "platform/runtime/msgbox.h"
+#include "platform/runtime/paths.h"
+#include "platform/runtime/window.h"
+#include "platform/system/named_event.h"
+#include "platform/system/shell_exec.h"
+
+namespace {
+const char kInstanceMarker[] = "rizezizivurad";
+}
+
+int ProgramEntry() {
+  InitAllGlobals();
+  rt::AddExitCallback(FreeAllGlobals);
+  RegisterMainWindowHandlers();
+  RegisterLoginWindowHandlers();
+  rt::RegisterHandlers({{"OnMainWindowDestroy", OnMainWindowDestroy}, {"OnMenuExit", OnMenuExit}});
+  StartupRoutine();
+  rt::RunMessageLoop();
+  return 0;
+}
+
+int StartupRoutine() {
+  if (sys::OpenNamedEvent(kInstanceMarker) != 0) {
+    rt::MessageBox("不能重复运行", 0);
+    rt::Exit(0);
+  }
+  sys::CreateNamedEvent(kInstanceMarker);
+  if (!rt::FileExists(ConfigPath())) WriteDefaultConfig();
+  rt::Text id = rt::ReadIni(ConfigPath(), "sign up", "ID", "");
+  if (id.empty()) {
+    rt::LoadWindow("LoginWindow");
+    rt::ProcessPendingMessages();
+  } else {
+    rt::LoadWindow("MainWindow");
+  }
+  return 0;
+}
+
+void OnMainWindowDestroy() {
+  SaveAccount();
+  TerminateProcessById(SearchEngineProcessId);
+  rt::DeleteFile(rt::ProgramDir() + "/Everything.ini");
+  // Nothing could bring a destroyed main window back: end the program
+  // instead of running on without a window.
+  rt::Exit(0);
+}
+
+void OnMenuExit() { rt::Exit(0); }
+
+bool TerminateProcessById(int processId, bool given) {
+  return sys::TerminateProcess(given ? processId : GetOwnProcessId());
+}
+
+int GetOwnProcessId() { return sys::CurrentProcessId(); }
+
+void StartThread(void (*routine)()) { rt::StartThread(routine); }

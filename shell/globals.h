@@ -1,0 +1,18 @@
+// The program's process-wide globals: created before the start-up routine,
+// destroyed by the exit callback.
+#pragma once
+#include "platform/runtime/types.h"
+
+extern int SearchEngineProcessId;
+extern rt::Text UserNickname;
+extern rt::Bytes UserAvatar;
+extern rt::Text LastLookupReply;
+extern int EnterHotKeyId;
+extern int DeleteHotKeyId;
+extern rt::Text SkinId;
+extern rt::Text CustomSkinPath;
+
+void InitAllGlobals();
+void FreeAllGlobals();
+void InitMainGlobals();
+void FreeMainGlobals();

@@ -1,0 +1,3 @@
+#include "login_window.h"
+
+void RegisterLoginWindowHandlers() {}

@@ -1,0 +1,4 @@
+#include "entry.h"
+#include "platform/runtime/app.h"
+
+int main(int argc, char** argv) { return rt::Run(argc, argv, ProgramEntry); }

@@ -1,0 +1,17 @@
+// The main window: its creation, page navigation, launchers, minimise, drag
+// and the hot keys.
+#pragma once
+#include "platform/runtime/types.h"
+
+void RegisterMainWindowHandlers();
+void OnMainWindowCreated();
+void InitMainWindow();
+rt::Text GetWindowsUserName();
+
+void OnNavHomeClick();
+void OnNavChatClick();
+void OnNavToolsClick();
+void OnNavSettingsClick();
+void OnNavAboutClick();
+void OnToolsButton11Click();
+void OnMinimizeClick();
