@@ -29,27 +29,37 @@ QImage Logo() {
   p.setBrush(ring);
   p.drawEllipse(centre, 27, 27);
   p.setBrush(Qt::white);
-  p.drawEllipse(centre, 20.5, 20.5);
+  p.drawEllipse(centre, 23, 23);
+  p.setBrush(kAccentMist);
+  p.drawEllipse(centre, 20, 20);
 
-  p.translate(centre);
-  p.rotate(40);
-  QPainterPath feather;
-  feather.moveTo(0, -15);
-  feather.cubicTo(9, -9, 8.5, 6, 0, 14);
-  feather.cubicTo(-8.5, 6, -9, -9, 0, -15);
-  QLinearGradient fill(0, -15, 0, 14);
-  fill.setColorAt(0, kAccentBlue);
-  fill.setColorAt(1, kAccent);
-  p.setBrush(fill);
-  p.drawPath(feather);
-  p.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap));
-  p.drawLine(QPointF(0, -10), QPointF(0, 15.5));
-  p.setPen(QPen(WithAlpha(Qt::white, 200), 1.0, Qt::SolidLine, Qt::RoundCap));
-  for (int i = 0; i < 3; ++i) {
-    const qreal y = -5 + i * 5.5;
-    p.drawLine(QPointF(0, y + 2.5), QPointF(4.6, y - 1));
-    p.drawLine(QPointF(0, y + 2.5), QPointF(-4.6, y - 1));
-  }
+  // Two feathers crossing: a warm one behind, the teal one in front.
+  auto feather = [&](QPointF at, qreal angle, qreal length, QColor tip, QColor root) {
+    p.save();
+    p.translate(centre + at);
+    p.rotate(angle);
+    QPainterPath vane;
+    vane.moveTo(0, -length);
+    vane.cubicTo(length * 0.62, -length * 0.55, length * 0.5, length * 0.45, 0, length * 0.9);
+    vane.cubicTo(-length * 0.5, length * 0.45, -length * 0.62, -length * 0.55, 0, -length);
+    QLinearGradient fill(0, -length, 0, length);
+    fill.setColorAt(0, tip);
+    fill.setColorAt(1, root);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawPath(vane);
+    p.setPen(QPen(Qt::white, 1.3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(0, -length * 0.62), QPointF(0, length * 1.05));
+    p.setPen(QPen(WithAlpha(Qt::white, 190), 0.9, Qt::SolidLine, Qt::RoundCap));
+    for (int i = 0; i < 3; ++i) {
+      const qreal y = -length * 0.3 + i * length * 0.33;
+      p.drawLine(QPointF(0, y + 2.4), QPointF(length * 0.3, y - 1));
+      p.drawLine(QPointF(0, y + 2.4), QPointF(-length * 0.3, y - 1));
+    }
+    p.restore();
+  };
+  feather({-5.5, 0}, -24, 14, kAmber, kRose);
+  feather({4, -1}, 26, 16.5, kAccentBlue, kAccent);
   return image;
 }
 

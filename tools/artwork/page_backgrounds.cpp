@@ -96,6 +96,11 @@ QImage Calm() {
   Glow(p, QPointF(830, 40), 330, WithAlpha(kAccent, 60));
   Glow(p, QPointF(60, 540), 360, WithAlpha(kAccentBlue, 46));
   Glow(p, QPointF(520, 300), 260, WithAlpha(Qt::white, 120));
+  p.setPen(QPen(WithAlpha(Qt::white, 150), 1.2));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(QPointF(850, 40), 120, 120);
+  p.drawEllipse(QPointF(850, 40), 165, 165);
+  p.setPen(Qt::NoPen);
   p.fillPath(Ridge(458, {{14, 520, 0.4}, {6, 230, 1.3}}), WithAlpha(kAccent, 24));
   p.fillPath(Ridge(478, {{12, 610, 2.2}, {5, 260, 0.2}}), WithAlpha(kAccentBlue, 22));
   p.fillPath(Ridge(498, {{9, 700, 4.0}, {4, 190, 1.1}}), WithAlpha(kAccent, 34));
@@ -118,39 +123,70 @@ QImage City() {
   QPainter p(&image);
   Prepare(p);
   Sky(p, {{0, QColor(0xC9, 0xE6, 0xF5)}, {0.75, QColor(0xEF, 0xF8, 0xFB)}, {1, QColor(0xF8, 0xFB, 0xFC)}});
-  Glow(p, QPointF(760, 120), 150, QColor(0xFF, 0xF1, 0xD0, 200));
+  Glow(p, QPointF(858, 66), 150, QColor(0xFF, 0xF1, 0xD0, 200));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xFF, 0xF4, 0xDC));
-  p.drawEllipse(QPointF(760, 120), 34, 34);
+  p.drawEllipse(QPointF(858, 66), 30, 30);
   Cloud(p, 90, 70, 1.0, 200);
   Cloud(p, 560, 46, 0.7, 170);
   Cloud(p, 330, 118, 0.55, 150);
 
   Dice dice(7);
-  for (int layer = 0; layer < 2; ++layer) {
-    const QColor tone = layer == 0 ? QColor(0xB8, 0xD3, 0xE0) : QColor(0x7F, 0xA7, 0xBD);
-    const qreal tallest = layer == 0 ? 150 : 104;
-    qreal x = -6 + layer * 14;
+  struct Layer {
+    QColor tone;
+    qreal tallest;
+    bool windows;
+  };
+  const Layer layers[] = {{QColor(0xD2, 0xE4, 0xEE), 270, false},
+                          {QColor(0xAC, 0xC8, 0xD8), 190, false},
+                          {QColor(0x7C, 0xA2, 0xB8), 120, true}};
+  for (const Layer& layer : layers) {
+    qreal x = dice.Between(-30, 0);
     while (x < kW) {
-      const qreal width = dice.Between(34, 70);
-      // The middle stays lower, the sides rise higher.
+      const qreal width = dice.Between(30, 66);
+      // The middle stays low under the page's text; the sides rise.
       const qreal edge = qAbs(x + width / 2 - kW / 2.0) / (kW / 2.0);
-      const qreal height = dice.Between(0.35, 0.7) * tallest * (0.55 + 0.45 * edge);
+      const qreal height = dice.Between(0.4, 0.75) * layer.tallest * (0.45 + 0.55 * edge * edge);
       const QRectF block(x, kH - height, width, height + 1);
-      p.fillPath(Rounded(block, 3), tone);
-      if (layer == 1) {
+      QPainterPath shape = Rounded(block, 2);
+      const double style = dice.Between(0, 1);
+      if (style < 0.25) {
+        // A stepped crown.
+        shape.addRect(QRectF(x + width * 0.2, block.top() - 12, width * 0.6, 14));
+      } else if (style < 0.4) {
+        // A mast.
+        shape.addRect(QRectF(x + width / 2 - 1, block.top() - 22, 2, 24));
+      } else if (style < 0.5) {
+        // A rounded roof.
+        shape.addEllipse(QRectF(x, block.top() - width * 0.2, width, width * 0.4));
+      }
+      shape.setFillRule(Qt::WindingFill);
+      p.fillPath(shape, layer.tone);
+      if (layer.windows) {
         for (qreal wy = block.top() + 9; wy < kH - 8; wy += 12) {
           for (qreal wx = block.left() + 7; wx < block.right() - 9; wx += 11) {
-            const bool lit = dice.Between(0, 1) < 0.35;
-            p.fillRect(QRectF(wx, wy, 5, 6), WithAlpha(lit ? QColor(0xFF, 0xF3, 0xD6) : Qt::white,
-                                                       lit ? 200 : 70));
+            const bool lit = dice.Between(0, 1) < 0.3;
+            p.fillRect(QRectF(wx, wy, 5, 6),
+                       lit ? WithAlpha(QColor(0xFF, 0xF1, 0xCF), 220) : WithAlpha(Qt::white, 60));
           }
         }
+      } else {
+        // Far towers show only faint glass bands.
+        for (qreal wy = block.top() + 8; wy < kH; wy += 9) {
+          p.fillRect(QRectF(block.left() + 5, wy, width - 10, 2), WithAlpha(Qt::white, 50));
+        }
       }
-      x += width + dice.Between(3, 12);
+      x += width + dice.Between(0, 10);
     }
   }
-  p.fillRect(QRectF(0, kH - 10, kW, 10), QColor(0x6B, 0x93, 0xA9));
+  // Street trees and the road.
+  for (qreal x = 6; x < kW; x += dice.Between(40, 90)) {
+    const qreal r = dice.Between(9, 14);
+    p.setBrush(QColor(0x6F, 0xAF, 0x96));
+    p.drawEllipse(QPointF(x, kH - 10 - r * 0.8), r, r);
+  }
+  p.fillRect(QRectF(0, kH - 12, kW, 12), QColor(0x5F, 0x84, 0x9A));
+  p.fillRect(QRectF(0, kH - 12, kW, 2), QColor(0x8F, 0xB0, 0xC2));
   return image;
 }
 
@@ -160,10 +196,10 @@ QImage Sea() {
   QPainter p(&image);
   Prepare(p);
   Sky(p, {{0, QColor(0xBD, 0xE8, 0xF6)}, {0.76, QColor(0xF1, 0xFA, 0xFC)}});
-  Glow(p, QPointF(180, 110), 160, QColor(0xFF, 0xF3, 0xD4, 210));
+  Glow(p, QPointF(46, 104), 150, QColor(0xFF, 0xF3, 0xD4, 210));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(0xFF, 0xF6, 0xE0));
-  p.drawEllipse(QPointF(180, 110), 30, 30);
+  p.drawEllipse(QPointF(46, 104), 26, 26);
   Cloud(p, 640, 80, 0.9, 190);
   Cloud(p, 420, 140, 0.5, 150);
   Bird(p, 700, 190, 9, WithAlpha(kInkSoft, 150));
@@ -212,7 +248,10 @@ QImage Forest() {
   Sky(p, {{0, QColor(0xDC, 0xF1, 0xE6)}, {0.8, QColor(0xF5, 0xFB, 0xF6)}});
   Glow(p, QPointF(700, 80), 220, QColor(0xFF, 0xF8, 0xDC, 180));
   p.setPen(Qt::NoPen);
-  p.fillPath(Ridge(430, {{22, 700, 0.5}, {8, 260, 1.7}}), QColor(0xC7, 0xE4, 0xD0));
+  p.fillPath(Peaks({{0, 392}, {110, 350}, {200, 396}, {300, 378}, {460, 410}, {620, 372},
+                    {760, 330}, {860, 384}, {918, 360}}),
+             QColor(0xD6, 0xEC, 0xDF));
+  p.fillPath(Ridge(430, {{22, 700, 0.5}, {8, 260, 1.7}}), QColor(0xC1, 0xE1, 0xCB));
   Dice dice(5);
   for (qreal x = 10; x < kW; x += dice.Between(26, 44)) {
     const qreal edge = qAbs(x - kW / 2.0) / (kW / 2.0);
@@ -257,7 +296,7 @@ QImage Night() {
   QPainter p(&image);
   Prepare(p);
   Sky(p, {{0, QColor(0x17, 0x24, 0x45)}, {0.7, QColor(0x2D, 0x3F, 0x6C)}, {1, QColor(0x3B, 0x4C, 0x78)}});
-  Glow(p, QPointF(780, 100), 200, QColor(0x9F, 0xB8, 0xF0, 70));
+  Glow(p, QPointF(858, 72), 190, QColor(0x9F, 0xB8, 0xF0, 70));
   Dice dice(3);
   p.setPen(Qt::NoPen);
   for (int i = 0; i < 110; ++i) {
@@ -268,9 +307,9 @@ QImage Night() {
   }
   // A crescent: a full moon with a sky-coloured bite.
   QPainterPath moon;
-  moon.addEllipse(QPointF(780, 100), 30, 30);
+  moon.addEllipse(QPointF(858, 72), 27, 27);
   QPainterPath bite;
-  bite.addEllipse(QPointF(794, 90), 27, 27);
+  bite.addEllipse(QPointF(871, 63), 24, 24);
   p.fillPath(moon.subtracted(bite), QColor(0xFD, 0xF3, 0xD0));
   p.fillPath(Ridge(452, {{18, 620, 0.9}, {7, 230, 2.0}}), QColor(0x27, 0x36, 0x5E));
   p.fillPath(Ridge(486, {{12, 540, 2.5}, {5, 180, 0.4}}), QColor(0x1B, 0x27, 0x47));

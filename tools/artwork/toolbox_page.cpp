@@ -38,10 +38,9 @@ QImage Placeholder(bool hover) {
   p.setBrush(hover ? kAccentMist : kSurfaceDim);
   p.drawEllipse(QPointF(55, 51), 24, 24);
   DrawIcon(p, Icon::kClock, QRectF(41, 37, 28, 28), hover ? kAccent : kInkFaint, 1.8);
-  DrawText(p, QRectF(96, 30, 120, 22), QString::fromUtf8("敬请期待"), Font(15, QFont::Medium),
-           hover ? kAccentDeep : kInkSoft, Qt::AlignLeft | Qt::AlignVCenter);
-  DrawText(p, QRectF(96, 53, 120, 18), QString::fromUtf8("更多工具即将上线"), Font(12),
-           kInkFaint, Qt::AlignLeft | Qt::AlignVCenter);
+  // Quiet bars where a tool's name will stand once it opens.
+  p.fillPath(Rounded(QRectF(96, 37, 86, 10), 5), hover ? kAccentSoft : kSurfaceDim);
+  p.fillPath(Rounded(QRectF(96, 56, 56, 8), 4), hover ? kAccentMist : kSurfaceDim);
   return image;
 }
 
