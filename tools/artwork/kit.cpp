@@ -1,6 +1,5 @@
 #include "kit.h"
 
-#include <QFontDatabase>
 #include <QLinearGradient>
 #include <QStringList>
 #include <QtMath>
@@ -80,8 +79,7 @@ void BoxPass(QImage& image, int radius, bool horizontal) {
   }
 }
 
-}  // namespace
-
+// A box blur of the whole image, three passes, in place.
 void Blur(QImage& image, int radius) {
   if (radius <= 0) return;
   // Three box passes come close to a Gaussian of the same reach.
@@ -91,6 +89,8 @@ void Blur(QImage& image, int radius) {
     BoxPass(image, step, false);
   }
 }
+
+}  // namespace
 
 void Shadow(QPainter& painter, const QPainterPath& shape, QColor color, int blur,
             qreal dx, qreal dy) {
@@ -321,17 +321,6 @@ void DrawIcon(QPainter& p, Icon icon, const QRectF& box, QColor color, qreal str
       Line(p, 8, 8.5, 16, 8.5);
       Line(p, 12, 8.5, 12, 15.5);
       Line(p, 6.5, 12, 17.5, 12);
-      break;
-    case Icon::kSearch:
-      p.drawEllipse(QPointF(10.5, 10.5), 6.5, 6.5);
-      Line(p, 15.4, 15.4, 20, 20);
-      break;
-    case Icon::kPerson:
-      p.drawEllipse(QPointF(12, 8.2), 4.2, 4.2);
-      path.moveTo(4.2, 20.5);
-      path.cubicTo(4.8, 15.2, 8.2, 13.8, 12, 13.8);
-      path.cubicTo(15.8, 13.8, 19.2, 15.2, 19.8, 20.5);
-      p.drawPath(path);
       break;
     case Icon::kSliders:
       Line(p, 4, 7, 20, 7);

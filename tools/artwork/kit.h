@@ -30,7 +30,6 @@ inline const QColor kCoral{0xF2, 0x6D, 0x64};
 inline const QColor kAmber{0xF4, 0xA9, 0x2C};
 inline const QColor kViolet{0x84, 0x6E, 0xF0};
 inline const QColor kRose{0xEC, 0x5B, 0x9A};
-inline const QColor kGreen{0x3B, 0xB7, 0x7A};
 }  // namespace palette
 
 // A transparent canvas of the given size, ready for anti-aliased drawing.
@@ -62,7 +61,7 @@ void Card(QPainter& painter, const QRectF& rect, qreal radius, QColor fill,
 // Line icons drawn on a 24 x 24 grid, scaled into `box`.
 enum class Icon {
   kHome, kChat, kTools, kSettings, kAbout, kClock, kMusic, kNews, kLock, kScan,
-  kSearch, kPerson, kSliders, kLayers, kDocument, kChevronDown, kChevronLeft,
+  kSliders, kLayers, kDocument, kChevronDown, kChevronLeft,
   kChevronRight, kShirt, kClose, kMinus,
 };
 void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, QColor color,
@@ -72,9 +71,6 @@ void DrawIcon(QPainter& painter, Icon icon, const QRectF& box, QColor color,
 void DrawText(QPainter& painter, const QRectF& rect, const QString& text,
               const QFont& font, QColor color,
               int flags = Qt::AlignCenter);
-
-// A box blur of the whole image, three passes, in place.
-void Blur(QImage& image, int radius);
 
 // A small deterministic number generator for scattered shapes (stars, windows).
 class Dice {
