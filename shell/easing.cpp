@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-namespace shell {
 namespace {
 
 // The curves' constants, exactly as the movements were tuned with them.
@@ -141,5 +140,3 @@ double Ease(double t, int start, int end, int type) {
       return 0;
   }
 }
-
-}  // namespace shell

@@ -2,8 +2,6 @@
 // `end` stands at progress t (0..1).
 #pragma once
 
-namespace shell {
-
 // The value of curve `type` (1..33) at progress `t`, clamped to 0..1 with a
 // tolerance of 0.0000001; 0 for any other type.
 double Ease(double t, int start, int end, int type);
@@ -11,5 +9,3 @@ double Ease(double t, int start, int end, int type);
 // The bounce that lands on `end`, and the one that leaves `start`.
 double EaseBounceOut(double start, double end, double u);
 double EaseBounceIn(double start, double end, double u);
-
-}  // namespace shell

@@ -6,8 +6,6 @@
 
 #include "platform/system/exec_memory.h"
 
-namespace shell {
-
 std::uintptr_t ThunkEpilogue = 0;
 
 namespace {
@@ -133,5 +131,3 @@ std::uintptr_t BuildMethodThunk(void* object, MethodEntry operation, int argumen
                                reinterpret_cast<std::uintptr_t>(operation), epilogue, argumentWords);
   return MakeExecutableCopy(code.data(), code.size());
 }
-
-}  // namespace shell

@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-namespace shell {
-
 // The shared return path of every callback block: executable code built on
 // the first BuildMethodThunk, never released; 0 until then.
 extern std::uintptr_t ThunkEpilogue;
@@ -34,5 +32,3 @@ std::uintptr_t BuildMethodThunk(void* object, MethodEntry operation, int argumen
 
 // ThunkEpilogue, built first when it is 0; 0 when no executable memory is had.
 std::uintptr_t GetThunkEpilogue();
-
-}  // namespace shell

@@ -4,7 +4,6 @@
 #include "shell/easing.h"
 #include "shell/method_thunk.h"
 
-namespace shell {
 namespace {
 
 constexpr double kTolerance = 0.0000001;
@@ -69,5 +68,3 @@ double TweenAnimation::Evaluate(std::int32_t type, double progress, std::int32_t
                                 std::int32_t end) const {
   return Ease(progress, start, end, type);
 }
-
-}  // namespace shell

@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-namespace shell {
-
 class TweenAnimation {
  public:
   // Gets the current value and the percentage of progress.
@@ -48,5 +46,3 @@ class TweenAnimation {
   FinishCallback finish_ = nullptr;
   double value_ = 0;
 };
-
-}  // namespace shell

@@ -4,10 +4,6 @@
 
 namespace {
 
-using shell::Ease;
-using shell::EaseBounceIn;
-using shell::EaseBounceOut;
-
 TEST(Easing, EveryCurveAtAPointOfEachHalf) {
   // From 100 to -300, reckoned independently from the curve formulas; the
   // truncated constants of pi show in the elastic curves' last digits.

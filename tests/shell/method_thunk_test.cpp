@@ -118,8 +118,6 @@ extern "C" void TrashingOperation();
 
 namespace {
 
-using shell::BuildMethodThunk;
-using shell::MethodEntry;
 using Word = std::uint64_t;
 template <std::size_t>
 using WordAt = Word;
@@ -243,15 +241,15 @@ TEST(MethodThunk, CallbacksAreDistinctBlocksSharingOneReturnPath) {
   ASSERT_NE(a, 0u);
   ASSERT_NE(b, 0u);
   EXPECT_NE(a, b);
-  ASSERT_NE(shell::ThunkEpilogue, 0u);
-  EXPECT_EQ(shell::GetThunkEpilogue(), shell::ThunkEpilogue);
+  ASSERT_NE(ThunkEpilogue, 0u);
+  EXPECT_EQ(GetThunkEpilogue(), ThunkEpilogue);
 
   for (auto [callback, object] : {std::pair{a, &first}, std::pair{b, &second}}) {
     seen = {};
     reinterpret_cast<Word (*)()>(callback)();
     EXPECT_EQ(seen.object, object);
     // The operation returns into the shared path, not into its callback.
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(seen.returnAddress), shell::ThunkEpilogue);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(seen.returnAddress), ThunkEpilogue);
   }
 }
 

@@ -12,8 +12,6 @@
 
 namespace {
 
-using shell::TweenAnimation;
-
 struct Step {
   double value;
   double percent;
@@ -54,7 +52,7 @@ void ExpectTheReferenceSlide() {
   ASSERT_EQ(record.steps.size(), 40u);
   for (std::size_t i = 0; i < 39; ++i) {
     EXPECT_NEAR(record.steps[i].percent, 2.5 * (i + 1), 1e-9) << "tick " << i + 1;
-    EXPECT_NEAR(record.steps[i].value, shell::Ease(0.025 * (i + 1), 0, -368, 32), 1e-9) << "tick " << i + 1;
+    EXPECT_NEAR(record.steps[i].value, Ease(0.025 * (i + 1), 0, -368, 32), 1e-9) << "tick " << i + 1;
   }
   // Every fourth tick: it overshoots by about a tenth and swings back.
   const double about[] = {-115, -205, -280, -343, -387, -398, -376, -358, -370};
