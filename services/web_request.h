@@ -1,0 +1,28 @@
+// One blocking HTTP or HTTPS request; the reply body comes back as bytes, an
+// empty buffer being the only sign of failure.
+#pragma once
+#include <optional>
+
+#include "platform/runtime/types.h"
+
+namespace services {
+
+// `method`: 0 GET, 1 POST, 2 HEAD (any other value is GET). `cookies`, when
+// given (even empty), is sent instead of the process's cookie store and merged
+// with the reply's cookies into `returnedCookies` when `mergeCookies` is true.
+// `headers` are extra header lines separated by "\r\n"; `returnedHeaders`
+// receives the reply's raw header text. `postBytes` goes before `postText`.
+// `proxy` empty means a direct connection.
+rt::Bytes WebRequest(const rt::Text& url, int method = 0, const rt::Text& postText = {},
+                     const std::optional<rt::Text>& cookies = std::nullopt, rt::Text* returnedCookies = nullptr,
+                     const rt::Text& headers = {}, rt::Text* returnedHeaders = nullptr, bool noRedirect = false,
+                     const rt::Bytes& postBytes = {}, const rt::Text& proxy = {}, bool mergeCookies = true);
+
+// The chatbot client's entry: WebRequest with the cookie merge always on.
+rt::Bytes ChatbotWebRequest(const rt::Text& url, int method = 0, const rt::Text& postText = {},
+                            const std::optional<rt::Text>& cookies = std::nullopt,
+                            rt::Text* returnedCookies = nullptr, const rt::Text& headers = {},
+                            rt::Text* returnedHeaders = nullptr, bool noRedirect = false,
+                            const rt::Bytes& postBytes = {}, const rt::Text& proxy = {});
+
+}  // namespace services

@@ -1,0 +1,169 @@
+#include "platform/inet/inet.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/loopback_proxy.h"
+#include "tests/support/test_ca.h"
+
+namespace inet {
+namespace {
+
+using test_support::Connection;
+using test_support::HttpReply;
+using test_support::HttpRequest;
+using test_support::LoopbackHttpServer;
+using test_support::LoopbackServer;
+
+struct Reply {
+  std::string body;
+  std::optional<std::string> headers;
+};
+
+Reply Fetch(Request request, std::size_t pieceSize = 1024) {
+  Transfer transfer(request);
+  Reply reply;
+  std::string buffer(pieceSize, '\0');
+  while (const std::size_t n = transfer.Read(buffer.data(), buffer.size())) reply.body.append(buffer, 0, n);
+  reply.headers = transfer.RawHeaders();
+  return reply;
+}
+
+Request To(int port, const std::string& path, unsigned flags = kNoCookies) {
+  Request r;
+  r.host = "127.0.0.1";
+  r.port = port;
+  r.verb = "GET";
+  r.path = path;
+  r.flags = flags;
+  return r;
+}
+
+TEST(Inet, ProxyForScheme) {
+  struct Case {
+    const char* list;
+    const char* scheme;
+    const char* server;
+  } cases[] = {
+      {"", "http", ""},
+      {"relay:3128", "http", "relay:3128"},
+      {"relay:3128", "https", "relay:3128"},
+      {"http=relay:3128", "http", "relay:3128"},
+      {"http=relay:3128", "https", ""},
+      {"http=a:1 https=b:2", "https", "b:2"},
+      {"HTTP=a:1;https=b:2", "http", "a:1"},
+      {"socks=s:1  c:3", "https", "c:3"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ProxyFor(c.list, c.scheme), c.server) << c.list << " " << c.scheme;
+}
+
+TEST(Inet, RequestGoesOutAsGiven) {
+  LoopbackHttpServer server([](const HttpRequest&) { return HttpReply(200, "ok"); });
+  Request r = To(server.Port(), "/a b\r\nX-Injected: 1?q=\xB2\xBB#fragment");
+  r.headers = "X-One: 1\r\n\r\nX-Empty:\r\nX-Two: 2";
+  EXPECT_EQ(Fetch(r).body, "ok");
+  ASSERT_EQ(server.Requests().size(), 1u);
+  // No agent, no user-agent line; libcurl's own Accept line stands in for a
+  // missing one; the empty header is kept, the empty line is not.
+  EXPECT_EQ(server.Requests()[0].raw, "GET /a%20b%0d%0aX-Injected:%201?q=%b2%bb HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                          std::to_string(server.Port()) +
+                                          "\r\nAccept: */*\r\nX-One: 1\r\nX-Empty:\r\nX-Two: 2\r\n\r\n");
+}
+
+TEST(Inet, ReadsInPiecesOfAnySize) {
+  std::string body(3000, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i % 251);
+  LoopbackHttpServer server([&](const HttpRequest&) { return test_support::ChunkedHttpReply(200, body, 333); });
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}, std::size_t{100000}})
+    EXPECT_TRUE(Fetch(To(server.Port(), "/"), piece).body == body) << piece;
+
+  Transfer transfer(To(server.Port(), "/"));
+  std::string all(4000, '\0');
+  std::size_t total = 0;
+  while (const std::size_t n = transfer.Read(all.data() + total, all.size() - total)) total += n;
+  EXPECT_EQ(total, body.size());
+  EXPECT_EQ(transfer.Read(all.data(), all.size()), 0u);  // and stays at the end
+}
+
+TEST(Inet, RawHeadersAreTheFinalReplysInCrlfForm) {
+  LoopbackServer server([](Connection& c) {
+    std::string head;
+    if (c.ReadUntil("\r\n\r\n", head))
+      c.Write("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\nX-A:  spaced \nTransfer-Encoding: chunked\r\n\n"
+              "2\r\nok\r\n0\r\nX-Trailer: t\r\n\r\n");
+  });
+  const Reply reply = Fetch(To(server.Port(), "/"));
+  EXPECT_EQ(reply.body, "ok");
+  EXPECT_EQ(reply.headers, "HTTP/1.1 200 OK\r\nX-A:  spaced \r\nTransfer-Encoding: chunked\r\n\r\n");
+}
+
+TEST(Inet, HeadWithABodyEndsAfterTheHeaders) {
+  // The reply names a length, as for the GET it stands for, and sends bytes
+  // later only if the client is still waiting for them.
+  LoopbackServer server([](Connection& c) {
+    std::string head, body;
+    if (!c.ReadUntil("\r\n\r\n", head) || !c.ReadExactly(3, body)) return;
+    c.Write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
+    if (!c.WaitReadable(1500)) c.Write("late");
+  });
+  Request r = To(server.Port(), "/");
+  r.verb = "HEAD";
+  r.body = "a=1";
+  const Reply reply = Fetch(r);
+  EXPECT_EQ(reply.body, "");
+  EXPECT_EQ(reply.headers, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n");
+}
+
+TEST(Inet, RedirectsBetweenSchemes) {
+  test_support::TestCertificateAuthority ca;
+  const test_support::TlsIdentity identity = ca.Issue("IP:127.0.0.1");
+  Settings settings;
+  settings.trustedCertificates = ca.CertificateFile();
+  SetSettings(settings);
+  LoopbackHttpServer plainEnd([](const HttpRequest&) { return HttpReply(200, "plain end"); });
+  LoopbackHttpServer secureEnd([](const HttpRequest&) { return HttpReply(200, "secure end"); }, &identity);
+  auto redirectTo = [](const std::string& url) {
+    return [url](const HttpRequest&) { return HttpReply(302, "", {{"Location", url}}); };
+  };
+  LoopbackHttpServer plainToSecure(redirectTo(secureEnd.Url("/")));
+  LoopbackHttpServer secureToPlain(redirectTo(plainEnd.Url("/")), &identity);
+  struct Case {
+    const char* name;
+    LoopbackHttpServer* start;
+    unsigned flags;
+    const char* body;
+  } cases[] = {
+      {"http to https, allowed", &plainToSecure, kNoCookies | kIgnoreRedirectToHttps, "secure end"},
+      {"http to https, not allowed", &plainToSecure, kNoCookies, ""},
+      {"https to http", &secureToPlain, kNoCookies | kSecure, ""},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = Fetch(To(c.start->Port(), "/", c.flags));
+    EXPECT_EQ(reply.body, c.body) << c.name;
+  }
+  EXPECT_TRUE(plainEnd.Requests().empty());
+  EXPECT_EQ(secureEnd.Requests().size(), 1u);
+  SetSettings({});
+}
+
+TEST(Inet, ProxyOnlyForItsScheme) {
+  LoopbackHttpServer server([](const HttpRequest&) { return HttpReply(200, "direct"); });
+  test_support::LoopbackProxy proxy([](const HttpRequest&) { return HttpReply(200, "proxied"); });
+  Request r = To(server.Port(), "/");
+  r.proxy = "https=" + proxy.Address();
+  EXPECT_EQ(Fetch(r).body, "direct");
+  r.proxy = "HTTP=" + proxy.Address();
+  EXPECT_EQ(Fetch(r).body, "proxied");
+  // The environment's proxy is no setting of ours.
+  setenv("http_proxy", ("http://" + proxy.Address()).c_str(), 1);
+  r.proxy.clear();
+  EXPECT_EQ(Fetch(r).body, "direct");
+  unsetenv("http_proxy");
+  EXPECT_EQ(proxy.Requests().size(), 1u);
+}
+
+}  // namespace
+}  // namespace inet
