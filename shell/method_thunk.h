@@ -21,7 +21,8 @@ using MethodEntry = void (*)();
 // behind the object reference, preserves the callee-saved registers, the x87
 // control word and MXCSR, and runs the operation with both units in their
 // initial state (x87 0x037F, MXCSR 0x1F80). The operation's result reaches the
-// caller unchanged.
+// caller unchanged. The code has no unwind information: no exception may
+// leave the operation.
 //
 // `callerRemovesArguments` chooses between callee-removes (stdcall) and
 // caller-removes (cdecl) on 32-bit Windows. System V has one convention, in
