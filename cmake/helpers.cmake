@@ -21,8 +21,15 @@ function(assistant_test name)
     assistant_gbk(${name})
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASSISTANT_PROGRAM_DIR=${PROGRAM_DIR};ASSISTANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(env "ASSISTANT_PROGRAM_DIR=${PROGRAM_DIR};ASSISTANT_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  set(env "${env};ASSISTANT_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots")
+  if(T_LABEL STREQUAL "e2e")
+    # One program at a time owns the display's hot keys and tray.
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  else()
+    set(env "${env};QT_QPA_PLATFORM=offscreen")
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600 ENVIRONMENT "${env}")
 endfunction()
 
 # Links the given libraries that exist in this build (a layer appears when it

@@ -42,6 +42,7 @@ bool PictureButton::Set(rt::Prop prop, const rt::Value& value) {
     case rt::Prop::DownPicture: down_ = PixmapFromBytes(rt::AsBytes(value)); break;
     case rt::Prop::Caption: caption_ = FromGbk(rt::AsText(value)); break;
     case rt::Prop::Highlight: highlighted_ = rt::AsNumber(value) != 0; break;
+    case rt::Prop::TextColor: textColor_ = ColorFromValue(rt::AsNumber(value)); break;
     default: return UnitWidget::Set(prop, value);
   }
   update();
@@ -74,7 +75,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
     p.fillPath(path, fill);
   }
   if (!caption_.isEmpty()) {
-    p.setPen(face->isNull() ? QColor(Qt::white) : style::Text());
+    p.setPen(textColor_.isValid() ? textColor_ : face->isNull() ? QColor(Qt::white) : style::Text());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
   }
 }

@@ -39,6 +39,7 @@ class PictureButton : public QWidget, public UnitWidget {
   bool highlightable_;
   QPixmap normal_, hover_, down_;
   QString caption_;
+  QColor textColor_;
   bool hovered_ = false, pressed_ = false, highlighted_ = false;
 };
 

@@ -9,6 +9,8 @@ namespace tk {
 
 Label::Label(QWidget* parent) : QWidget(parent), UnitWidget(this), color_(style::Text()) {
   setFont(style::UnitFont(11));
+  // Labels lie on tiles and buttons; a click goes to what is beneath.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 bool Label::Set(rt::Prop prop, const rt::Value& value) {
@@ -40,8 +42,6 @@ void Label::paintEvent(QPaintEvent*) {
   text.replace("\r\n", "\n");
   p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
 }
-
-void Label::mousePressEvent(QMouseEvent* e) { e->ignore(); }
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent), UnitWidget(this) {
   setFont(style::UnitFont(11));

@@ -17,7 +17,6 @@ class Label : public QWidget, public UnitWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   QString caption_;

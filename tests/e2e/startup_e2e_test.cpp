@@ -1,0 +1,101 @@
+// Start-up as a person meets it: first start, the login or the main window,
+// a second start, the page buttons, the settings message and a launcher.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=小林\r\n";
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+  }
+  e2e::Program program;
+};
+
+TEST_F(Startup, FirstStartWritesHiddenConfigurationAndShowsLogin) {
+  int pid = program.Start();
+  ASSERT_NE(program.WaitWindow("登录"), 0u);
+  EXPECT_EQ(program.Read("lvconfig.ini"), "[Lumvale helper]\r\nskin=skin_a\r\n");
+  char attr[32] = {};
+  ssize_t n = getxattr(program.File("lvconfig.ini").c_str(), "user.DOSATTRIB", attr, sizeof attr - 1);
+  if (n >= 0) {
+    EXPECT_EQ(std::string(attr, n), "0x2");
+  }
+  e2e::Screenshot("startup-login");
+  EXPECT_TRUE(program.Running(pid));
+}
+
+TEST_F(Startup, EmptyIdShowsLogin) {
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\n[sign up]\r\nID=\r\n");
+  program.Start();
+  EXPECT_NE(program.WaitWindow("登录"), 0u);
+  EXPECT_FALSE(e2e::WindowShown("澄翎助手"));
+}
+
+TEST_F(Startup, SecondStartIsRefusedAndTheFirstKeepsRunning) {
+  program.Write("lvconfig.ini", kAccount);
+  int first = program.Start();
+  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+  int second = program.Start();
+  ASSERT_TRUE(program.WaitTrace("msgbox 信息： 不能重复运行"));
+  unsigned long box = program.WaitWindow("信息：");
+  ASSERT_NE(box, 0u);
+  e2e::Screenshot("startup-second-instance");
+  e2e::Run("xdotool windowactivate --sync " + std::to_string(box));
+  e2e::Key("space");
+  EXPECT_EQ(program.Wait(second, 10000), 0);
+  EXPECT_TRUE(program.Running(first));
+}
+
+TEST_F(Startup, PageButtonsSettingsAndLauncher) {
+  program.Write("lvconfig.ini", kAccount);
+  // A companion program that leaves a mark when it starts.
+  program.Write("Include/music_lv.exe", "#!/bin/sh\ntouch \"$(dirname \"$0\")/music-started\"\n");
+  chmod(program.File("Include/music_lv.exe").c_str(), 0755);
+  program.Start();
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  e2e::Pause(1500);
+  e2e::Screenshot("main-home");
+
+  e2e::Click(main, 194 + 92, 539 + 35);  // AI助手
+  e2e::Screenshot("main-chat-page");
+  e2e::Click(main, 744 + 92, 539 + 35);  // 关于
+  e2e::Screenshot("main-about-page");
+  e2e::Click(main, 378 + 92, 539 + 35);  // 工具箱
+  e2e::Screenshot("main-tools-page");
+
+  e2e::Click(main, 10 + 115, 12 + 132 + 293 + 51);  // 随便听听
+  bool started = false;
+  for (int i = 0; i < 50 && !started; ++i, e2e::Pause(100))
+    started = access(program.File("Include/music-started").c_str(), F_OK) == 0;
+  EXPECT_TRUE(started);
+
+  e2e::Click(main, 562 + 92, 539 + 35);  // 设置
+  EXPECT_TRUE(program.WaitTrace("msgbox 信息： 暂不开放设置"));
+  e2e::Screenshot("main-settings-message");
+}
+
+TEST_F(Startup, BrokenConfigurationFilesNeverCrash) {
+  const std::string cases[] = {
+      std::string("\x00\x01\xff\xfe[sign up]\x00ID=\xff\r\n", 18),
+      "just some text without any section\n",
+      std::string(50 * 1024 * 1024, 'x'),
+  };
+  for (const std::string& content : cases) {
+    e2e::Program p;
+    p.Write("lvconfig.ini", content);
+    int pid = p.Start();
+    EXPECT_NE(p.WaitWindow("登录"), 0u);
+    EXPECT_TRUE(p.Running(pid));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#include "tests/support/e2e.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace e2e {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Env(const char* name, const char* fallback = "") {
+  const char* v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+// The folder with the built program and its engine files.
+std::string BuiltDir() { return Env("ASSISTANT_PROGRAM_DIR"); }
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+bool HaveDisplay() { return !Env("DISPLAY").empty() && std::system("xdpyinfo >/dev/null 2>&1") == 0; }
+
+std::string Run(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+Program::Program() {
+  runtimeDir_ = dir_.File(".run");
+  mkdir(runtimeDir_.c_str(), 0700);
+  // The engine and its SDK come along from the build.
+  for (const char* name : {"main.dll", "everything32.dll"}) {
+    fs::path built = fs::path(BuiltDir()) / name;
+    if (fs::exists(built)) fs::create_symlink(built, fs::path(Dir()) / name);
+  }
+}
+
+Program::~Program() {
+  for (int pid : pids_) {
+    if (Running(pid)) kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  // The engine started by the program runs in its own process.
+  std::system(("pkill -KILL -f " + Quote(Dir() + "/main.dll") + " >/dev/null 2>&1").c_str());
+}
+
+void Program::Write(const std::string& name, const std::string& bytes) const {
+  fs::path path = fs::path(Dir()) / name;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Program::Read(const std::string& name) const {
+  std::ifstream in(fs::path(Dir()) / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int Program::Start(const std::vector<std::string>& env) {
+  std::vector<std::string> vars = {"ASSISTANT_PROGRAM_DIR=" + Dir(), "ASSISTANT_TRACE=" + dir_.File(".trace"),
+                                   "XDG_RUNTIME_DIR=" + runtimeDir_};
+  vars.insert(vars.end(), env.begin(), env.end());
+  auto overridden = [&](const std::string& entry) {
+    std::string name = entry.substr(0, entry.find('=') + 1);
+    for (const auto& v : vars)
+      if (v.compare(0, name.size(), name) == 0) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e)
+    if (!overridden(*e)) vars.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string exe = BuiltDir() + "/assistant";
+  char* argv[] = {exe.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return 0;
+  pids_.push_back(pid);
+  return pid;
+}
+
+bool Program::Running(int pid) const { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+int Program::Wait(int pid, int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    int status = 0;
+    int rc = waitpid(pid, &status, WNOHANG);
+    if (rc == pid) {
+      std::erase(pids_, pid);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (rc < 0) return -1;
+    Pause(50);
+  }
+  return -1;
+}
+
+unsigned long Program::WaitWindow(const std::string& title, int ms) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    std::string id = Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$") + " 2>/dev/null | head -1");
+    if (!id.empty()) return std::stoul(id);
+    Pause(100);
+  }
+  return 0;
+}
+
+std::string Program::Trace() const { return Read(".trace"); }
+
+bool Program::WaitTrace(const std::string& text, int ms) const {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    if (Trace().find(text) != std::string::npos) return true;
+    Pause(100);
+  }
+  return false;
+}
+
+Rect Geometry(unsigned long window) {
+  Rect r;
+  std::string out = Run("xdotool getwindowgeometry --shell " + std::to_string(window));
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    int v = std::atoi(line.c_str() + eq + 1);
+    std::string k = line.substr(0, eq);
+    if (k == "X") r.x = v;
+    if (k == "Y") r.y = v;
+    if (k == "WIDTH") r.width = v;
+    if (k == "HEIGHT") r.height = v;
+  }
+  return r;
+}
+
+void Click(unsigned long window, int x, int y, int button) {
+  Rect r = Geometry(window);
+  Run("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) + " sleep 0.15 click " +
+      std::to_string(button));
+  Pause(250);
+}
+
+void DoubleClick(unsigned long window, int x, int y) {
+  Rect r = Geometry(window);
+  Run("xdotool mousemove " + std::to_string(r.x + x) + " " + std::to_string(r.y + y) +
+      " sleep 0.15 click --repeat 2 --delay 80 1");
+  Pause(250);
+}
+
+void Type(const std::string& utf8) {
+  Run("xdotool type --delay 40 " + Quote(utf8));
+  Pause(200);
+}
+
+void Key(const std::string& keys) {
+  Run("xdotool key " + keys);
+  Pause(250);
+}
+
+std::string Screenshot(const std::string& name) {
+  std::string dir = Env("ASSISTANT_SCREENSHOT_DIR", "/tmp");
+  fs::create_directories(dir);
+  std::string path = dir + "/" + name + ".png";
+  Run("import -window root " + Quote(path) + " 2>/dev/null");
+  return path;
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool WindowShown(const std::string& title) {
+  return !Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$") + " 2>/dev/null").empty();
+}
+
+}  // namespace e2e

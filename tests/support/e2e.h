@@ -1,0 +1,70 @@
+// Drives the built program as a person would: its own program directory, a
+// real window on the test display, clicks and keys through xdotool, and
+// screenshots kept under build/screenshots/.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace e2e {
+
+// True when a display is there to test on (scripts/test starts one).
+bool HaveDisplay();
+
+// Runs a command line through the shell; its standard output, trimmed.
+std::string Run(const std::string& command);
+
+class Program {
+ public:
+  Program();
+  ~Program();  // ends the program if it still runs
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // The program directory (configuration, engine files, Include/ live here).
+  const std::string& Dir() const { return dir_.Path(); }
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  // Writes a file under the program directory (folders made as needed).
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+  // Starts the program; `env` adds NAME=value pairs. Programs started from
+  // the same object share one runtime directory (so a second start meets the
+  // first).
+  int Start(const std::vector<std::string>& env = {});
+  bool Running(int pid) const;
+  // The exit code once the process has ended within `ms`, -1 otherwise.
+  int Wait(int pid, int ms);
+
+  // The X window whose title is `title`, waiting up to `ms`; 0 when none.
+  unsigned long WaitWindow(const std::string& title, int ms = 15000) const;
+  // Lines the runtime traced so far (message boxes, unloaded windows).
+  std::string Trace() const;
+  bool WaitTrace(const std::string& text, int ms = 10000) const;
+
+ private:
+  test::TempDir dir_;
+  std::string runtimeDir_;
+  std::vector<int> pids_;
+};
+
+// Window geometry on the screen.
+struct Rect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Rect Geometry(unsigned long window);
+// Clicks at (x, y) relative to the window's top left corner.
+void Click(unsigned long window, int x, int y, int button = 1);
+void DoubleClick(unsigned long window, int x, int y);
+void Type(const std::string& utf8);
+void Key(const std::string& keys);  // xdotool key names, e.g. "Return", "ctrl+a"
+// Saves the whole screen as build/screenshots/<name>.png; the file's path.
+std::string Screenshot(const std::string& name);
+// Waits ms milliseconds (pictures need a moment to reach the screen).
+void Pause(int ms);
+// Whether a window with this title is shown (mapped) now.
+bool WindowShown(const std::string& title);
+
+}  // namespace e2e
