@@ -4,6 +4,7 @@ int SearchEngineProcessId = 0;
 rt::Text UserNickname;
 rt::Bytes UserAvatar;
 rt::Text LastLookupReply;
+TweenAnimation* Animator = nullptr;
 int EnterHotKeyId = 0;
 int DeleteHotKeyId = 0;
 rt::Text SkinId;
@@ -13,10 +14,15 @@ void InitAllGlobals() { InitMainGlobals(); }
 
 void FreeAllGlobals() { FreeMainGlobals(); }
 
-void InitMainGlobals() {}
+// Each global joins here in its place in the creation order.
+void InitMainGlobals() {
+  Animator = new TweenAnimation;
+}
 
 void FreeMainGlobals() {
   UserNickname.clear();
+  delete Animator;
+  Animator = nullptr;
   UserAvatar.clear();
   LastLookupReply.clear();
   SkinId.clear();

@@ -2,11 +2,13 @@
 // destroyed by the exit callback.
 #pragma once
 #include "platform/runtime/types.h"
+#include "tween_animation.h"
 
 extern int SearchEngineProcessId;
 extern rt::Text UserNickname;
 extern rt::Bytes UserAvatar;
 extern rt::Text LastLookupReply;
+extern TweenAnimation* Animator;
 extern int EnterHotKeyId;
 extern int DeleteHotKeyId;
 extern rt::Text SkinId;
