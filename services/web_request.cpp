@@ -80,7 +80,7 @@ rt::Bytes WebRequest(const rt::Text& url, int method, const rt::Text& postText,
     char buffer[1024];
     while (const std::size_t n = transfer.Read(buffer, sizeof buffer)) body.insert(body.end(), buffer, buffer + n);
     // A reply without a complete header block leaves the header text empty.
-    rawHeaders = NormalizeSetCookie(rt::ToText(rt::ToBytes(transfer.RawHeaders().value_or(""))));
+    rawHeaders = NormalizeSetCookie(transfer.RawHeaders().value_or(""));
   }
 
   rt::Text collected = CookiesFromHeaders(rawHeaders);

@@ -26,11 +26,9 @@ std::string Text(const rt::Bytes& bytes) { return std::string(bytes.begin(), byt
 
 // The request that reaches a server for `url` on `server`.
 std::string ExpectedRequest(const std::string& verb, const std::string& target, int port,
-                            const std::string& headerLines, const std::string& body = "",
-                            const std::string& agent = kDefaultAgent) {
-  std::string r = verb + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n";
-  if (!agent.empty()) r += "User-Agent: " + agent + "\r\n";
-  r += headerLines + "\r\n";
+                            const std::string& headerLines, const std::string& body = "") {
+  std::string r = verb + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                  "\r\nUser-Agent: " + kDefaultAgent + "\r\n" + headerLines + "\r\n";
   if (verb != "GET" && !(verb == "HEAD" && body.empty())) r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
   return r + "\r\n" + body;
 }
@@ -276,6 +274,10 @@ TEST_F(WebRequestTest, Redirects) {
   EXPECT_EQ(Text(WebRequest(server.Url("/start"), 0, {}, {}, nullptr, {}, &headers, true)), "moved");
   EXPECT_EQ(headers, "HTTP/1.1 302 Found\r\nLocation: /middle\r\nContent-Length: 5\r\n\r\n");
   EXPECT_EQ(server.Requests().size(), 4u);
+
+  // A redirect loop ends.
+  LoopbackHttpServer loop([](const HttpRequest&) { return HttpReply(302, "", {{"Location", "/again"}}); });
+  EXPECT_TRUE(WebRequest(loop.Url("/")).empty());
 }
 
 TEST_F(WebRequestTest, RedirectFromHttpToHttpsIsFollowed) {
@@ -301,6 +303,15 @@ TEST_F(WebRequestTest, ServerThatNeverAnswers) {
   rt::Text headers = "before";
   EXPECT_TRUE(WebRequest(silent.Url("/"), 0, {}, {}, nullptr, {}, &headers).empty());
   EXPECT_EQ(headers, "");
+}
+
+TEST_F(WebRequestTest, HttpsServerThatNeverAnswers) {
+  ShortenReceiveTimeout();
+  inet::Settings settings = inet::CurrentSettings();
+  settings.connectTimeoutSeconds = 1;
+  inet::SetSettings(settings);
+  LoopbackServer silent([](Connection& c) { c.DrainUntilClosed(); });
+  EXPECT_TRUE(WebRequest("https://127.0.0.1:" + std::to_string(silent.Port()) + "/").empty());
 }
 
 TEST_F(WebRequestTest, ServerThatAnswersEndlesslySlowly) {
@@ -336,6 +347,8 @@ TEST_F(WebRequestTest, MalformedReplies) {
        "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n", ""},
       {"broken chunks", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\nzz\r\n", "abc",
        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", ""},
+      {"zero byte in a header", std::string("HTTP/1.1 200 OK\r\nX-A: a\0b\r\nContent-Length: 2\r\n\r\nok", 50), "",
+       "", ""},
       {"no length, ends at close", "HTTP/1.1 200 OK\r\nSET-COOKIE: s=1\r\n\r\nuntil close", "until close",
        "HTTP/1.1 200 OK\r\nSet-Cookie: s=1\r\n\r\n", "s=1"},
   };
