@@ -25,7 +25,7 @@ struct Request {
   // one scheme or "server" for every scheme. Empty: a direct connection.
   std::string proxy;
   std::string host;
-  int port = 80;
+  int port = 80;        // 0: the scheme's own port
   std::string verb;     // "GET", "POST", "HEAD"
   std::string path;     // object path with query
   unsigned flags = 0;

@@ -114,7 +114,7 @@ struct Transfer::State {
     const std::string port = std::to_string(r.port);
     if (curl_url_set(url, CURLUPART_SCHEME, secure ? "https" : "http", 0) != CURLUE_OK ||
         curl_url_set(url, CURLUPART_HOST, r.host.c_str(), 0) != CURLUE_OK ||
-        curl_url_set(url, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
+        (r.port != 0 && curl_url_set(url, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK) ||
         curl_url_set(url, CURLUPART_PATH, EscapeTarget(path).c_str(), 0) != CURLUE_OK ||
         (q != std::string::npos &&
          curl_url_set(url, CURLUPART_QUERY, EscapeTarget(query).c_str(), 0) != CURLUE_OK))

@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdlib>
+
 namespace test_support {
 namespace {
 
@@ -63,7 +65,7 @@ std::optional<HttpRequest> ReadHttpRequest(Connection& connection) {
     pos = end + 2;
   }
   if (const std::string length = r.Header("Content-Length"); !length.empty()) {
-    if (!connection.ReadExactly(std::stoul(length), r.body)) return std::nullopt;
+    if (!connection.ReadExactly(std::strtoul(length.c_str(), nullptr, 10), r.body)) return std::nullopt;
     r.raw += r.body;
   }
   return r;

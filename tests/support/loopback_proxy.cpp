@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace test_support {
 namespace {
 
@@ -56,7 +58,7 @@ void LoopbackProxy::Serve(Connection& client) {
     }
     const std::string prefix = "127.0.0.1:";
     const int upstream = request->target.rfind(prefix, 0) == 0
-                             ? ConnectToLoopback(std::stoi(request->target.substr(prefix.size())))
+                             ? ConnectToLoopback(std::atoi(request->target.c_str() + prefix.size()))
                              : -1;
     if (upstream < 0) {
       client.Write(HttpReply(403, "", {{"Connection", "close"}}));
