@@ -1,6 +1,7 @@
 #include "hotkey.h"
 
 // Qt first: the X headers define names Qt also uses.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
@@ -95,6 +96,10 @@ bool Connect() {
   XkbSetDetectableAutoRepeat(s.display, True, nullptr);
   s.notifier = new QSocketNotifier(ConnectionNumber(s.display), QSocketNotifier::Read, qApp);
   QObject::connect(s.notifier, &QSocketNotifier::activated, [] { ReadEvents(); });
+  // Xlib may already have read events into its queue (while syncing), which
+  // the socket no longer announces: look at the queue before the loop sleeps.
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                   [] { ReadEvents(); });
   return true;
 }
 

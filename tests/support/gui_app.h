@@ -1,0 +1,16 @@
+// A widget application for tests of windows and units, and a way to answer
+// message boxes as a person would. No Qt type is named here, so GBK-compiled
+// tests can include it.
+#pragma once
+
+namespace test_support {
+
+// Creates the process's widget application once (on the platform that
+// QT_QPA_PLATFORM names); it lives until the end.
+void EnsureGuiApplication();
+
+// From now on every message box is closed with its default button as soon
+// as it shows.
+void AnswerMessageBoxes();
+
+}  // namespace test_support
