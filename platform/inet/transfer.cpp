@@ -14,13 +14,14 @@ namespace {
 // A redirect loop ends here instead of blocking its caller for ever.
 constexpr long kMaxRedirects = 30;
 
-// Bytes that may not stand in a request line are sent percent-encoded, so a
-// path can never break the request apart.
+// Control bytes, spaces and DEL are sent percent-encoded, so a path can never
+// break the request apart; other bytes (GBK text too) go out as they are,
+// since the services read them so.
 std::string EscapeTarget(const std::string& target) {
   static const char hex[] = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : target) {
-    if (c <= 0x20 || c >= 0x7F) {
+    if (c <= 0x20 || c == 0x7F) {
       out += '%';
       out += hex[c >> 4];
       out += hex[c & 15];

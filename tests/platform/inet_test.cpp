@@ -68,7 +68,7 @@ TEST(Inet, RequestGoesOutAsGiven) {
   ASSERT_EQ(server.Requests().size(), 1u);
   // No agent, no user-agent line; libcurl's own Accept line stands in for a
   // missing one; the empty header is kept, the empty line is not.
-  EXPECT_EQ(server.Requests()[0].raw, "GET /a%20b%0d%0aX-Injected:%201?q=%b2%bb HTTP/1.1\r\nHost: 127.0.0.1:" +
+  EXPECT_EQ(server.Requests()[0].raw, "GET /a%20b%0d%0aX-Injected:%201?q=\xB2\xBB HTTP/1.1\r\nHost: 127.0.0.1:" +
                                           std::to_string(server.Port()) +
                                           "\r\nAccept: */*\r\nX-One: 1\r\nX-Empty:\r\nX-Two: 2\r\n\r\n");
 }
