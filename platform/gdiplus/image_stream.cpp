@@ -1,0 +1,79 @@
+#include "platform/gdiplus/image_stream.h"
+
+#include "platform/gdiplus/flat.h"
+
+namespace gdiplus {
+namespace {
+
+// libgdiplus's callbacks carry no context, so the stream of the call in
+// progress on this thread is kept here.
+thread_local Stream* current = nullptr;
+
+// The header is a look ahead: the decoder reads it again from the start.
+int GetHeader(std::uint8_t* buffer, int size) {
+  return size > 0 ? static_cast<int>(current->Peek(buffer, static_cast<std::size_t>(size))) : 0;
+}
+
+int GetBytes(std::uint8_t* buffer, int size, BOOL peek) {
+  if (size <= 0) return 0;
+  auto n = static_cast<std::size_t>(size);
+  return static_cast<int>(peek ? current->Peek(buffer, n) : current->Read(buffer, n));
+}
+
+int PutBytes(std::uint8_t* buffer, int size) {
+  return size > 0 ? static_cast<int>(current->Write(buffer, static_cast<std::size_t>(size))) : 0;
+}
+
+long Seek(int offset, int origin) { return static_cast<long>(current->Seek(offset, origin)); }
+
+void Close() {}
+
+long Size() { return static_cast<long>(current->Size()); }
+
+using GetHeaderFn = int (*)(std::uint8_t*, int);
+using GetBytesFn = int (*)(std::uint8_t*, int, BOOL);
+using PutBytesFn = int (*)(std::uint8_t*, int);
+using SeekFn = long (*)(int, int);
+using CloseFn = void (*)();
+using SizeFn = long (*)();
+
+GDIPLUS_FLAT(GdipLoadImageFromDelegate_linux, GetHeaderFn, GetBytesFn, PutBytesFn, SeekFn, CloseFn, SizeFn,
+             GpImage**);
+GDIPLUS_FLAT(GdipSaveImageToDelegate_linux, GpImage*, GetBytesFn, PutBytesFn, SeekFn, CloseFn, SizeFn, const GUID*,
+             const void*);
+
+// Makes `stream` the callbacks' stream for one call.
+class CurrentStream {
+ public:
+  explicit CurrentStream(Stream* stream) : previous_(current) { current = stream; }
+  ~CurrentStream() { current = previous_; }
+
+ private:
+  Stream* previous_;
+};
+
+}  // namespace
+
+Status GdipLoadImageFromStream(Stream* stream, GpImage** image) {
+  if (!stream || !image) return kInvalidParameter;
+  CurrentStream use(stream);
+  return GdipLoadImageFromDelegate_linux(&GetHeader, &GetBytes, &PutBytes, &Seek, &Close, &Size, image);
+}
+
+// libgdiplus applies no colour management, so the ICM forms load alike.
+Status GdipLoadImageFromStreamICM(Stream* stream, GpImage** image) { return GdipLoadImageFromStream(stream, image); }
+
+// A decoded picture is a bitmap in libgdiplus.
+Status GdipCreateBitmapFromStream(Stream* stream, GpBitmap** bitmap) { return GdipLoadImageFromStream(stream, bitmap); }
+
+Status GdipCreateBitmapFromStreamICM(Stream* stream, GpBitmap** bitmap) {
+  return GdipLoadImageFromStream(stream, bitmap);
+}
+
+Status GdipSaveImageToStream(GpImage* image, Stream* stream, const GUID* encoder, const void* params) {
+  if (!stream) return kInvalidParameter;
+  CurrentStream use(stream);
+  return GdipSaveImageToDelegate_linux(image, &GetBytes, &PutBytes, &Seek, &Close, &Size, encoder, params);
+}
+
+}  // namespace gdiplus

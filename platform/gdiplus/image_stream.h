@@ -1,0 +1,19 @@
+// Loading and saving images over our memory streams. libgdiplus does not read
+// COM streams; these functions serve the flat API's stream functions through
+// its callback-based load and save functions.
+#pragma once
+#include "platform/gdiplus/memory_stream.h"
+#include "platform/gdiplus/types.h"
+
+namespace gdiplus {
+
+// The image is decoded whole from the stream's position on, so the stream is
+// not read again once the call returns.
+Status GdipLoadImageFromStream(Stream* stream, GpImage** image);
+Status GdipLoadImageFromStreamICM(Stream* stream, GpImage** image);
+Status GdipCreateBitmapFromStream(Stream* stream, GpBitmap** bitmap);
+Status GdipCreateBitmapFromStreamICM(Stream* stream, GpBitmap** bitmap);
+// Encodes at the stream's position; `params` is a flat EncoderParameters block.
+Status GdipSaveImageToStream(GpImage* image, Stream* stream, const GUID* encoder, const void* params);
+
+}  // namespace gdiplus
