@@ -44,6 +44,36 @@ class GdiObject {
   GdiHandle native_ = nullptr;
 };
 
+// Passes a zeroed variable as GDI+'s output, stores the status and returns
+// the variable.
+template <typename T, typename Call>
+T GdipValue(Call call) {
+  T value{};
+  StoreGdipStatus(call(&value));
+  return value;
+}
+
+// Passes a GDI+ BOOL starting at 0 as the output and stores the status; true
+// when GDI+ set it (so false after a failure).
+template <typename Call>
+bool GdipYesNo(Call call) {
+  gdiplus::BOOL yes = 0;
+  StoreGdipStatus(call(&yes));
+  return yes != 0;
+}
+
+// The first and last translations of a transform about `centre`: with order 0
+// (prepend) by the centre first and by its negation last, otherwise the other
+// way round. The negation is computed in double precision.
+struct CentreStepPair {
+  gdiplus::PointF first, last;
+};
+inline CentreStepPair CentreSteps(const gdiplus::PointF& centre, int order) {
+  const gdiplus::PointF negated{static_cast<float>(-static_cast<double>(centre.x)),
+                                static_cast<float>(-static_cast<double>(centre.y))};
+  return order == 0 ? CentreStepPair{centre, negated} : CentreStepPair{negated, centre};
+}
+
 // Arrays handed to GDI+: the elements' block (null when empty) and count.
 template <typename T>
 T* ArrayBlock(std::vector<T>& array) {

@@ -7,6 +7,8 @@
 
 namespace {
 
+::testing::Environment* const kGdi = ::testing::AddGlobalTestEnvironment(new GdiEnvironment);
+
 std::uint32_t Le32(const rt::Bytes& b, std::size_t at) {
   std::uint32_t v = 0;
   std::memcpy(&v, b.data() + at, 4);
