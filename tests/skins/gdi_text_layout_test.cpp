@@ -5,6 +5,11 @@
 #include "skins/gdi_graphics.h"
 #include "skins/gdi_region.h"
 
+// Fontconfig keeps the fonts that text layout loaded until its end, which
+// never comes in a program that keeps GDI+ running; only its own allocations
+// are excused.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 ::testing::Environment* const kGdi = ::testing::AddGlobalTestEnvironment(new GdiEnvironment(false));
