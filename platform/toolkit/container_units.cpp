@@ -70,8 +70,7 @@ void PageControl::paintEvent(QPaintEvent*) {
 }
 
 void PageControl::mousePressEvent(QMouseEvent* e) {
-  Raise("mousedown", {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
-                      static_cast<long long>(e->position().y())});
+  Raise("mousedown", MouseArgs(e));
 }
 
 void PageControl::resizeEvent(QResizeEvent*) { pages_->setGeometry(rect()); }

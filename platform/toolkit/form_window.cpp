@@ -69,8 +69,7 @@ void FormWindow::paintEvent(QPaintEvent*) {
 }
 
 void FormWindow::mousePressEvent(QMouseEvent* e) {
-  Raise("mousedown", {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
-                      static_cast<long long>(e->position().y())});
+  Raise("mousedown", MouseArgs(e));
 }
 
 void FormWindow::closeEvent(QCloseEvent* e) {

@@ -25,8 +25,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* e) {
-  Raise("mousedown", {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
-                      static_cast<long long>(e->position().y())});
+  Raise("mousedown", MouseArgs(e));
 }
 
 PictureButton::PictureButton(QWidget* parent, bool highlightable)
@@ -97,8 +96,7 @@ void PictureButton::mousePressEvent(QMouseEvent* e) {
     pressed_ = true;
     update();
   }
-  Raise("mousedown", {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
-                      static_cast<long long>(e->position().y())});
+  Raise("mousedown", MouseArgs(e));
 }
 
 void PictureButton::mouseReleaseEvent(QMouseEvent* e) {

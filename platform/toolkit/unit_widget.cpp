@@ -18,6 +18,11 @@ QColor ColorFromValue(long long value) {
                 static_cast<int>((value >> 16) & 0xFF));
 }
 
+rt::EventArgs MouseArgs(const QMouseEvent* e) {
+  return {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
+          static_cast<long long>(e->position().y())};
+}
+
 bool UnitWidget::Set(rt::Prop prop, const rt::Value& value) {
   QRect g = self_->geometry();
   int n = static_cast<int>(rt::AsNumber(value));

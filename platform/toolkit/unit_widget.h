@@ -1,6 +1,7 @@
 // The toolkit's units: each kind is a Qt widget that also answers the
 // runtime's property and command calls and reports its events.
 #pragma once
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,8 @@ rt::Text ToGbk(const QString& text);
 QPixmap PixmapFromBytes(const rt::Bytes& bytes);
 // The runtime's colour value (red | green << 8 | blue << 16).
 QColor ColorFromValue(long long value);
+// A mouse event's arguments: button (1 left, 2 other), x, y.
+rt::EventArgs MouseArgs(const QMouseEvent* e);
 
 class UnitWidget {
  public:
