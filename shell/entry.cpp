@@ -1,9 +1,11 @@
 #include "entry.h"
 
 #include "config.h"
+#include "engine_sdk.h"
 #include "globals.h"
 #include "login_window.h"
 #include "main_window.h"
+#include "quick_search.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
@@ -22,6 +24,7 @@ int ProgramEntry() {
   rt::AddExitCallback(FreeAllGlobals);
   RegisterMainWindowHandlers();
   RegisterLoginWindowHandlers();
+  RegisterQuickSearchHandlers();
   rt::RegisterHandlers({{"OnMainWindowDestroy", OnMainWindowDestroy}, {"OnMenuExit", OnMenuExit}});
   StartupRoutine();
   rt::RunMessageLoop();
@@ -47,6 +50,7 @@ int StartupRoutine() {
 
 void OnMainWindowDestroy() {
   SaveAccount();
+  sdk::Everything_Exit();
   TerminateProcessById(SearchEngineProcessId);
   rt::DeleteFile(rt::ProgramDir() + "/Everything.ini");
   // Nothing could bring a destroyed main window back: end the program

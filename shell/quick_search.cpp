@@ -1,0 +1,221 @@
+#include "quick_search.h"
+
+#include <cstring>
+#include <string>
+
+#include "config.h"
+#include "engine_sdk.h"
+#include "entry.h"
+#include "globals.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/ini.h"
+#include "platform/runtime/msgbox.h"
+#include "platform/runtime/paths.h"
+#include "platform/system/admin.h"
+#include "platform/system/select_in_folder.h"
+#include "platform/system/shell_exec.h"
+#include "resources/resources.h"
+#include "search_texts.h"
+#include "services/text_search.h"
+
+namespace {
+
+const char kMain[] = "MainWindow";
+const char kSearchBox[] = "编辑框EX_极速搜索";
+const char kSortChoice[] = "组合框EX_极速搜索";
+const char kSearchButton[] = "按钮EX_极速搜索";
+const char kResultList[] = "超级列表框EX_搜索";
+const char kStatus[] = "标签EX_搜索状态";
+
+constexpr std::uint32_t kMaxResults = 400000;
+constexpr unsigned kErrorIcon = 16, kWarningIcon = 48;
+
+rt::Unit Main(const char* unit) { return rt::Unit(kMain, unit); }
+
+rt::Text DatabasePath() { return rt::ProgramDir() + "/Everything.db"; }
+
+void SetStatus(const rt::Text& text) { Main(kStatus).SetCaption(text); }
+
+void EnableSearch(bool enabled) {
+  for (const char* unit : {kSearchBox, kSearchButton, kSortChoice}) Main(unit).SetEnabled(enabled);
+}
+
+std::uint32_t CurrentResult() {
+  return static_cast<std::uint32_t>(Main(kResultList).Number(rt::Prop::CurrentItem) - 1);
+}
+
+}  // namespace
+
+void RegisterQuickSearchHandlers() {
+  rt::RegisterHandlers({
+      {"OnHomeSearchClick", OnHomeSearchClick},
+      {"OnFastSearchClick", OnFastSearchClick},
+      {"OnFastSearchKey", OnFastSearchKey},
+      {"OnSortChange", OnSortChange},
+      {"OnResultListActivate", OnResultListActivate},
+      {"OnResultListRightClick", OnResultListRightClick},
+      {"OnMenuOpenFile", OnMenuOpenFile},
+      {"OnMenuOpenPath", OnMenuOpenPath},
+      {"OnSearchTimer", OnSearchTimer},
+  });
+}
+
+void SearchEngineThread() { StartSearchEngine(); }
+void ResultListThread() { SetupResultList(); }
+
+void StartSearchEngine() {
+  std::string_view ini = res::Find("Everything.ini");
+  rt::WriteFile(rt::ProgramDir() + "/Everything.ini", rt::Bytes(ini.begin(), ini.end()));
+  SearchEngineProcessId = RunProcess(rt::ProgramDir() + "/main.dll", {"-startup"});
+  if (SearchEngineProcessId == 0) {
+    rt::MessageBox("搜索服务创建失败", kErrorIcon, "错误");
+    rt::Exit(0);
+  }
+}
+
+int RunProcess(const rt::Text& application, const std::vector<rt::Text>& arguments, const rt::Text& directory) {
+  rt::Text folder = directory;
+  if (folder.empty()) folder = application.substr(0, application.rfind('/') + 1);
+  return sys::StartProcess(application, arguments, folder);
+}
+
+void SetupResultList() {
+  rt::Unit sort = Main(kSortChoice);
+  for (const char* item : {"名称升序", "名称降序", "路径升序", "路径降序", "大小升序", "大小降序"})
+    sort.Call("AddItem", {rt::Text(item)});
+  sort.SetNumber(rt::Prop::CurrentItem, 1);
+
+  rt::Unit list = Main(kResultList);
+  const struct {
+    const char* title;
+    long long width;
+  } columns[] = {{"名称", 200}, {"路径", 500}, {"大小", 100}, {"格式", 100}};
+  for (const auto& column : columns)
+    list.Call("InsertColumn", {rt::Text(column.title), column.width, rt::Text("微软雅黑"), 12LL, 255LL, 4LL});
+  list.SetItemTextCallback(ResultItemTextEntry);
+  list.Call("Refresh");
+}
+
+void ResultItemTextEntry(int code, int row) { ResultItemText(Main(kResultList), code, row, 0); }
+
+int ResultItemText(const rt::Unit& list, int code, int row, int value) {
+  if (code != 1) return 0;
+  auto index = static_cast<std::uint32_t>(row - 1);
+  rt::Text fullPath = GetResultFullPath(index);
+  std::int64_t size = 0;
+  sdk::Everything_GetResultSize(index, &size);
+  const rt::Text cells[] = {
+      FileTitleWithoutExtension(fullPath),
+      WideStringToText(sdk::Everything_GetResultPathW(index)),
+      SizeText(size),
+      WideStringToText(sdk::Everything_GetResultExtensionW(index)),
+  };
+  for (long long column = 1; column <= 4; ++column)
+    list.Call("SetCellText", {static_cast<long long>(row), column, cells[column - 1], 1LL});
+  return 0;
+}
+
+rt::Text GetResultFullPath(std::uint32_t index) {
+  rt::Bytes buffer(1024);
+  std::u16string wide(512, u'\0');
+  sdk::Everything_GetResultFullPathNameW(index, wide.data(), 512);
+  std::memcpy(buffer.data(), wide.data(), buffer.size());
+  return Utf16ToGbk(buffer);
+}
+
+void OnHomeSearchClick() {
+  if (!sys::IsUserAnAdmin()) {
+    rt::MessageBox("本功能需管理员权限", kWarningIcon);
+    return;
+  }
+  rt::Text text = Main("编辑框EX_搜索").Caption();
+  rt::ProcessPendingMessages();
+  if (text.empty()) return;
+  if (Main("组合框EX1").Number(rt::Prop::CurrentItem) == 1) {
+    Main("选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 2);
+    Main(kSearchBox).SetCaption(text);
+    OnFastSearchClick();
+  } else {
+    sys::OpenUrl(WebSearchAddress(text));
+  }
+}
+
+rt::Text WebSearchAddress(const rt::Text& text) {
+  rt::Text host = rt::ReadIni(ConfigPath(), "search", "host", "www.baidu.com");
+  return "https://" + host + "/s?wd=" + QueryEscape(text);
+}
+
+void OnFastSearchClick() {
+  rt::Text text = Main(kSearchBox).Caption();
+  if (text.empty()) {
+    rt::MessageBox("请输入内容", kErrorIcon);
+    return;
+  }
+  FastSearch(text);
+}
+
+int OnFastSearchKey(const rt::EventArgs& args) {
+  if (args.a == 13) OnFastSearchClick();
+  return 0;
+}
+
+void OnSortChange() {
+  if (!Main(kSearchBox).Caption().empty()) OnFastSearchClick();
+}
+
+void FastSearch(const rt::Text& text) {
+  EnableSearch(false);
+  if (!rt::FileExists(DatabasePath())) {
+    SetStatus("正在创建数据库...");
+    rt::ProcessPendingMessages();
+    sdk::Everything_RebuildDB();
+    SetStatus("正在生成数据库文件...");
+    rt::ProcessPendingMessages();
+    sdk::Everything_SaveDB();
+  }
+  SetStatus("正在搜索...");
+  rt::ProcessPendingMessages();
+  unsigned start = rt::TickCount();
+
+  rt::Bytes bytes = TextToUtf16Bytes(text);
+  std::u16string search(bytes.size() / 2, u'\0');
+  if (!search.empty()) std::memcpy(search.data(), bytes.data(), search.size() * 2);
+  sdk::Everything_SetSort(static_cast<std::uint32_t>(Main(kSortChoice).Number(rt::Prop::CurrentItem)));
+  sdk::Everything_SetMax(kMaxResults);
+  sdk::Everything_SetSearchW(search.c_str());
+  sdk::Everything_SetRequestFlags(sdk::kRequestFileName | sdk::kRequestPath | sdk::kRequestExtension |
+                                  sdk::kRequestSize | sdk::kRequestAttributes);
+  sdk::Everything_QueryW(1);
+  std::uint32_t count = sdk::Everything_GetNumResults();
+
+  rt::Unit list = Main(kResultList);
+  list.Call("DeleteAllRows");
+  list.Call("AddRows", {static_cast<long long>(count)});
+  list.Call("Refresh");
+  SetStatus(SearchStatusText(count, rt::TickCount() - start));
+  EnableSearch(true);
+}
+
+void OnResultListActivate() { sys::ShellOpen(GetResultFullPath(CurrentResult())); }
+void OnMenuOpenFile() { sys::ShellOpen(GetResultFullPath(CurrentResult())); }
+
+void OnResultListRightClick() {
+  if (Main(kResultList).Number(rt::Prop::CurrentItem) != -1) rt::PopupMenu(kMain, "搜索右键菜单", 3, 3);
+}
+
+void OnMenuOpenPath() { OpenFolderAndSelect(GetResultFullPath(CurrentResult())); }
+
+bool OpenFolderAndSelect(const rt::Text& path) {
+  rt::Text file = services::TrimSpaces(path);
+  if (!rt::FileExists(file)) return false;
+  rt::ProcessPendingMessages();
+  return sys::OpenFolderAndSelectItem(file);
+}
+
+// Nothing starts this timer; it reports readiness once the database exists.
+void OnSearchTimer() {
+  if (!rt::FileExists(DatabasePath())) return;
+  SetStatus("准备就绪");
+  Main("时钟_搜索").SetNumber(rt::Prop::Period, 0);
+}

@@ -1,0 +1,43 @@
+// The quick file search: the engine's start, the search page's list, sort
+// choice and status, the home search, and the actions on a result.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/types.h"
+#include "platform/runtime/window.h"
+
+void RegisterQuickSearchHandlers();
+
+// Thread routines started by the main window's set-up.
+void SearchEngineThread();
+void ResultListThread();
+
+// Writes the engine's configuration and starts the engine; a start that
+// fails ends the program.
+void StartSearchEngine();
+// Starts `application` with `arguments` in `directory` (the application's
+// own folder when empty); the new process's id, or 0.
+int RunProcess(const rt::Text& application, const std::vector<rt::Text>& arguments, const rt::Text& directory = {});
+void SetupResultList();
+
+void ResultItemTextEntry(int code, int row);
+// With code 1, fills the four cells of `row` (result row - 1).
+int ResultItemText(const rt::Unit& list, int code, int row, int value);
+// The result's folder and name.
+rt::Text GetResultFullPath(std::uint32_t index);
+
+void OnHomeSearchClick();
+void OnFastSearchClick();
+int OnFastSearchKey(const rt::EventArgs& args);
+void OnSortChange();
+void OnResultListActivate();
+void OnResultListRightClick();
+void OnMenuOpenFile();
+void OnMenuOpenPath();
+void OnSearchTimer();
+
+void FastSearch(const rt::Text& text);
+// The web search page for `text`.
+rt::Text WebSearchAddress(const rt::Text& text);
+bool OpenFolderAndSelect(const rt::Text& path);
