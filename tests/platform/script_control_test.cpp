@@ -1,0 +1,120 @@
+#include "platform/script/script_control.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using script::ScriptControl;
+
+std::shared_ptr<ScriptControl> NewEngine() {
+  auto engine = ScriptControl::Create();
+  EXPECT_TRUE(engine);
+  EXPECT_TRUE(engine->SetLanguage("JavaScript"));
+  return engine;
+}
+
+TEST(ScriptControl, LanguageNames) {
+  for (const char* name : {"JavaScript", "JScript", "jscript"}) {
+    EXPECT_TRUE(ScriptControl::Create()->SetLanguage(name)) << name;
+  }
+  auto engine = ScriptControl::Create();
+  EXPECT_FALSE(engine->SetLanguage("VBScript"));
+  EXPECT_FALSE(engine->AddCode("var x=1"));
+  EXPECT_NE(script::LastErrorText(), "");
+}
+
+TEST(ScriptControl, ResultsAsText) {
+  auto engine = NewEngine();
+  const struct {
+    const char* code;
+    rt::Text text;
+  } cases[] = {
+      {"'abc'", "abc"},
+      {"100000", "100000"},
+      {"1.5", "1.5"},
+      {"-2", "-2"},
+      {"1/3", "0.333333333333333"},
+      {"1e21", "1E+21"},
+      {"undefined", ""},
+      {"true", "true"},
+      {"[1,2]", "1,2"},
+      {"var a=1; a+1", "2"},
+      {"'\xC4\xE3\xBA\xC3'", "\xC4\xE3\xBA\xC3"},  // GBK in, GBK out
+      {"'\\u4F60'", "\xC4\xE3"},
+      {"'\\uD83D\\uDE00'", "?"},  // not in GBK
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(script::ToText(engine->Eval(c.code)), c.text) << c.code;
+    EXPECT_EQ(script::LastErrorText(), "") << c.code;
+  }
+}
+
+TEST(ScriptControl, ConversionsThatFailSetTheErrorState) {
+  auto engine = NewEngine();
+  EXPECT_EQ(script::ToText(engine->Eval("null")), "");
+  EXPECT_NE(script::LastErrorText(), "");
+  EXPECT_EQ(script::ToNumber(engine->Eval("({})")), 0);
+  EXPECT_NE(script::LastErrorText(), "");
+  EXPECT_FALSE(script::ToBool(engine->Eval("null")));
+  EXPECT_NE(script::LastErrorText(), "");
+}
+
+TEST(ScriptControl, NumbersAndBools) {
+  auto engine = NewEngine();
+  EXPECT_EQ(script::ToNumber(engine->Eval("'12'")), 12);
+  EXPECT_EQ(script::ToNumber(engine->Eval("2.5")), 2.5);
+  EXPECT_EQ(script::ToNumber(engine->Eval("undefined")), 0);
+  EXPECT_TRUE(script::ToBool(engine->Eval("1 == 1")));
+  EXPECT_TRUE(script::ToBool(engine->Eval("3")));
+  EXPECT_FALSE(script::ToBool(engine->Eval("null != null")));
+}
+
+TEST(ScriptControl, FailedCallsGiveEmptyResultsAndAnErrorText) {
+  auto engine = NewEngine();
+  const char* failing[] = {"(", "throw new Error('x')", "undefined.x",
+                           "function r(){return 1+r()} r()"};
+  for (const char* code : failing) {
+    auto value = engine->Eval(code);
+    EXPECT_EQ(value.kind, script::Value::Kind::Failed) << code;
+    EXPECT_EQ(script::ToText(value), "") << code;
+    EXPECT_NE(script::LastErrorText(), "") << code;
+  }
+  EXPECT_EQ(script::ToText(engine->Eval("'ok'")), "ok");
+  EXPECT_EQ(script::LastErrorText(), "");
+}
+
+TEST(ScriptControl, CodeIsKeptAndRunByName) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(engine->AddCode("var x=5; function f(a,b){return a+b}"));
+  EXPECT_EQ(script::ToNumber(engine->Eval("x")), 5);
+  EXPECT_EQ(script::ToText(engine->Run("f", {"1", "2", "", "", "", ""})), "12");
+  EXPECT_TRUE(engine->ExecuteStatement("function g(){return arguments.length}"));
+  EXPECT_EQ(script::ToText(engine->Run("g", {"", "", "", "", "", ""})), "6");
+
+  EXPECT_EQ(engine->Run("missing", {}).kind, script::Value::Kind::Failed);
+  EXPECT_NE(script::LastErrorText(), "");
+  EXPECT_EQ(engine->Run("x", {}).kind, script::Value::Kind::Failed);
+  EXPECT_FALSE(engine->ExecuteStatement("function ("));
+  EXPECT_NE(script::LastErrorText(), "");
+}
+
+TEST(ScriptControl, ResetDiscardsCode) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(engine->AddCode("function f(){return 1}"));
+  engine->Reset();
+  EXPECT_EQ(engine->Run("f", {}).kind, script::Value::Kind::Failed);
+  EXPECT_EQ(script::ToText(engine->Eval("typeof f")), "undefined");
+}
+
+TEST(ScriptControl, ErrorStateBelongsToTheCallingThread) {
+  auto engine = NewEngine();
+  engine->Eval("(");
+  rt::Text seen = "unset";
+  std::thread([&] { seen = script::LastErrorText(); }).join();
+  EXPECT_EQ(seen, "");
+  EXPECT_NE(script::LastErrorText(), "");
+}
+
+}  // namespace
