@@ -106,6 +106,9 @@ struct PropertyItem {
 // ColorPalette: flags, count, then count ARGB entries.
 inline constexpr unsigned kColorPaletteHeader = 8;
 
+// GDI+'s six fields, then room for the lock state that libgdiplus keeps in
+// the caller's record between locking and unlocking (palette, properties,
+// resolution, flags and the locked rectangle's place).
 struct BitmapData {
   std::uint32_t width;
   std::uint32_t height;
@@ -113,6 +116,7 @@ struct BitmapData {
   std::int32_t pixelFormat;
   void* scan0;
   std::uintptr_t reserved;
+  std::uint8_t libgdiplusState[96];
 };
 
 using GetThumbnailImageAbort = BOOL (*)(void* data);
