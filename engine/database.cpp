@@ -1,0 +1,187 @@
+#include "engine/database.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace engine {
+namespace {
+
+constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '1'};
+
+uint64_t Checksum(const char* data, size_t n) {
+  const uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full;
+  uint64_t h[4] = {k1, k2, k1 ^ k2, n};
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    for (int l = 0; l < 4; ++l) {
+      uint64_t w;
+      std::memcpy(&w, data + i + 8 * l, 8);
+      h[l] = (h[l] ^ w) * k1;
+      h[l] = (h[l] << 31 | h[l] >> 33) * k2;
+    }
+  }
+  uint64_t r = h[0] ^ (h[1] * k1) ^ (h[2] * k2) ^ (h[3] << 7 | h[3] >> 57);
+  for (; i < n; ++i) r = (r ^ static_cast<unsigned char>(data[i])) * k1;
+  return r ^ (r >> 29);
+}
+
+class Writer {
+ public:
+  template <typename T>
+  void Add(const T* data, size_t count) {
+    uint64_t bytes = count * sizeof(T);
+    buf_.append(reinterpret_cast<const char*>(&bytes), 8);
+    buf_.append(reinterpret_cast<const char*>(data), bytes);
+  }
+  template <typename V>
+  void Vec(const V& v) {
+    Add(v.data(), v.size());
+  }
+  std::string& buf() { return buf_; }
+
+ private:
+  std::string buf_;
+};
+
+class Reader {
+ public:
+  Reader(const char* p, size_t n) : p_(p), end_(p + n) {}
+  template <typename V>
+  bool Vec(V& v) {
+    uint64_t bytes;
+    if (end_ - p_ < 8) return false;
+    std::memcpy(&bytes, p_, 8);
+    p_ += 8;
+    using T = typename V::value_type;
+    if (bytes % sizeof(T) != 0 || bytes > static_cast<uint64_t>(end_ - p_)) return false;
+    v.resize(bytes / sizeof(T));
+    std::memcpy(v.data(), p_, bytes);
+    p_ += bytes;
+    return true;
+  }
+  bool Done() const { return p_ == end_; }
+
+ private:
+  const char* p_;
+  const char* end_;
+};
+
+bool Consistent(const Index& x) {
+  size_t n = x.flags.size(), folders = x.folder_entry.size();
+  if (x.fold_off.size() != n + 1 || x.parent.size() != n || x.size.size() != n || x.name_rank.size() != n) return false;
+  if (x.fold_off[0] != 0 || x.fold_off[n] != x.folded.size() || x.ranked != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (x.fold_off[i + 1] <= x.fold_off[i] || x.folded[x.fold_off[i + 1] - 1] != 0) return false;
+  if (x.folder_mtime.size() != folders || x.folder_ino.size() != folders || x.folder_rank.size() != folders) return false;
+  for (size_t f = 0; f < folders; ++f) {
+    if (x.folder_entry[f] >= n || (f > 0 && x.folder_entry[f] <= x.folder_entry[f - 1])) return false;
+    if (!(x.flags[x.folder_entry[f]] & kFolder)) return false;
+    if (x.folder_rank[f] != kNone && x.folder_rank[f] >= folders) return false;
+  }
+  size_t folder_flags = 0, raw_flags = 0;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t fl = x.flags[i];
+    folder_flags += (fl & kFolder) != 0;
+    raw_flags += (fl & kRawName) != 0;
+    if (fl & kRoot) {
+      if (x.parent[i] != kNone || !(fl & kFolder)) return false;
+    } else if (x.parent[i] >= folders || x.folder_entry[x.parent[i]] >= i) {
+      return false;
+    }
+  }
+  if (folder_flags != folders || raw_flags != x.raw_id.size() || x.raw_off.size() != x.raw_id.size()) return false;
+  if (!x.raw.empty() && x.raw.back() != 0) return false;
+  for (size_t k = 0; k < x.raw_id.size(); ++k) {
+    if (x.raw_id[k] >= n || !(x.flags[x.raw_id[k]] & kRawName) || (k > 0 && x.raw_id[k] <= x.raw_id[k - 1])) return false;
+    if (x.raw_off[k] >= x.raw.size()) return false;
+  }
+  for (size_t k = 0; k < x.by_name.size(); ++k) {
+    uint32_t id = x.by_name[k];
+    if (id >= n || !x.Live(id) || x.name_rank[id] != k) return false;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (x.Live(static_cast<uint32_t>(i)) && x.name_rank[i] >= x.by_name.size()) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (x.Live(static_cast<uint32_t>(i)) && x.folder_rank[x.parent[i]] == kNone) return false;
+  return true;
+}
+
+}  // namespace
+
+bool SaveDatabase(const Index& index, const std::string& path) {
+  Writer w;
+  w.buf().append(kMagic, 8);
+  w.Vec(index.folded);
+  w.Vec(index.fold_off);
+  w.Vec(index.parent);
+  w.Vec(index.size);
+  w.Vec(index.flags);
+  w.Vec(index.name_rank);
+  w.Vec(index.raw_id);
+  w.Vec(index.raw_off);
+  w.Vec(index.raw);
+  w.Vec(index.folder_entry);
+  w.Vec(index.folder_mtime);
+  w.Vec(index.folder_ino);
+  w.Vec(index.folder_rank);
+  w.Vec(index.by_name);
+  w.Add(&index.ranked, 1);
+  uint64_t sum = Checksum(w.buf().data(), w.buf().size());
+  w.buf().append(reinterpret_cast<const char*>(&sum), 8);
+
+  std::string temp = path + ".XXXXXX";
+  int fd = mkstemp(temp.data());  // created 0600
+  if (fd < 0) return false;
+  const std::string& buf = w.buf();
+  size_t done = 0;
+  while (done < buf.size()) {
+    ssize_t n = write(fd, buf.data() + done, buf.size() - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  bool ok = done == buf.size() && fchmod(fd, 0600) == 0 && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(temp.c_str());
+  return ok;
+}
+
+bool LoadDatabase(const std::string& path, Index& index) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  std::string buf;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    buf.resize(st.st_size);
+    size_t done = 0;
+    while (done < buf.size()) {
+      ssize_t n = read(fd, buf.data() + done, buf.size() - done);
+      if (n <= 0) break;
+      done += n;
+    }
+    buf.resize(done);
+  }
+  close(fd);
+  if (buf.size() < 16 || std::memcmp(buf.data(), kMagic, 8) != 0) return false;
+  uint64_t sum;
+  std::memcpy(&sum, buf.data() + buf.size() - 8, 8);
+  if (Checksum(buf.data(), buf.size() - 8) != sum) return false;
+
+  Index x;
+  std::vector<uint32_t> ranked;
+  Reader r(buf.data() + 8, buf.size() - 16);
+  bool ok = r.Vec(x.folded) && r.Vec(x.fold_off) && r.Vec(x.parent) && r.Vec(x.size) && r.Vec(x.flags) &&
+            r.Vec(x.name_rank) && r.Vec(x.raw_id) && r.Vec(x.raw_off) && r.Vec(x.raw) && r.Vec(x.folder_entry) &&
+            r.Vec(x.folder_mtime) && r.Vec(x.folder_ino) && r.Vec(x.folder_rank) && r.Vec(x.by_name) &&
+            r.Vec(ranked) && r.Done() && ranked.size() == 1;
+  if (!ok) return false;
+  x.ranked = ranked[0];
+  if (!Consistent(x)) return false;
+  index = std::move(x);
+  return true;
+}
+
+}  // namespace engine

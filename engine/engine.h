@@ -1,0 +1,67 @@
+#pragma once
+// The running engine: owns the index, answers queries under a shared lock,
+// and keeps one writer thread that builds, loads, rebuilds and applies the
+// watcher's changes.
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "engine/config.h"
+#include "engine/index.h"
+#include "engine/watch.h"
+
+namespace engine {
+
+struct Results {
+  uint64_t generation = 0;  // the index the ids belong to
+  std::vector<uint32_t> ids;
+};
+
+class Engine {
+ public:
+  explicit Engine(Config config);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  void Start();  // loads the database or walks, then watches, on the writer thread
+  bool Ready();
+  void WaitReady();
+
+  Results Query(std::string_view text, uint32_t sort, uint32_t max);
+  // Rows first .. first + count - 1 of the results, in the protocol's form.
+  std::string Rows(const Results& results, uint32_t first, uint32_t count);
+  bool Save();
+  bool Rebuild();  // returns when a walk that began after the call has finished
+
+  const char* WatchKind() const { return watcher_.kind(); }
+
+ private:
+  void Writer();
+  void Build();
+  void AllFolders(std::vector<uint32_t>& out) const;
+  void ApplyChanges(const std::vector<uint32_t>& listed, const std::vector<uint32_t>& compared);
+  void Wake();
+
+  Config config_;
+  Watcher watcher_;
+  std::shared_mutex index_lock_;
+  Index index_;
+  uint64_t generation_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool ready_ = false;
+  bool stop_ = false;
+  uint64_t rebuilds_asked_ = 0, rebuilds_done_ = 0;
+  int wake_fd_ = -1;
+  std::thread writer_;
+};
+
+}  // namespace engine

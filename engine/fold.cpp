@@ -1,0 +1,98 @@
+#include "engine/fold.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+#include "engine/utf.h"
+
+namespace engine {
+namespace {
+
+FoldOptions g_options;
+
+// The folded UTF-8 bytes of one code point.
+std::string FoldCodePoint(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out += static_cast<char>(g_options.match_case ? cp : (cp >= 'A' && cp <= 'Z' ? cp + 32 : cp));
+    return out;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString parts;
+  if (g_options.match_diacritics || U_FAILURE(status) || !nfd->getDecomposition(static_cast<UChar32>(cp), parts)) {
+    parts = icu::UnicodeString(static_cast<UChar32>(cp));
+  }
+  icu::UnicodeString kept;
+  for (int32_t i = 0; i < parts.length(); i = parts.moveIndex32(i, 1)) {
+    UChar32 c = parts.char32At(i);
+    if (!g_options.match_diacritics && (U_GET_GC_MASK(c) & (U_GC_MN_MASK | U_GC_ME_MASK))) continue;
+    if (c != 0) kept.append(c);
+  }
+  if (!g_options.match_case) kept.foldCase(U_FOLD_CASE_DEFAULT);  // full folding: "ß" is "ss"
+  kept.toUTF8String(out);
+  return out;
+}
+
+struct Folded {
+  uint8_t len;
+  char bytes[15];
+};
+
+// Every BMP code point folded once; the rest is folded on the fly.
+struct Table {
+  std::array<Folded, 0x10000> bmp;
+  Table() {
+    for (char32_t cp = 0; cp < 0x10000; ++cp) {
+      Folded& f = bmp[cp];
+      std::string s = (cp >= 0xD800 && cp <= 0xDFFF) ? std::string() : FoldCodePoint(cp);
+      f.len = static_cast<uint8_t>(std::min<size_t>(s.size(), sizeof f.bytes));
+      s.copy(f.bytes, f.len);
+    }
+  }
+};
+
+std::once_flag g_once;
+std::unique_ptr<Table> g_table;
+
+const Table& GetTable() {
+  std::call_once(g_once, [] { g_table = std::make_unique<Table>(); });
+  return *g_table;
+}
+
+}  // namespace
+
+void SetFoldOptions(FoldOptions options) { g_options = options; }
+
+void FoldName(std::string_view name, std::string& out) {
+  const Table* table = nullptr;
+  for (size_t i = 0; i < name.size();) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(!g_options.match_case && c >= 'A' && c <= 'Z' ? c + 32 : c);
+      ++i;
+      continue;
+    }
+    char32_t cp;
+    int len = DecodeUtf8(name, i, cp);
+    if (len == 0) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    i += len;
+    if (cp < 0x10000) {
+      if (!table) table = &GetTable();
+      const Folded& f = table->bmp[cp];
+      out.append(f.bytes, f.len);
+    } else {
+      out += FoldCodePoint(cp);
+    }
+  }
+}
+
+}  // namespace engine

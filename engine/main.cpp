@@ -1,0 +1,26 @@
+// The search engine program: started by the assistant with "-startup",
+// serves the SDK over its socket until asked to exit.
+#include <cstdio>
+
+#include "engine/config.h"
+#include "engine/engine.h"
+#include "engine/server.h"
+
+int main() {
+  engine::Config config = engine::LoadConfig(engine::ProgramDir());
+  engine::SetFoldOptions(config.fold);
+  int listen_fd = -1;
+  switch (engine::Listen(config.socket, listen_fd)) {
+    case engine::ListenResult::kBusy:
+      std::fprintf(stderr, "the search engine is already running\n");
+      return 1;
+    case engine::ListenResult::kFailed:
+      std::fprintf(stderr, "the search engine cannot open its socket\n");
+      return 2;
+    case engine::ListenResult::kOk:
+      break;
+  }
+  engine::Engine engine(config);
+  engine.Start();
+  engine::Serve(engine, listen_fd, config.socket);
+}

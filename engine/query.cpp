@@ -1,0 +1,125 @@
+#include "engine/query.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/fold.h"
+#include "engine/pool.h"
+
+namespace engine {
+namespace {
+
+// Candidate positions are where both the first and the last byte of the
+// needle match; only those are compared in full.
+__attribute__((target("avx2"))) const char* FindAvx2(const char* p, const char* end, std::string_view needle) {
+  size_t n = needle.size();
+  const __m256i first = _mm256_set1_epi8(needle[0]);
+  const __m256i last = _mm256_set1_epi8(needle[n - 1]);
+  for (; p + n - 1 + 32 <= end; p += 32) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 1));
+    uint32_t mask = static_cast<uint32_t>(
+        _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+    while (mask) {
+      int bit = __builtin_ctz(mask);
+      if (n <= 2 || std::memcmp(p + bit + 1, needle.data() + 1, n - 2) == 0) return p + bit;
+      mask &= mask - 1;
+    }
+  }
+  for (; p + n <= end; ++p)
+    if (*p == needle[0] && std::memcmp(p, needle.data(), n) == 0) return p;
+  return end;
+}
+
+const char* FindSse2(const char* p, const char* end, std::string_view needle) {
+  size_t n = needle.size();
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i last = _mm_set1_epi8(needle[n - 1]);
+  for (; p + n - 1 + 16 <= end; p += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
+    uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask) {
+      int bit = __builtin_ctz(mask);
+      if (n <= 2 || std::memcmp(p + bit + 1, needle.data() + 1, n - 2) == 0) return p + bit;
+      mask &= mask - 1;
+    }
+  }
+  for (; p + n <= end; ++p)
+    if (*p == needle[0] && std::memcmp(p, needle.data(), n) == 0) return p;
+  return end;
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+
+bool Contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
+
+}  // namespace
+
+const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
+  if (needle.empty()) return begin;
+  if (static_cast<size_t>(end - begin) < needle.size()) return end;
+  return kAvx2 ? FindAvx2(begin, end, needle) : FindSse2(begin, end, needle);
+}
+
+std::vector<std::string> ParseQuery(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t j = text.find(' ', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string folded;
+    FoldName(text.substr(i, j - i), folded);
+    if (!folded.empty()) words.push_back(std::move(folded));
+    i = j + 1;
+  }
+  // The longest word is the most selective one to scan for.
+  std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  return words;
+}
+
+std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& words) {
+  uint32_t count = index.Count();
+  size_t parts = std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, count / 8192));
+  std::vector<std::vector<uint32_t>> found(parts);
+  ParallelFor(parts, [&](size_t part) {
+    uint32_t a = static_cast<uint32_t>(uint64_t(count) * part / parts);
+    uint32_t b = static_cast<uint32_t>(uint64_t(count) * (part + 1) / parts);
+    std::vector<uint32_t>& out = found[part];
+    auto rest_match = [&](uint32_t id) {
+      if (!index.Live(id)) return false;
+      std::string_view name = index.Folded(id);
+      for (size_t w = 1; w < words.size(); ++w)
+        if (!Contains(name, words[w])) return false;
+      return true;
+    };
+    if (words.empty()) {
+      for (uint32_t id = a; id < b; ++id)
+        if (index.Live(id)) out.push_back(id);
+      return;
+    }
+    const char* base = index.folded.data();
+    const char* end = base + index.fold_off[b];
+    const uint32_t* offs = index.fold_off.data();
+    uint32_t id = a;
+    for (const char* p = base + offs[a]; p < end;) {
+      const char* hit = FindBytes(p, end, words[0]);
+      if (hit == end) break;
+      uint32_t pos = static_cast<uint32_t>(hit - base);
+      // The entry holding the hit: the last one starting at or before it.
+      id = static_cast<uint32_t>(std::upper_bound(offs + id, offs + b, pos) - offs) - 1;
+      if (rest_match(id)) out.push_back(id);
+      p = base + offs[id + 1];
+    }
+  });
+  size_t total = 0;
+  for (auto& f : found) total += f.size();
+  std::vector<uint32_t> ids;
+  ids.reserve(total);
+  for (auto& f : found) ids.insert(ids.end(), f.begin(), f.end());
+  return ids;
+}
+
+}  // namespace engine

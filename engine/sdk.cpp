@@ -1,0 +1,237 @@
+// The SDK library: keeps the query settings and the last results, and asks
+// the engine over its socket, fetching result rows a page at a time.
+#include "engine/sdk.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/config.h"
+#include "engine/protocol.h"
+#include "engine/utf.h"
+
+namespace {
+
+constexpr uint32_t kPage = 64;
+constexpr auto kConnectPatience = std::chrono::seconds(2);  // an engine that is just starting
+
+struct Row {
+  std::u16string full_path;
+  std::u16string folder;
+  std::u16string extension;
+  int64_t size = 0;
+};
+
+struct State {
+  std::mutex mutex;
+  std::string search;
+  uint32_t sort = EVERYTHING_SORT_NAME_ASCENDING;
+  uint32_t max = 0xFFFFFFFFu;
+  uint32_t flags = EVERYTHING_REQUEST_FILE_NAME | EVERYTHING_REQUEST_PATH;
+  uint32_t count = 0;
+  std::unordered_map<uint32_t, std::vector<Row>> pages;
+  int fd = -1;
+};
+
+State& S() {
+  static State* state = new State;  // lives as long as the process that loaded us
+  return *state;
+}
+
+int Connect() {
+  std::string path = engine::SocketPath(false);
+  struct sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
+  std::memcpy(addr.sun_path, path.c_str(), path.size());
+  auto until = std::chrono::steady_clock::now() + kConnectPatience;
+  for (;;) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) == 0) {
+      if (engine::PeerAllowed(fd)) return fd;  // an engine of this user (or root) only
+      close(fd);
+      return -1;
+    }
+    int error = errno;
+    close(fd);
+    if ((error != ENOENT && error != ECONNREFUSED) || std::chrono::steady_clock::now() > until) return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+void Disconnect(State& s) {
+  if (s.fd >= 0) close(s.fd);
+  s.fd = -1;
+}
+
+// One request and its reply; a broken connection is opened again once,
+// unless the request depends on the connection's last query.
+bool Ask(State& s, std::string_view request, std::string& reply, bool retry = true) {
+  for (int attempt = 0; attempt < (retry ? 2 : 1); ++attempt) {
+    if (s.fd < 0) s.fd = Connect();
+    if (s.fd < 0) return false;
+    if (engine::SendMessage(s.fd, request) && engine::ReceiveMessage(s.fd, engine::kMaxReply, reply)) return true;
+    Disconnect(s);
+  }
+  return false;
+}
+
+bool AskFlag(engine::Op op) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::string reply;
+  return Ask(s, std::string(1, static_cast<char>(op)), reply) && reply.size() == 1 && reply[0] == 1;
+}
+
+const Row* GetRow(State& s, uint32_t index) {
+  if (index >= s.count) return nullptr;
+  uint32_t page = index / kPage;
+  auto it = s.pages.find(page);
+  if (it == s.pages.end()) {
+    uint32_t first = page * kPage;
+    uint32_t n = std::min(kPage, s.count - first);
+    std::string request(1, static_cast<char>(engine::kOpRows)), reply;
+    engine::PutU32(request, first);
+    engine::PutU32(request, n);
+    if (!Ask(s, request, reply, false)) return nullptr;
+    std::vector<Row> rows;
+    engine::Cursor in(reply);
+    while (!in.Done()) {
+      uint64_t size;
+      uint8_t folder;
+      uint32_t folder_len, name_len;
+      std::string_view folder_path, name;
+      if (!in.U64(size) || !in.U8(folder) || !in.U32(folder_len) || !in.Bytes(folder_len, folder_path) ||
+          !in.U32(name_len) || !in.Bytes(name_len, name))
+        return nullptr;
+      Row row;
+      row.size = static_cast<int64_t>(size);
+      row.folder = engine::Utf8ToUtf16(folder_path);
+      std::string full(folder_path);
+      if (!full.empty() && full.back() != '/') full += '/';
+      full += name;
+      row.full_path = engine::Utf8ToUtf16(full);
+      size_t dot = name.rfind('.');
+      if (!folder && dot != std::string_view::npos) row.extension = engine::Utf8ToUtf16(name.substr(dot + 1));
+      rows.push_back(std::move(row));
+    }
+    it = s.pages.emplace(page, std::move(rows)).first;
+  }
+  uint32_t k = index % kPage;
+  return k < it->second.size() ? &it->second[k] : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) void Everything_SetSearchW(const char16_t* search) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  std::u16string_view text = search ? std::u16string_view(search) : std::u16string_view();
+  s.search = engine::Utf16ToUtf8(text);
+}
+
+__attribute__((visibility("default"))) void Everything_SetSort(uint32_t sort) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.sort = sort;
+}
+
+__attribute__((visibility("default"))) void Everything_SetMax(uint32_t max) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.max = max;
+}
+
+__attribute__((visibility("default"))) void Everything_SetRequestFlags(uint32_t flags) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.flags = flags;
+}
+
+__attribute__((visibility("default"))) int Everything_QueryW(int) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.pages.clear();
+  s.count = 0;
+  std::string request(1, static_cast<char>(engine::kOpQuery)), reply;
+  engine::PutU32(request, s.sort);
+  engine::PutU32(request, s.max);
+  request += s.search;
+  if (request.size() > engine::kMaxRequest || !Ask(s, request, reply)) return 0;
+  engine::Cursor in(reply);
+  uint32_t count;
+  if (!in.U32(count) || !in.Done()) return 0;
+  s.count = count;
+  return 1;
+}
+
+__attribute__((visibility("default"))) uint32_t Everything_GetNumResults(void) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.count;
+}
+
+__attribute__((visibility("default"))) uint32_t Everything_GetResultFullPathNameW(uint32_t index, char16_t* buffer,
+                                                                                   uint32_t size) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const Row* row = (s.flags & EVERYTHING_REQUEST_FILE_NAME) && (s.flags & EVERYTHING_REQUEST_PATH)
+                       ? GetRow(s, index) : nullptr;
+  std::u16string_view path = row ? std::u16string_view(row->full_path) : std::u16string_view();
+  if (!buffer) return static_cast<uint32_t>(path.size());
+  if (size == 0) return 0;
+  size_t n = std::min<size_t>(path.size(), size - 1);
+  path.copy(buffer, n);
+  buffer[n] = 0;
+  return static_cast<uint32_t>(n);
+}
+
+__attribute__((visibility("default"))) int Everything_GetResultSize(uint32_t index, int64_t* size) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const Row* row = (s.flags & EVERYTHING_REQUEST_SIZE) ? GetRow(s, index) : nullptr;
+  if (!row || !size) return 0;
+  *size = row->size;
+  return 1;
+}
+
+__attribute__((visibility("default"))) const char16_t* Everything_GetResultPathW(uint32_t index) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const Row* row = (s.flags & EVERYTHING_REQUEST_PATH) ? GetRow(s, index) : nullptr;
+  return row ? row->folder.c_str() : nullptr;
+}
+
+__attribute__((visibility("default"))) const char16_t* Everything_GetResultExtensionW(uint32_t index) {
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const Row* row = (s.flags & EVERYTHING_REQUEST_EXTENSION) ? GetRow(s, index) : nullptr;
+  return row ? row->extension.c_str() : nullptr;
+}
+
+__attribute__((visibility("default"))) int Everything_SaveDB(void) { return AskFlag(engine::kOpSave); }
+
+__attribute__((visibility("default"))) int Everything_RebuildDB(void) { return AskFlag(engine::kOpRebuild); }
+
+__attribute__((visibility("default"))) int Everything_IsDBLoaded(void) { return AskFlag(engine::kOpLoaded); }
+
+__attribute__((visibility("default"))) int Everything_Exit(void) {
+  bool ok = AskFlag(engine::kOpExit);
+  State& s = S();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  Disconnect(s);
+  return ok;
+}
+
+}  // extern "C"

@@ -1,0 +1,237 @@
+#include "engine/walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "engine/fold.h"
+#include "engine/pool.h"
+
+namespace engine {
+namespace {
+
+struct Child {
+  uint32_t text_off;   // shown name, then its folded form, in Listing::text
+  uint16_t name_len;
+  uint16_t fold_len;
+  uint32_t sub;        // listing number of a folder, kNone for a file
+  uint64_t size;
+};
+
+struct Listing {
+  std::string text;
+  std::vector<Child> children;
+  int64_t mtime = 0;
+  uint64_t ino = 0;
+};
+
+struct Task {
+  uint32_t listing;
+  std::string path;
+  dev_t dev;
+};
+
+int64_t Nanos(const struct statx_timestamp& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
+
+template <typename OnEntry>
+bool ReadDir(int fd, OnEntry on_entry) {
+  alignas(8) char buf[64 * 1024];
+  for (;;) {
+    long n = syscall(SYS_getdents64, fd, buf, sizeof buf);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (long off = 0; off < n;) {
+      auto* d = reinterpret_cast<struct dirent64*>(buf + off);
+      off += d->d_reclen;
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      on_entry(name, d->d_type);
+    }
+  }
+}
+
+// Type and size of one entry; d_type tells the type on most file systems.
+bool Inspect(int dir, const char* name, unsigned char type, bool sizes, bool& folder, uint64_t& size) {
+  folder = type == DT_DIR;
+  size = 0;
+  if (type != DT_UNKNOWN && (folder || !sizes)) return true;
+  struct statx st;
+  if (statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE, &st) != 0)
+    return type != DT_UNKNOWN;
+  folder = S_ISDIR(st.stx_mode);
+  if (!folder) size = st.stx_size;
+  return true;
+}
+
+class Walker {
+ public:
+  Walker(bool sizes) : sizes_(sizes) {}
+
+  uint32_t AddTop(const std::string& path) {
+    struct stat st;
+    dev_t dev = stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+    return Push(path, dev);
+  }
+
+  void Run() {
+    size_t n = std::max<size_t>(1, std::min<size_t>(PoolSize(), 16));
+    std::vector<std::thread> threads;
+    for (size_t i = 1; i < n; ++i) threads.emplace_back([this] { Work(); });
+    Work();
+    for (auto& t : threads) t.join();
+  }
+
+  std::deque<Listing>& listings() { return listings_; }
+
+ private:
+  uint32_t Push(std::string path, dev_t dev) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    uint32_t k = static_cast<uint32_t>(listings_.size());
+    listings_.emplace_back();
+    tasks_.push_back({k, std::move(path), dev});
+    ++outstanding_;
+    wake_.notify_one();
+    return k;
+  }
+
+  void Work() {
+    std::vector<std::pair<uint32_t, std::string>> subdirs;
+    for (;;) {
+      Task task;
+      Listing* listing;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return !tasks_.empty() || outstanding_ == 0; });
+        if (tasks_.empty()) return;
+        task = std::move(tasks_.back());
+        tasks_.pop_back();
+        listing = &listings_[task.listing];
+      }
+      List(task, *listing);
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (--outstanding_ == 0) wake_.notify_all();
+    }
+  }
+
+  void List(const Task& task, Listing& out) {
+    int fd = open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct statx st;
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_INO, &st) != 0 ||
+        makedev(st.stx_dev_major, st.stx_dev_minor) != task.dev) {
+      close(fd);  // another file system mounted here: walked as its own root, if at all
+      return;
+    }
+    out.mtime = Nanos(st.stx_mtime);
+    out.ino = st.stx_ino;
+    std::string folded;
+    ReadDir(fd, [&](const char* name, unsigned char type) {
+      bool folder;
+      uint64_t size;
+      if (!Inspect(fd, name, type, sizes_, folder, size)) return;
+      std::string_view n(name);
+      folded.clear();
+      FoldName(n, folded);
+      Child c{static_cast<uint32_t>(out.text.size()), static_cast<uint16_t>(n.size()),
+              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, size};
+      out.text.append(n);
+      out.text.append(folded, 0, c.fold_len);
+      if (folder) {
+        std::string sub = task.path;
+        if (sub.back() != '/') sub += '/';
+        sub += n;
+        c.sub = Push(std::move(sub), task.dev);
+      }
+      out.children.push_back(c);
+    });
+    close(fd);
+  }
+
+  bool sizes_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<Task> tasks_;
+  std::deque<Listing> listings_;
+  size_t outstanding_ = 0;
+};
+
+}  // namespace
+
+std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes) {
+  Walker walker(sizes);
+  std::vector<uint32_t> top_listing;
+  for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path));
+  walker.Run();
+  std::deque<Listing>& listings = walker.listings();
+
+  size_t entries = 0, bytes = 0;
+  for (const Listing& l : listings) entries += l.children.size(), bytes += l.text.size();
+  uint32_t first = index.Count();
+  index.Reserve(first + entries + tops.size(), index.folded.size() + bytes / 2 + bytes / 8,
+                index.folder_entry.size() + listings.size());
+
+  // Breadth order: (listing, folder number) pairs, appended as folders are added.
+  std::vector<std::pair<uint32_t, uint32_t>> queue;
+  queue.reserve(listings.size());
+  std::vector<uint32_t> ids;
+  std::string folded;
+  for (size_t t = 0; t < tops.size(); ++t) {
+    const Listing& l = listings[top_listing[t]];
+    bool root = tops[t].parent == kNone;
+    folded.clear();
+    if (!root) FoldName(tops[t].name, folded);
+    uint32_t folder;
+    ids.push_back(index.Add(tops[t].name, folded, tops[t].parent, 0, kFolder | (root ? kRoot : 0), l.mtime, l.ino,
+                            &folder));
+    queue.push_back({top_listing[t], folder});
+  }
+  for (size_t q = 0; q < queue.size(); ++q) {
+    Listing& l = listings[queue[q].first];
+    for (const Child& c : l.children) {
+      std::string_view name(l.text.data() + c.text_off, c.name_len);
+      std::string_view fold(l.text.data() + c.text_off + c.name_len, c.fold_len);
+      if (c.sub == kNone) {
+        index.Add(name, fold, queue[q].second, c.size, 0);
+      } else {
+        const Listing& s = listings[c.sub];
+        uint32_t folder;
+        index.Add(name, fold, queue[q].second, 0, kFolder, s.mtime, s.ino, &folder);
+        queue.push_back({c.sub, folder});
+      }
+    }
+    l = Listing();  // free as we go
+  }
+  // Sum the new sizes bottom-up into the new folders.
+  for (uint32_t id = index.Count(); id-- > first;) {
+    uint32_t p = index.parent[id];
+    if (p != kNone && index.folder_entry[p] >= first) index.size[index.folder_entry[p]] += index.size[id];
+  }
+  return ids;
+}
+
+bool ListFolder(const std::string& path, bool sizes, std::vector<DirEntry>& out, int64_t& mtime) {
+  out.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct statx st;
+  mtime = statx(fd, "", AT_EMPTY_PATH, STATX_MTIME, &st) == 0 ? Nanos(st.stx_mtime) : 0;
+  bool ok = ReadDir(fd, [&](const char* name, unsigned char type) {
+    DirEntry e;
+    if (!Inspect(fd, name, type, sizes, e.folder, e.size)) return;
+    e.name = name;
+    out.push_back(std::move(e));
+  });
+  close(fd);
+  return ok;
+}
+
+}  // namespace engine

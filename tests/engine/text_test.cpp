@@ -1,0 +1,69 @@
+// Name folding, the byte search under every query, and the UTF-16 strings
+// of the SDK.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "engine/fold.h"
+#include "engine/query.h"
+#include "engine/utf.h"
+
+namespace engine {
+namespace {
+
+bool Matches(const std::string& name, const std::string& query) {
+  std::string folded;
+  FoldName(name, folded);
+  for (const std::string& word : ParseQuery(query))
+    if (folded.find(word) == std::string::npos) return false;
+  return true;
+}
+
+TEST(Fold, CaseAndDiacriticsAreIgnoredEverywhere) {
+  struct Case {
+    const char* name;
+    const char* query;
+    bool match;
+  } cases[] = {
+      {"Report.TXT", "report.txt", true},  {"ПРИВЕТ мир", "привет", true},   {"ΣΟΦΙΑ", "σοφια", true},
+      {"Café au lait", "cafe", true},      {"Cafe", "café", true},          {"ÅNGSTRÖM", "angstrom", true},
+      {"naïve", "NAIVE", true},            {"Straße", "STRASSE", true},     {"文档 草稿", "草稿", true},
+      {"文档 草稿", "文档 草稿", true},    {"文档", "文件", false},          {"photo 2024", "2024 photo", true},
+      {"photo", "photo 2024", false},      {"e\xcc\x81t\xc3\xa9", "ete", true},  // decomposed marks
+      {"bad\xff name", "\xff", true},      {"abc", "", true},               {"abc", "   ", true},
+      {"ÉCOLE", "école", true},            {"x", "xy", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Matches(c.name, c.query), c.match) << c.name << " / " << c.query;
+}
+
+TEST(Fold, NoZeroByteAndInvalidBytesKept) {
+  std::string folded;
+  FoldName(std::string("A\xc3\x28\xff", 4), folded);
+  EXPECT_EQ(folded, std::string("a\xc3\x28\xff", 4));
+}
+
+TEST(FindBytes, AgreesWithAPlainSearch) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 2000; ++round) {
+    std::string hay(rng() % 300, 'a');
+    for (char& c : hay) c = "abc\0d"[rng() % 5];
+    std::string needle(1 + rng() % 6, 'a');
+    for (char& c : needle) c = "abcd"[rng() % 4];
+    const char* hit = FindBytes(hay.data(), hay.data() + hay.size(), needle);
+    size_t want = hay.find(needle);
+    EXPECT_EQ(hit - hay.data(), static_cast<ptrdiff_t>(want == std::string::npos ? hay.size() : want));
+  }
+}
+
+TEST(Utf, NamesRoundTripThroughUtf16EvenWhenNotUtf8) {
+  const std::string names[] = {"plain", "中文 名字", "emoji \xf0\x9f\x98\x80", "bad\xff\xfe", "\xc0\xaf overlong",
+                               "cut \xe4\xb8"};
+  for (const std::string& n : names) EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(n)), n);
+  EXPECT_EQ(Utf8ToUtf16("中"), u"中");
+  EXPECT_EQ(Utf8ToUtf16("\xf0\x9f\x98\x80"), u"\U0001F600");
+  EXPECT_EQ(Utf8ToUtf16("a\xff"), std::u16string(u"a\xdcff"));
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, u'\xd800')), "\xef\xbf\xbd");  // a lone high surrogate
+}
+
+}  // namespace
+}  // namespace engine
