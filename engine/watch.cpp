@@ -148,24 +148,32 @@ void Watcher::ReadInotify(std::vector<uint32_t>& dirty, bool& everything) {
 }
 
 void Watcher::ReadFanotify(const Index& index, std::vector<uint32_t>& dirty, bool& everything) {
-  alignas(struct fanotify_event_metadata) char buf[64 * 1024];
+  char buf[64 * 1024];
   std::unordered_map<std::string, uint32_t> seen;  // handles resolved in this read
   for (;;) {
     ssize_t n = read(fd_, buf, sizeof buf);
     if (n <= 0) return;
-    for (auto* ev = reinterpret_cast<struct fanotify_event_metadata*>(buf); FAN_EVENT_OK(ev, n);
-         ev = FAN_EVENT_NEXT(ev, n)) {
-      if (ev->mask & FAN_Q_OVERFLOW) {
+    // Records follow each other without padding: read them through copies.
+    for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(struct fanotify_event_metadata)) <= n;) {
+      struct fanotify_event_metadata ev;
+      std::memcpy(&ev, buf + off, sizeof ev);
+      if (ev.event_len < sizeof ev || ev.event_len > n - off) break;
+      const char* record = buf + off;
+      off += ev.event_len;
+      if (ev.mask & FAN_Q_OVERFLOW) {
         everything = true;
         continue;
       }
-      if (ev->fd >= 0) close(ev->fd);
-      auto* info = reinterpret_cast<struct fanotify_event_info_fid*>(reinterpret_cast<char*>(ev) + ev->metadata_len);
-      if (ev->event_len < ev->metadata_len + sizeof *info + sizeof(struct file_handle) ||
-          info->hdr.info_type != FAN_EVENT_INFO_TYPE_DFID_NAME)
+      if (ev.fd >= 0) close(ev.fd);
+      struct fanotify_event_info_fid info;
+      struct file_handle fh;
+      if (ev.event_len < ev.metadata_len + sizeof info + sizeof fh) continue;
+      std::memcpy(&info, record + ev.metadata_len, sizeof info);
+      std::memcpy(&fh, record + ev.metadata_len + sizeof info, sizeof fh);
+      if (info.hdr.info_type != FAN_EVENT_INFO_TYPE_DFID_NAME ||
+          ev.metadata_len + sizeof info + sizeof fh + fh.handle_bytes > ev.event_len)
         continue;
-      auto* fh = reinterpret_cast<struct file_handle*>(info->handle);
-      std::string key(reinterpret_cast<char*>(info), sizeof *info + sizeof *fh + fh->handle_bytes);
+      std::string key(record + ev.metadata_len, sizeof info + sizeof fh + fh.handle_bytes);
       auto hit = seen.find(key);
       if (hit != seen.end()) {
         if (hit->second != kNone) dirty.push_back(hit->second);
@@ -173,11 +181,11 @@ void Watcher::ReadFanotify(const Index& index, std::vector<uint32_t>& dirty, boo
       }
       uint32_t folder = kNone;
       uint64_t fsid;
-      std::memcpy(&fsid, &info->fsid, sizeof fsid);
+      std::memcpy(&fsid, &info.fsid, sizeof fsid);
       for (size_t m = 0; m < mounts_.size() && folder == kNone; ++m) {
         if (mounts_[m].first != fsid) continue;
         // The handle may sit unaligned in the buffer: open a copy.
-        std::string copy(key.substr(sizeof *info));
+        std::string copy(key.substr(sizeof info));
         int dir = open_by_handle_at(mounts_[m].second, reinterpret_cast<struct file_handle*>(copy.data()), O_PATH);
         if (dir < 0) continue;
         struct stat st;

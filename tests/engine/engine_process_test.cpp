@@ -185,6 +185,7 @@ TEST_F(EngineTest, EverySortOrderComesBack) {
         return f;
       };
       std::vector<std::string> parts;
+      ASSERT_NE(Everything_GetResultPathW(i), nullptr) << i;
       if (sort == 3 || sort == 4) {
         std::string folder = engine::Utf16ToUtf8(Everything_GetResultPathW(i));
         for (size_t a = 0, b; a <= folder.size(); a = b + 1) {
