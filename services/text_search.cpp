@@ -32,6 +32,23 @@ bool IsSpaceAt(std::string_view text, std::size_t i, std::size_t len) {
          (len == 2 && text[i] == '\xA1' && text[i + 1] == '\xA1');
 }
 
+// FindText from a character boundary.
+std::size_t FindFrom(std::string_view text, std::string_view what, std::size_t boundary,
+                     bool ignoreCase) {
+  if (what.empty()) return boundary <= text.size() ? boundary : std::string_view::npos;
+  for (std::size_t i = boundary; i < text.size(); i += codepage::GbkCharLength(text, i)) {
+    if (MatchesAt(text, what, i, ignoreCase)) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The first character boundary at or after the end of a match at `hit`.
+std::size_t AfterMatch(std::string_view text, std::size_t hit, std::size_t length) {
+  std::size_t i = hit;
+  while (i < hit + length) i += codepage::GbkCharLength(text, i);
+  return i;
+}
+
 }  // namespace
 
 std::size_t FindText(std::string_view text, std::string_view what, std::size_t from,
@@ -39,11 +56,7 @@ std::size_t FindText(std::string_view text, std::string_view what, std::size_t f
   if (from > text.size()) return std::string_view::npos;
   std::size_t i = 0;
   while (i < from) i += codepage::GbkCharLength(text, i);
-  if (what.empty()) return i <= text.size() ? i : std::string_view::npos;
-  for (; i < text.size(); i += codepage::GbkCharLength(text, i)) {
-    if (MatchesAt(text, what, i, ignoreCase)) return i;
-  }
-  return std::string_view::npos;
+  return FindFrom(text, what, i, ignoreCase);
 }
 
 rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
@@ -51,11 +64,11 @@ rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_vi
   rt::Text out;
   std::size_t pos = 0;
   for (;;) {
-    std::size_t hit = FindText(text, what, pos);
+    std::size_t hit = FindFrom(text, what, pos, false);
     if (hit == std::string_view::npos) break;
     out.append(text.substr(pos, hit - pos));
     out.append(with);
-    pos = hit + what.size();
+    pos = AfterMatch(text, hit, what.size());
   }
   out.append(text.substr(pos));
   return out;
@@ -70,13 +83,13 @@ std::vector<rt::Text> SplitText(std::string_view text, std::string_view separato
   }
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t hit = FindText(text, separator, pos);
+    std::size_t hit = FindFrom(text, separator, pos, false);
     if (hit == std::string_view::npos) {
       pieces.emplace_back(text.substr(pos));
       break;
     }
     pieces.emplace_back(text.substr(pos, hit - pos));
-    pos = hit + separator.size();
+    pos = AfterMatch(text, hit, separator.size());
   }
   return pieces;
 }

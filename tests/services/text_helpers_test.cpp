@@ -77,6 +77,9 @@ TEST(RemoveDuplicateItems, Table) {
       {"; a; ; a", "; ", "; a"},  // an empty leading piece is an item too
       {"a; b; ", "; ", "a; b"},   // nothing after a trailing separator
       {"A; a", "; ", "A; a"},
+      {"甲、乙、甲", "、", "甲、乙"},
+      // The separator's bytes also occur across two characters.
+      {"\xB0\xA1\xA1\xA1\xB0\xA1", "\xA1\xA1", "\xB0\xA1"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(RemoveDuplicateItems(c.text, c.separator), c.expected) << c.text;
