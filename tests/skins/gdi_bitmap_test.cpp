@@ -263,6 +263,27 @@ TEST(GdiBitmap, OperationsWithoutNativeObjectsHere) {
   EXPECT_NE(LastGdipStatus.load(), 0);
 }
 
+TEST(GdiBitmap, BitmapAndIconHandlesAreBitmapsHere) {
+  // libgdiplus makes a copy of the bitmap stand for an HBITMAP or an HICON;
+  // only a bitmap object can release it.
+  GdiBitmap bitmap;
+  ASSERT_TRUE(bitmap.Create(3, 3));
+  ASSERT_TRUE(bitmap.SetPixel(1, 1, 0xFF010203));
+  GdiBitmap hbitmap, hicon;
+  hbitmap.SetNativeHandle(bitmap.GetHBITMAP(0xFFFFFFFF));
+  EXPECT_EQ(LastGdipStatus.load(), 0);
+  hicon.SetNativeHandle(bitmap.GetHICON());
+  EXPECT_EQ(LastGdipStatus.load(), 0);
+  ASSERT_NE(hbitmap.GetNativeHandle(), nullptr);
+  ASSERT_NE(hicon.GetNativeHandle(), nullptr);
+  GdiBitmap fromHandle;
+  ASSERT_TRUE(fromHandle.CreateFromHBITMAP(hbitmap.GetNativeHandle()));
+  EXPECT_EQ(fromHandle.GetPixel(1, 1), 0xFF010203u);
+  GdiBitmap fromIcon;
+  ASSERT_TRUE(fromIcon.CreateFromHICON(hicon.GetNativeHandle()));
+  EXPECT_EQ(fromIcon.GetWidth(), 3u);
+}
+
 TEST(GdiBitmap, DestroyingReleasesTheNativeBitmap) {
   // The sanitizer build reports any native bitmap left behind.
   for (int i = 0; i < 3; ++i) {
