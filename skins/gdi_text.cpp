@@ -1,5 +1,6 @@
 #include "skins/gdi_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
