@@ -55,4 +55,7 @@ using Handler = std::function<int(const EventArgs&)>;
 // of that row.
 using ItemTextCallback = std::function<void(int code, int row)>;
 
+// A program routine that a web page calls by name with one text.
+using PageFunction = std::function<void(const Text& argument)>;
+
 }  // namespace rt

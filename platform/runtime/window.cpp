@@ -247,6 +247,12 @@ void Unit::SetItemTextCallback(ItemTextCallback callback) const {
   });
 }
 
+void Unit::BindFunction(const Text& name, PageFunction fn) const {
+  RunOnMainThread([&] {
+    if (tk::UnitWidget* u = FindUnit(*this)) u->BindFunction(name, std::move(fn));
+  });
+}
+
 std::intptr_t Unit::WindowHandle() const {
   std::intptr_t h = 0;
   RunOnMainThread([&] {

@@ -50,6 +50,9 @@ class Unit {
 
   // A list's item-text callback.
   void SetItemTextCallback(ItemTextCallback callback) const;
+  // A web view's page-callable function `name`: a call from the page runs
+  // `fn` on the main thread with the call's one text argument.
+  void BindFunction(const Text& name, PageFunction fn) const;
 
   // The native window handle of the unit's window (0 when not loaded).
   std::intptr_t WindowHandle() const;

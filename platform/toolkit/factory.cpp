@@ -1,3 +1,4 @@
+#include "browse_box.h"
 #include "container_units.h"
 #include "list_unit.h"
 #include "picture_units.h"
@@ -22,6 +23,7 @@ UnitWidget* CreateUnit(const std::string& kind, QWidget* parent) {
   if (kind == "SelectthefolderEx") return new PageControl(parent);
   if (kind == "SuperlistboxEx") return new ListBox(parent);
   if (kind == "Timer") return new TimerUnit(parent);
+  if (kind == "BrowseboxEx") return new BrowseBox(parent);
   return nullptr;
 }
 

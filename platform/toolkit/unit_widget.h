@@ -34,6 +34,7 @@ class UnitWidget {
   virtual rt::Value Get(rt::Prop prop) const;
   virtual rt::Value Call(const std::string& command, const std::vector<rt::Value>& args);
   virtual void SetItemTextCallback(rt::ItemTextCallback callback) {}
+  virtual void BindFunction(const rt::Text& name, rt::PageFunction fn) {}
   // Where child units of page `page` (from 1) go.
   virtual QWidget* ChildHost(int page) { return self_; }
 

@@ -1,0 +1,46 @@
+#include "chat_bubble.h"
+
+#include "text_routines.h"
+
+namespace chat {
+
+namespace {
+
+const char kBubbleTemplate[] =
+    "<div class=\"msg\">"
+    "<div class=\"usermsg\">"
+    "<div class=\"time\">%time%</div>"
+    "<div class=\"head_%position%\">"
+    "<a href=\"vuva://{%uid%}/\"target=_blank>"
+    "<img border=\"0\"src=\"%head%\"width=\"40\"height=\"40\">"
+    "</a></div>"
+    "<div class=\"nick_%position%\">%nickname%</div>"
+    "<div class=\"bubble_%position%\">%msgtext%</div>"
+    "<div class=\"msgmark_%position%\">"
+    "<img border=\"0\"src=\"%msgmark%\">"
+    "</div></div></div>";
+
+const char* MarkFile(int mark) {
+  switch (mark) {
+    case 0: return "success.png";
+    case 1: return "failed.png";
+    case 2: return "info.png";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+rt::Text BuildChatBubble(const rt::Text& uid, int side, const rt::Text& time, const rt::Text& head,
+                         const rt::Text& nickname, const rt::Text& text, int mark) {
+  // Two passes in this order: what the first pass inserts meets the pairs of
+  // the second, so backslashes of every value but the user id become slashes.
+  rt::Text html = ReplaceTextPairs(kBubbleTemplate, {{"%time%", time},
+                                                     {"%position%", side == 1 ? "left" : "right"},
+                                                     {"%head%", head},
+                                                     {"%msgtext%", text},
+                                                     {"%msgmark%", MarkFile(mark)}});
+  return ReplaceTextPairs(html, {{"%nickname%", nickname}, {"\\", "/"}, {"%uid%", uid}});
+}
+
+}  // namespace chat

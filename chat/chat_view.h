@@ -1,0 +1,76 @@
+// The chat transcript: an HTML page kept as a body text, written with its
+// style sheet and pictures into a resource folder and shown by a web view
+// unit, which reloads it after every change.
+#pragma once
+#include <functional>
+#include <optional>
+
+#include "platform/runtime/window.h"
+
+namespace chat {
+
+// One message's HTML taken apart.
+struct MessageFragment {
+  int Kind = 0;  // 1 a user message (a bubble), 2 a system message
+  int Side = 0;  // 1 left, 2 right, 0 for a system message
+  rt::Text Time;
+  rt::Text Head;
+  rt::Text Nick;
+  rt::Text Bubble;
+  rt::Text Mark;
+};
+
+// Called with the href of a clicked link.
+using LinkCallback = std::function<void(const rt::Text& href)>;
+
+// What Setup takes beyond the web view; an unset member counts as not given.
+struct ChatViewOptions {
+  std::optional<rt::Text> rightStyle, rightSlice, leftStyle, leftSlice;
+  int transparent = 0;
+  std::optional<long long> backgroundColor;
+  rt::Text backgroundPicture;
+  rt::Text resourceFolder;
+  LinkCallback linkCallback;
+};
+
+class ChatView {
+ public:
+  void Setup(const rt::Unit& browser, const ChatViewOptions& options = {});
+  // Backslashes of the fragment become slashes, in the caller's text too.
+  void AppendHtml(rt::Text& html);
+  void SetBubbleStyles(std::optional<rt::Text> rightStyle = std::nullopt,
+                       std::optional<rt::Text> rightSlice = std::nullopt,
+                       std::optional<rt::Text> leftStyle = std::nullopt,
+                       std::optional<rt::Text> leftSlice = std::nullopt);
+  void Clear();
+  rt::Text GetBubbleStyle(int side) const { return side == 1 ? LeftStyle : RightStyle; }
+  MessageFragment ParseMessageFragment(const rt::Text& html) const;
+  // Waits for each wait handle up to `limitMs` (0: without end), then scrolls
+  // the page to its end.
+  void ScrollToBottom(int limitMs = 50);
+  rt::Text GetResourceFolder() const { return ResourceFolder; }
+
+  // The page as written to "msg".
+  rt::Text PageText() const;
+
+ private:
+  void WritePage() const;
+  void WriteBubblePictures(const rt::Text& rightStyle, const rt::Text& leftStyle) const;
+  rt::Text Sheet(const rt::Text& rightBubble, const rt::Text& leftBubble) const;
+  void WriteFile(const char* name, const rt::Text& content) const;
+
+  rt::Unit BrowserUnit{""};
+  rt::Text PageAddress;
+  rt::Text RightStyle;
+  rt::Text LeftStyle;
+  rt::Text Body;
+  long long BackgroundColor = 0;
+  rt::Text BackgroundPicture;
+  rt::Text LeftSlice;
+  rt::Text RightSlice;
+  rt::Text PageTail;
+  int Transparent = 0;
+  rt::Text ResourceFolder;
+};
+
+}  // namespace chat

@@ -1,0 +1,14 @@
+#include "chat_view_globals.h"
+
+namespace chat {
+
+std::vector<WaitHandle>* WaitHandles = nullptr;
+
+void InitChatViewGlobals() { WaitHandles = new std::vector<WaitHandle>; }
+
+void FreeChatViewGlobals() {
+  delete WaitHandles;
+  WaitHandles = nullptr;
+}
+
+}  // namespace chat

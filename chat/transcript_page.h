@@ -1,0 +1,21 @@
+// The fixed texts of the transcript page: its header, the link script that
+// closes it, and the style sheet template.
+#pragma once
+
+namespace chat {
+
+// Four lines: doctype, html and head, the style sheet link with the content
+// language, the content type (GBK) with the script policy; ends in "<body>".
+extern const char kPageHeader[];
+// The script that routes every link click to the page function "OpenWithE".
+extern const char kLinkScript[];
+// The script element of kLinkScript followed by "</body></html>".
+extern const char kPageTail[];
+// The style sheet with its placeholders %backgroundconfig%, %right_bubble%,
+// %right_segmentation%, %left_bubble%, %left_segmentation%.
+extern const char kSheetTemplate[];
+extern const char kTransparentBackground[];
+// With %backgroundcolor% and %backgroundpic%.
+extern const char kColourBackground[];
+
+}  // namespace chat

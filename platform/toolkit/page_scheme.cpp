@@ -1,0 +1,92 @@
+#include "page_scheme.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <cstdlib>
+
+namespace tk {
+
+const char kPageScheme[] = "lvpage";
+
+namespace {
+
+// Scheme registration must come before the application object exists.
+[[maybe_unused]] const bool kRegistered = [] {
+  QWebEngineUrlScheme scheme(kPageScheme);
+  scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+  QWebEngineUrlScheme::registerScheme(scheme);
+  // The transcript needs no GPU, and test displays have none.
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+  return true;
+}();
+
+bool StartsWith(const QByteArray& bytes, const char* magic, int length) {
+  return bytes.size() >= length && bytes.left(length) == QByteArray(magic, length);
+}
+
+bool LooksLikeHtml(const QByteArray& bytes) {
+  QByteArray head = bytes.left(512).trimmed().toLower();
+  if (head.startsWith("\xef\xbb\xbf")) head = head.mid(3).trimmed();
+  for (const char* tag : {"<!doctype html", "<html", "<head", "<body", "<script", "<div", "<table", "<p", "<br",
+                          "<!--", "<title", "<iframe", "<a ", "<font", "<h1", "<b>"}) {
+    if (head.startsWith(tag)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+QUrl PageUrlForFile(const QString& address) {
+  if (!address.startsWith("file:", Qt::CaseInsensitive)) return {};
+  QString path = address.mid(5);
+  while (path.startsWith('/')) path.remove(0, 1);
+  QUrl url;
+  url.setScheme(kPageScheme);
+  url.setHost("local");
+  url.setPath("/" + path);
+  return url;
+}
+
+QByteArray SniffContentType(const QString& fileName, const QByteArray& bytes) {
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return "image/png";
+  if (StartsWith(bytes, "\xff\xd8\xff", 3)) return "image/jpeg";
+  if (StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6)) return "image/gif";
+  if (StartsWith(bytes, "BM", 2)) return "image/bmp";
+  if (StartsWith(bytes, "\0\0\1\0", 4)) return "image/x-icon";
+  if (StartsWith(bytes, "RIFF", 4) && bytes.mid(8, 4) == "WEBP") return "image/webp";
+  if (StartsWith(bytes, "RIFF", 4) && bytes.mid(8, 4) == "WAVE") return "audio/wav";
+  if (StartsWith(bytes, "ID3", 3)) return "audio/mpeg";
+  const QString suffix = QFileInfo(fileName).suffix().toLower();
+  if (suffix == "css") return "text/css";
+  if (suffix == "js") return "text/javascript";
+  if (suffix == "svg") return "image/svg+xml";
+  if (suffix == "txt") return "text/plain";
+  if (suffix == "html" || suffix == "htm" || LooksLikeHtml(bytes)) return "text/html";
+  return "text/css";
+}
+
+void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+  const QString path = QDir::cleanPath(job->requestUrl().path());
+  bool inside = false;
+  for (const QString& folder : folders_) inside = inside || path.startsWith(folder == "/" ? folder : folder + "/");
+  if (!inside) {
+    job->fail(QWebEngineUrlRequestJob::RequestDenied);
+    return;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+    return;
+  }
+  auto* buffer = new QBuffer(job);
+  buffer->setData(file.readAll());
+  buffer->open(QIODevice::ReadOnly);
+  job->reply(SniffContentType(path, buffer->data()), buffer);
+}
+
+}  // namespace tk

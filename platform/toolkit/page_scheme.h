@@ -1,0 +1,37 @@
+// Local pages in a web view: Qt WebEngine types a local file by its name's
+// extension, so an extensionless page shows as text and an extensionless
+// style sheet is refused. The view serves a local folder through its own
+// scheme instead, typing each file by its content as a WebKit view sniffs it.
+#pragma once
+#include <QByteArray>
+#include <QDir>
+#include <QStringList>
+#include <QString>
+#include <QUrl>
+#include <QWebEngineUrlSchemeHandler>
+
+namespace tk {
+
+// The scheme's name; registered with the web engine at program load.
+extern const char kPageScheme[];
+
+// The scheme address for a file address ("file:///..."), empty for any other.
+QUrl PageUrlForFile(const QString& address);
+
+// The content type of a file's bytes: pictures, sounds and HTML by their
+// leading bytes, a known extension by its name, anything else a style sheet.
+QByteArray SniffContentType(const QString& fileName, const QByteArray& bytes);
+
+// Serves the files of the folders that pages were navigated to, and nothing
+// outside them.
+class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
+ public:
+  explicit PageSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
+  void AllowFolder(const QString& folder) { folders_ << QDir::cleanPath(folder); }
+  void requestStarted(QWebEngineUrlRequestJob* job) override;
+
+ private:
+  QStringList folders_;
+};
+
+}  // namespace tk
