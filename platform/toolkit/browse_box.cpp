@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQuickWidget>
 #include <QWebChannel>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -71,6 +72,10 @@ bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is
 }
 
 BrowseBox::BrowseBox(QWidget* parent) : QWebEngineView(parent), UnitWidget(this) {
+  // The view draws through a texture child that it makes on its first page;
+  // one made now lets the window be created for it, instead of being
+  // re-created (with a new native window) when that page first shows.
+  (new QQuickWidget(this))->hide();
   page_ = new LocalPage(Profile(), this);
   setPage(page_);
   page_->setBackgroundColor(Qt::transparent);

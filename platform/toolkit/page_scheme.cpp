@@ -1,6 +1,9 @@
 #include "page_scheme.h"
 
+#include <unistd.h>
+
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +25,9 @@ namespace {
   QWebEngineUrlScheme::registerScheme(scheme);
   // The transcript needs no GPU, and test displays have none.
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+  // The engine refuses to start its sandbox as root.
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   return true;
 }();
 
