@@ -49,7 +49,8 @@ inline void* NewPen(gdiplus::ARGB colour, float width = 1) {
 
 inline void* NewFont(float size = 12) {
   void* family = nullptr;
-  GdipCreateFontFamilyFromName(u"DejaVu Sans", nullptr, &family);
+  // A font the assistant installs (scripts/deps).
+  GdipCreateFontFamilyFromName(u"WenQuanYi Zen Hei", nullptr, &family);
   void* font = nullptr;
   GdipCreateFont(family, size, 0, 2, &font);
   if (family) GdipDeleteFontFamily(family);
