@@ -9,7 +9,7 @@
 namespace engine {
 namespace {
 
-constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '1'};
+constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '2'};
 
 uint64_t Checksum(const char* data, size_t n) {
   const uint64_t k1 = 0x9E3779B185EBCA87ull, k2 = 0xC2B2AE3D27D4EB4Full;
@@ -73,39 +73,51 @@ bool Consistent(const Index& x) {
   size_t n = x.flags.size(), folders = x.folder_entry.size();
   if (x.fold_off.size() != n + 1 || x.parent.size() != n || x.size.size() != n || x.name_rank.size() != n) return false;
   if (x.fold_off[0] != 0 || x.fold_off[n] != x.folded.size() || x.ranked != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (x.fold_off[i + 1] <= x.fold_off[i] || x.folded[x.fold_off[i + 1] - 1] != 0) return false;
+  for (size_t i = 0; i < n; ++i) {
+    if (x.fold_off[i + 1] <= x.fold_off[i]) return false;
+    const char* start = x.folded.data() + x.fold_off[i];
+    const char* end = x.folded.data() + x.fold_off[i + 1];
+    const char* zero = static_cast<const char*>(std::memchr(start, 0, end - start));
+    if (!zero) return false;
+    if (!(x.flags[i] & kRawName)) {
+      if (zero != end - 1) return false;
+    } else if (zero + 1 == end || (zero[1] != 1 && zero[1] != 2)) {
+      return false;
+    } else if (zero[1] == 1) {
+      for (const char* p = zero + 2; p < end; ++p)
+        if (static_cast<uint8_t>(*p) >= zero - start || start[static_cast<uint8_t>(*p)] < 'a' || start[static_cast<uint8_t>(*p)] > 'z')
+          return false;
+    }
+  }
   if (x.folder_mtime.size() != folders || x.folder_ino.size() != folders || x.folder_rank.size() != folders) return false;
   for (size_t f = 0; f < folders; ++f) {
     if (x.folder_entry[f] >= n || (f > 0 && x.folder_entry[f] <= x.folder_entry[f - 1])) return false;
     if (!(x.flags[x.folder_entry[f]] & kFolder)) return false;
     if (x.folder_rank[f] != kNone && x.folder_rank[f] >= folders) return false;
   }
-  size_t folder_flags = 0, raw_flags = 0;
+  size_t folder_flags = 0, live = 0;
   for (size_t i = 0; i < n; ++i) {
     uint8_t fl = x.flags[i];
     folder_flags += (fl & kFolder) != 0;
-    raw_flags += (fl & kRawName) != 0;
+    live += x.Live(static_cast<uint32_t>(i));
     if (fl & kRoot) {
       if (x.parent[i] != kNone || !(fl & kFolder)) return false;
     } else if (x.parent[i] >= folders || x.folder_entry[x.parent[i]] >= i) {
       return false;
     }
   }
-  if (folder_flags != folders || raw_flags != x.raw_id.size() || x.raw_off.size() != x.raw_id.size()) return false;
-  if (!x.raw.empty() && x.raw.back() != 0) return false;
-  for (size_t k = 0; k < x.raw_id.size(); ++k) {
-    if (x.raw_id[k] >= n || !(x.flags[x.raw_id[k]] & kRawName) || (k > 0 && x.raw_id[k] <= x.raw_id[k - 1])) return false;
-    if (x.raw_off[k] >= x.raw.size()) return false;
+  if (folder_flags != folders) return false;
+  // Ranks: each live entry one of its own, the rest none.
+  std::vector<bool> taken(live, false);
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t r = x.name_rank[i];
+    if (!x.Live(static_cast<uint32_t>(i))) {
+      if (r != kNone) return false;
+      continue;
+    }
+    if (r >= live || taken[r] || x.folder_rank[x.parent[i]] == kNone) return false;
+    taken[r] = true;
   }
-  for (size_t k = 0; k < x.by_name.size(); ++k) {
-    uint32_t id = x.by_name[k];
-    if (id >= n || !x.Live(id) || x.name_rank[id] != k) return false;
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (x.Live(static_cast<uint32_t>(i)) && x.name_rank[i] >= x.by_name.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (x.Live(static_cast<uint32_t>(i)) && x.folder_rank[x.parent[i]] == kNone) return false;
   return true;
 }
 
@@ -120,14 +132,10 @@ bool SaveDatabase(const Index& index, const std::string& path) {
   w.Vec(index.size);
   w.Vec(index.flags);
   w.Vec(index.name_rank);
-  w.Vec(index.raw_id);
-  w.Vec(index.raw_off);
-  w.Vec(index.raw);
   w.Vec(index.folder_entry);
   w.Vec(index.folder_mtime);
   w.Vec(index.folder_ino);
   w.Vec(index.folder_rank);
-  w.Vec(index.by_name);
   w.Add(&index.ranked, 1);
   uint64_t sum = Checksum(w.buf().data(), w.buf().size());
   w.buf().append(reinterpret_cast<const char*>(&sum), 8);
@@ -174,8 +182,8 @@ bool LoadDatabase(const std::string& path, Index& index) {
   std::vector<uint32_t> ranked;
   Reader r(buf.data() + 8, buf.size() - 16);
   bool ok = r.Vec(x.folded) && r.Vec(x.fold_off) && r.Vec(x.parent) && r.Vec(x.size) && r.Vec(x.flags) &&
-            r.Vec(x.name_rank) && r.Vec(x.raw_id) && r.Vec(x.raw_off) && r.Vec(x.raw) && r.Vec(x.folder_entry) &&
-            r.Vec(x.folder_mtime) && r.Vec(x.folder_ino) && r.Vec(x.folder_rank) && r.Vec(x.by_name) &&
+            r.Vec(x.name_rank) && r.Vec(x.folder_entry) &&
+            r.Vec(x.folder_mtime) && r.Vec(x.folder_ino) && r.Vec(x.folder_rank) &&
             r.Vec(ranked) && r.Done() && ranked.size() == 1;
   if (!ok) return false;
   x.ranked = ranked[0];

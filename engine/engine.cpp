@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
@@ -78,9 +79,12 @@ void Engine::Build() {
   WalkInto(fresh, tops, config_.sizes);
   fresh.Rank();
   fresh.ShrinkToFit();
-  std::unique_lock<std::shared_mutex> write(index_lock_);
-  index_ = std::move(fresh);
-  ++generation_;
+  {
+    std::unique_lock<std::shared_mutex> write(index_lock_);
+    index_ = std::move(fresh);
+    ++generation_;
+  }
+  malloc_trim(0);  // the walk's listings are gone: give their memory back
 }
 
 void Engine::Writer() {
@@ -195,7 +199,7 @@ std::string Engine::Rows(const Results& results, uint32_t first, uint32_t count)
   for (uint64_t k = first; k < uint64_t(first) + count && k < results.ids.size(); ++k) {
     uint32_t id = results.ids[k];
     std::string folder = index_.FolderPath(index_.parent[id]);
-    std::string_view name = index_.Name(id);
+    std::string name = index_.Name(id);
     PutU64(out, index_.size[id]);
     out += static_cast<char>((index_.flags[id] & kFolder) ? 1 : 0);
     PutU32(out, static_cast<uint32_t>(folder.size()));

@@ -5,10 +5,18 @@
 
 namespace engine {
 
-std::string_view Index::Name(uint32_t id) const {
-  if (!(flags[id] & kRawName)) return Folded(id);
-  size_t k = std::lower_bound(raw_id.begin(), raw_id.end(), id) - raw_id.begin();
-  return std::string_view(raw.data() + raw_off[k]);
+std::string Index::Name(uint32_t id) const {
+  std::string_view f = Folded(id);
+  std::string name(f);
+  if (!(flags[id] & kRawName)) return name;
+  const char* tail = f.data() + f.size() + 1;
+  const char* end = folded.data() + fold_off[id + 1];
+  if (tail < end && *tail == 2) return std::string(tail + 1, end);
+  for (const char* p = tail + 1; p < end; ++p) {
+    uint8_t k = static_cast<uint8_t>(*p);
+    if (k < name.size() && name[k] >= 'a' && name[k] <= 'z') name[k] -= 32;
+  }
+  return name;
 }
 
 uint32_t Index::FolderOf(uint32_t entry) const {
@@ -18,7 +26,7 @@ uint32_t Index::FolderOf(uint32_t entry) const {
 }
 
 std::string Index::FolderPath(uint32_t folder) const {
-  std::vector<std::string_view> parts;
+  std::vector<std::string> parts;
   for (uint32_t f = folder; f != kNone; f = parent[folder_entry[f]]) parts.push_back(Name(folder_entry[f]));
   std::string path;
   for (size_t k = parts.size(); k-- > 0;) {
@@ -29,7 +37,7 @@ std::string Index::FolderPath(uint32_t folder) const {
 }
 
 std::string Index::FullPath(uint32_t id) const {
-  if (parent[id] == kNone) return std::string(Name(id));
+  if (parent[id] == kNone) return Name(id);
   std::string path = FolderPath(parent[id]);
   if (path.back() != '/') path += '/';
   path += Name(id);
@@ -42,16 +50,24 @@ uint32_t Index::Add(std::string_view name, std::string_view folded_name, uint32_
   if (fold_off.empty()) fold_off.push_back(0);
   folded.append(folded_name);
   folded += '\0';
+  if (name != folded_name) {
+    entry_flags |= kRawName;
+    // Most shown names differ only by upper-case letters: keep their places.
+    bool case_only = name.size() == folded_name.size() && name.size() <= 255;
+    for (size_t k = 0; case_only && k < name.size(); ++k)
+      case_only = name[k] == folded_name[k] || (name[k] >= 'A' && name[k] <= 'Z' && folded_name[k] == name[k] + 32);
+    if (case_only) {
+      folded += '\1';
+      for (size_t k = 0; k < name.size(); ++k)
+        if (name[k] != folded_name[k]) folded += static_cast<char>(k);
+    } else {
+      folded += '\2';
+      folded.append(name);
+    }
+  }
   fold_off.push_back(static_cast<uint32_t>(folded.size()));
   parent.push_back(parent_folder);
   size.push_back(entry_size);
-  if (name != folded_name) {
-    entry_flags |= kRawName;
-    raw_id.push_back(id);
-    raw_off.push_back(static_cast<uint32_t>(raw.size()));
-    raw.append(name);
-    raw += '\0';
-  }
   flags.push_back(entry_flags);
   name_rank.push_back(kNone);
   if (entry_flags & kFolder) {
@@ -84,14 +100,10 @@ void Index::ShrinkToFit() {
   size.shrink_to_fit();
   flags.shrink_to_fit();
   name_rank.shrink_to_fit();
-  raw_id.shrink_to_fit();
-  raw_off.shrink_to_fit();
-  raw.shrink_to_fit();
   folder_entry.shrink_to_fit();
   folder_mtime.shrink_to_fit();
   folder_ino.shrink_to_fit();
   folder_rank.shrink_to_fit();
-  by_name.shrink_to_fit();
 }
 
 void Index::SumFolderSizes() {

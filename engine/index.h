@@ -7,6 +7,7 @@
 // query stays readable. Folders also have a folder number (the order in which
 // they were added), which is what an entry names as its parent.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,22 +20,19 @@ enum EntryFlag : uint8_t {
   kFolder = 1,
   kDead = 2,
   kRoot = 4,     // an indexed root; its name is its whole path; never a result
-  kRawName = 8,  // the shown name differs from the folded one
+  kRawName = 8,  // the shown name differs from the folded one (see Add)
 };
 
 struct Index {
-  // Per entry.
-  std::string folded;              // folded names, each followed by a zero byte
-  std::vector<uint32_t> fold_off;  // entry i's folded name starts here; one extra at the end
+  // Per entry: the folded name, a zero byte, and for kRawName entries how
+  // the shown name differs: 1 and the positions of upper-case ASCII
+  // letters, or 2 and the whole shown name.
+  std::string folded;
+  std::vector<uint32_t> fold_off;  // entry i starts here; one extra at the end
   std::vector<uint32_t> parent;    // folder number, kNone for a root
   std::vector<uint64_t> size;      // a folder's size is the sum of the files under it
   std::vector<uint8_t> flags;
-  std::vector<uint32_t> name_rank; // place in name order
-
-  // Shown names of the entries flagged kRawName, in id order.
-  std::vector<uint32_t> raw_id;
-  std::vector<uint32_t> raw_off;
-  std::string raw;                 // names, each followed by a zero byte
+  std::vector<uint32_t> name_rank; // place in name order; kNone when not live
 
   // Per folder.
   std::vector<uint32_t> folder_entry;  // the folder's entry id (increasing)
@@ -42,15 +40,15 @@ struct Index {
   std::vector<uint64_t> folder_ino;
   std::vector<uint32_t> folder_rank;   // place of its path in path order
 
-  std::vector<uint32_t> by_name;   // live entries (roots excepted) in name order
-  uint32_t ranked = 0;             // entries below this id are in by_name
+  uint32_t ranked = 0;             // entries below this id have their rank
 
   uint32_t Count() const { return static_cast<uint32_t>(flags.size()); }
   bool Live(uint32_t id) const { return !(flags[id] & (kDead | kRoot)); }
   std::string_view Folded(uint32_t id) const {
-    return std::string_view(folded).substr(fold_off[id], fold_off[id + 1] - fold_off[id] - 1);
+    const char* p = folded.data() + fold_off[id];
+    return {p, (flags[id] & kRawName) ? std::strlen(p) : fold_off[id + 1] - fold_off[id] - 1};
   }
-  std::string_view Name(uint32_t id) const;
+  std::string Name(uint32_t id) const;
   uint32_t FolderOf(uint32_t entry) const;  // folder number of a folder entry, kNone if none
   std::string FolderPath(uint32_t folder) const;
   std::string FullPath(uint32_t id) const;
@@ -61,7 +59,7 @@ struct Index {
   void Reserve(size_t entries, size_t name_bytes, size_t folders);
   void ShrinkToFit();
 
-  // Brings name_rank, by_name and folder_rank up to date with the entries
+  // Brings name_rank and folder_rank up to date with the entries
   // added and removed since the last call.
   void Rank();
   // Sums file sizes into their folders (after a whole build).

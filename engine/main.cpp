@@ -1,5 +1,7 @@
 // The search engine program: started by the assistant with "-startup",
 // serves the SDK over its socket until asked to exit.
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "engine/config.h"
@@ -7,6 +9,9 @@
 #include "engine/server.h"
 
 int main() {
+  // Large arrays always get their own mappings, so a rebuild's old index
+  // and the walk's buffers go back to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   engine::Config config = engine::LoadConfig(engine::ProgramDir());
   engine::SetFoldOptions(config.fold);
   int listen_fd = -1;

@@ -110,7 +110,9 @@ std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>&
       uint32_t pos = static_cast<uint32_t>(hit - base);
       // The entry holding the hit: the last one starting at or before it.
       id = static_cast<uint32_t>(std::upper_bound(offs + id, offs + b, pos) - offs) - 1;
-      if (rest_match(id)) out.push_back(id);
+      // A hit past the folded name lies in the shown name's form: no match.
+      bool in_name = !(index.flags[id] & kRawName) || pos + words[0].size() <= offs[id] + index.Folded(id).size();
+      if (in_name && rest_match(id)) out.push_back(id);
       p = base + offs[id + 1];
     }
   });

@@ -53,16 +53,16 @@ std::vector<uint32_t> SortAll(const Index& index) {
   return live;
 }
 
-void RankFolders(Index& index) {
+void RankFolders(Index& index, const std::vector<uint32_t>& by_name) {
   size_t folders = index.folder_entry.size();
   std::vector<uint32_t> start(folders + 1, 0);
   std::vector<uint32_t> child_folder;
-  for (uint32_t id : index.by_name)
+  for (uint32_t id : by_name)
     if (index.flags[id] & kFolder) ++start[index.parent[id] + 1];
   for (size_t f = 0; f < folders; ++f) start[f + 1] += start[f];
   child_folder.resize(start[folders]);
   std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-  for (uint32_t id : index.by_name)
+  for (uint32_t id : by_name)
     if (index.flags[id] & kFolder) child_folder[fill[index.parent[id]]++] = index.FolderOf(id);
 
   std::vector<uint32_t> roots;
@@ -87,25 +87,29 @@ void RankFolders(Index& index) {
 }  // namespace
 
 void Index::Rank() {
+  std::vector<uint32_t> by_name;
   if (ranked == 0) {
     by_name = SortAll(*this);
   } else {
+    // The last order, read back from the ranks, without what died since.
+    std::vector<uint32_t> kept(ranked, kNone);
+    for (uint32_t id = 0; id < ranked; ++id)
+      if (name_rank[id] != kNone) kept[name_rank[id]] = id;
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](uint32_t id) { return id == kNone || !Live(id); }),
+               kept.end());
     std::vector<uint32_t> added;
     for (uint32_t id = ranked; id < Count(); ++id)
       if (Live(id)) added.push_back(id);
     std::sort(added.begin(), added.end(), [&](uint32_t a, uint32_t b) { return NameLess(*this, a, b); });
-    std::vector<uint32_t> kept;
-    kept.reserve(by_name.size() + added.size());
-    for (uint32_t id : by_name)
-      if (Live(id)) kept.push_back(id);
-    by_name.clear();
     by_name.reserve(kept.size() + added.size());
     std::merge(kept.begin(), kept.end(), added.begin(), added.end(), std::back_inserter(by_name),
                [&](uint32_t a, uint32_t b) { return NameLess(*this, a, b); });
   }
   ranked = Count();
+  for (uint32_t id = 0; id < Count(); ++id)
+    if (!Live(id)) name_rank[id] = kNone;
   for (uint32_t k = 0; k < by_name.size(); ++k) name_rank[by_name[k]] = k;
-  RankFolders(*this);
+  RankFolders(*this, by_name);
 }
 
 }  // namespace engine

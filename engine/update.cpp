@@ -48,7 +48,7 @@ RescanResult Rescan(Index& index, std::shared_mutex& lock, const std::vector<uin
   }
   for (size_t d = 0; d < diffs.size(); ++d) {
     FolderDiff& diff = diffs[d];
-    std::unordered_map<std::string_view, uint32_t> current;
+    std::unordered_map<std::string, uint32_t> current;
     for (uint32_t id : children[d]) current.emplace(index.Name(id), id);
     for (DirEntry& e : listings[d]) {
       auto it = current.find(e.name);

@@ -92,7 +92,7 @@ void Watcher::Track(const Index& index, uint32_t first_folder) {
       if (index.flags[e] & kDead) continue;
       uint32_t top = f;
       while (index.parent[index.folder_entry[top]] != kNone) top = index.parent[index.folder_entry[top]];
-      std::string_view root = index.Name(index.folder_entry[top]);
+      std::string root = index.Name(index.folder_entry[top]);
       for (size_t m = 0; m < roots_.size(); ++m)
         if (roots_[m] == root) by_inode_[InodeKey(m, index.folder_ino[f])] = f;
     }

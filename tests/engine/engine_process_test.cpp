@@ -223,7 +223,7 @@ TEST_F(EngineTest, MissingDatabaseIsRebuiltSavedOwnerOnlyAndLoadedNextTime) {
 }
 
 TEST_F(EngineTest, CorruptDatabaseIsRebuiltNotTrusted) {
-  std::ofstream(db_, std::ios::binary) << "ASTIDX01" << std::string(5000, '\x7f');
+  std::ofstream(db_, std::ios::binary) << "ASTIDX02" << std::string(5000, '\x7f');
   auto engine = Start();
   std::vector<std::string> got = Query("photo");
   EXPECT_EQ(std::set<std::string>(got.begin(), got.end()), OracleSet(oracle_, "photo"));
