@@ -3,6 +3,7 @@
 #include "config.h"
 #include "entry.h"
 #include "globals.h"
+#include "quick_search.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
@@ -114,6 +115,9 @@ void InitMainWindow() {
   choice.Call("AddItem", {rt::Text("本地"), 0LL});
   choice.Call("AddItem", {rt::Text("网络"), 1LL});
   choice.SetNumber(rt::Prop::CurrentItem, 1);
+
+  StartThread(SearchEngineThread);
+  StartThread(ResultListThread);
 
   DeleteHotKeyId = sys::RegisterHotKey(Main(""), 0, 0x2E, Main("标签2"));
   EnterHotKeyId = sys::RegisterHotKey(Main(""), 0, 0x0D, Main("标签2"));

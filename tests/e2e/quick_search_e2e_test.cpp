@@ -1,0 +1,162 @@
+// The quick file search as a person uses it, with the real engine over a
+// small generated tree: a home search that lands on the search page, a sort
+// change, opening a result and showing it in the file manager; and a program
+// directory without its engine.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/support/e2e.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=tester\r\n";
+
+// Window coordinates of the units (page control at 10, 12; page 2's group at 0, 132).
+constexpr int kHomeBoxX = 10 + 166 + 100, kHomeY = 12 + 380 + 20, kHomeButtonX = 10 + 734 + 44;
+constexpr int kSortX = 10 + 510 + 52, kSortY = 12 + 132 + 16;
+constexpr int kRowX = 10 + 100, kFirstRowY = 12 + 132 + 40 + 48, kRowHeight = 26;
+// The sort choices open over the box, one line of 29 pixels each; the context
+// menu opens 3 pixels right of and below the pointer, 27 pixels a line.
+constexpr int kChoiceHeight = 29, kMenuX = 50, kMenuFirstY = 18, kMenuLine = 27;
+
+void ChooseFromMenu(unsigned long window, int x, int y, int item) {
+  e2e::Click(window, x, y, 3);
+  e2e::Pause(300);
+  e2e::Click(window, x + kMenuX, y + kMenuFirstY + (item - 1) * kMenuLine);
+}
+
+void WriteFile(const std::string& path, std::size_t size) { std::ofstream(path, std::ios::binary) << std::string(size, 'x'); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool WaitFor(const std::string& path, const std::string& text, int ms = 10000) {
+  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
+    if (access(path.c_str(), F_OK) == 0 && ReadFile(path).find(text) != std::string::npos) return true;
+  return false;
+}
+
+class QuickSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+    mkdir(tree.File("sub").c_str(), 0755);
+    mkdir(tree.File("reports").c_str(), 0755);
+    WriteFile(tree.File("report_alpha.txt"), 1536);
+    WriteFile(tree.File("sub/report 报告.md"), 1234567);
+    WriteFile(tree.File("notes.txt"), 500);
+    // The desktop's opener, as the program calls it, notes what it was given.
+    std::ofstream(tools.File("xdg-open")) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << tools.File("opened") << "'\n";
+    chmod(tools.File("xdg-open").c_str(), 0755);
+    program.Write("lvconfig.ini", kAccount);
+  }
+  void TearDown() override {
+    if (fileManager > 0) {
+      kill(fileManager, SIGTERM);
+      waitpid(fileManager, nullptr, 0);
+    }
+  }
+
+  int Start() {
+    return program.Start({"ASSISTANT_ENGINE_ROOT=" + tree.Path(), "ASSISTANT_ENGINE_DB=" + program.File("Everything.db"),
+                          "PATH=" + tools.Path() + ":" + std::getenv("PATH")});
+  }
+
+  void StartFileManager() {
+    std::string exe = e2e::Run("dirname \"$(readlink /proc/" + std::to_string(getpid()) + "/exe)\"") +
+                      "/file_manager_stub";
+    std::string log = tools.File("shown");
+    char* argv[] = {exe.data(), log.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&fileManager, exe.c_str(), nullptr, nullptr, argv, environ), 0);
+    for (int i = 0; i < 100 && access(log.c_str(), F_OK) != 0; ++i) e2e::Pause(50);
+    ASSERT_EQ(access(log.c_str(), F_OK), 0) << "the file manager did not take its name on the bus";
+  }
+
+  test::TempDir tree, tools;
+  e2e::Program program;
+  pid_t fileManager = 0;
+};
+
+TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
+  StartFileManager();
+  Start();
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  e2e::Pause(1000);
+  EXPECT_EQ(program.Read("Everything.ini").substr(0, 72),
+            "; Please make sure Everything is not running before modifying this file.");
+
+  // 本地 is the home choice at start; the search needs the database built first.
+  ASSERT_NE(access(program.File("Everything.db").c_str(), F_OK), 0);
+  e2e::Click(main, kHomeBoxX, kHomeY);
+  e2e::Type("report");
+  e2e::Click(main, kHomeButtonX, kHomeY);
+  for (int i = 0; i < 100 && access(program.File("Everything.db").c_str(), F_OK) != 0; ++i) e2e::Pause(100);
+  EXPECT_EQ(access(program.File("Everything.db").c_str(), F_OK), 0);
+  e2e::Pause(800);
+  e2e::Screenshot("quick-search-results");
+
+  // Name ascending: "report 报告.md", "report_alpha.txt", "reports".
+  e2e::DoubleClick(main, kRowX, kFirstRowY);
+  EXPECT_TRUE(WaitFor(tools.File("opened"), tree.File("sub/report 报告.md") + "\n"));
+
+  // 名称降序 is the second choice; the new order comes at once.
+  e2e::Click(main, kSortX, kSortY);
+  e2e::Pause(300);
+  e2e::Screenshot("quick-search-sort-choices");
+  e2e::Click(main, kSortX, kSortY + kChoiceHeight);
+  e2e::Pause(800);
+  e2e::Screenshot("quick-search-sorted");
+  e2e::DoubleClick(main, kRowX, kFirstRowY);
+  EXPECT_TRUE(WaitFor(tools.File("opened"), tree.File("reports") + "\n"));
+
+  // The context menu on "report_alpha.txt", now the second row.
+  e2e::Click(main, kRowX, kFirstRowY + kRowHeight, 3);
+  e2e::Screenshot("quick-search-menu");
+  e2e::Key("Escape");
+  ChooseFromMenu(main, kRowX, kFirstRowY + kRowHeight, 1);  // 打开文件
+  EXPECT_TRUE(WaitFor(tools.File("opened"), tree.File("report_alpha.txt") + "\n"));
+
+  ChooseFromMenu(main, kRowX, kFirstRowY + kRowHeight, 2);  // 打开路径
+  EXPECT_TRUE(WaitFor(tools.File("shown"), "file://" + tree.File("report_alpha.txt") + "\n"));
+}
+
+TEST_F(QuickSearch, OpenPathWithoutAFileManagerOpensTheFolder) {
+  Start();
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  e2e::Pause(1000);
+  e2e::Click(main, kHomeBoxX, kHomeY);
+  e2e::Type("notes");
+  e2e::Click(main, kHomeButtonX, kHomeY);
+  e2e::Pause(1500);
+  ChooseFromMenu(main, kRowX, kFirstRowY, 2);  // 打开路径
+  EXPECT_TRUE(WaitFor(tools.File("opened"), tree.Path() + "\n"));
+}
+
+TEST_F(QuickSearch, AProgramDirectoryWithoutItsEngineEndsTheProgram) {
+  unlink(program.File("main.dll").c_str());
+  int pid = Start();
+  ASSERT_TRUE(program.WaitTrace("msgbox 错误 搜索服务创建失败"));
+  unsigned long box = program.WaitWindow("错误");
+  ASSERT_NE(box, 0u);
+  e2e::Screenshot("quick-search-engine-failed");
+  e2e::Run("xdotool windowactivate --sync " + std::to_string(box));
+  e2e::Key("space");
+  EXPECT_EQ(program.Wait(pid, 10000), 0);
+}
+
+}  // namespace

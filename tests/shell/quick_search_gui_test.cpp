@@ -1,0 +1,260 @@
+// The quick file search on the offscreen platform, against a stand-in for the
+// engine's SDK library: the engine's start, the search page's set-up, the
+// database steps with their status texts, the query and its status, the
+// sort choice, the home search and the actions on a result.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/runtime/app.h"
+#include "platform/runtime/window.h"
+#include "platform/system/admin.h"
+#include "resources/resources.h"
+#include "shell/globals.h"
+#include "shell/main_window.h"
+#include "shell/quick_search.h"
+#include "shell/search_texts.h"
+#include "tests/shell/sdk_stub.h"
+#include "tests/support/gui_app.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+rt::Unit Main(const char* unit) { return rt::Unit("MainWindow", unit); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the page showed while one SDK call ran.
+struct Seen {
+  std::string call, status;
+  bool boxEnabled = false;
+};
+std::vector<Seen> seen;
+
+// This file's narrow literals are GBK; the file system's names are UTF-8.
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+void Observe(const char* call) {
+  std::string name = call;
+  if (name.rfind("GetResult", 0) == 0) return;
+  seen.push_back({name, Main("标签EX_搜索状态").Caption(), Main("编辑框EX_极速搜索").Number(rt::Prop::Enabled) != 0});
+}
+
+class QuickSearchTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir = new test::TempDir();
+    setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
+    setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
+    // No file manager: showing a file in its folder opens the folder.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir->File("no-bus")).c_str(), 1);
+    setenv("PATH", (dir->Path() + ":" + getenv("PATH")).c_str(), 1);
+    std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
+        << "[Lumvale helper]\r\nskin=skin_a\r\n[sign up]\r\nID=tester\r\n[search]\r\nhost=127.0.0.1:9\r\n";
+    std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
+    chmod(dir->File("main.dll").c_str(), 0755);
+    // The desktop's opener notes what it was given.
+    std::ofstream(dir->File("xdg-open")) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << dir->File("opened") << "'\n";
+    chmod(dir->File("xdg-open").c_str(), 0755);
+    mkdir(dir->File("files").c_str(), 0755);
+    std::ofstream(dir->File(Utf8(u8"files/报告.txt"))) << "x";
+    std::ofstream(dir->File("files/notes.md")) << "x";
+    symlink(SDK_STUB, dir->File("everything32.dll").c_str());
+    // The same library the program binds by name.
+    void* sdk = dlopen(dir->File("everything32.dll").c_str(), RTLD_NOW);
+    ASSERT_NE(sdk, nullptr);
+    stub = reinterpret_cast<SdkStubState* (*)()>(dlsym(sdk, "SdkStub"))();
+    stub->observer = Observe;
+
+    test_support::EnsureGuiApplication();
+    test_support::AnswerMessageBoxes();
+    RegisterMainWindowHandlers();
+    RegisterQuickSearchHandlers();
+    ASSERT_TRUE(rt::LoadWindow("MainWindow"));
+    // The engine's start and the list's set-up run on their own threads.
+    for (int i = 0; i < 200 && (SearchEngineProcessId == 0 || Main("组合框EX_极速搜索").Caption().empty()); ++i)
+      rt::WaitProcessing(10);
+  }
+
+  void SetUp() override {
+    stub->calls.clear();
+    stub->found = 0;
+    seen.clear();
+    unlink(dir->File("Everything.db").c_str());
+    unlink(dir->File("opened").c_str());
+  }
+
+  static void SetResults(std::uint32_t found) {
+    stub->results = {
+        {Wide(dir->File("files/")) + u"报告.txt", Wide(dir->File("files")), u"txt", 1536},
+        {Wide(dir->File("files/notes.md")), Wide(dir->File("files")), u"md", 1234567},
+    };
+    stub->found = found;
+  }
+  static void Search(const rt::Text& text) {
+    Main("编辑框EX_极速搜索").SetCaption(text);
+    OnFastSearchClick();
+  }
+
+  static test::TempDir* dir;
+  static SdkStubState* stub;
+};
+test::TempDir* QuickSearchTest::dir = nullptr;
+SdkStubState* QuickSearchTest::stub = nullptr;
+
+TEST_F(QuickSearchTest, EngineStartWritesTheBuiltInConfigurationAndKeepsTheId) {
+  EXPECT_NE(SearchEngineProcessId, 0);
+  std::string_view builtIn = res::Find("Everything.ini");
+  EXPECT_EQ(ReadAll(dir->File("Everything.ini")), builtIn);
+  EXPECT_EQ(builtIn.substr(0, 74), "; Please make sure Everything is not running before modifying this file.\r\n");
+  for (const char* line : {"\r\nrun_as_admin=1\r\n", "\r\nipc=1\r\n", "\r\nshow_tray_icon=0\r\n",
+                           "\r\nauto_include_removable_volumes=0\r\n", "\r\nindex_size=1\r\n", "\r\nmatch_case=0\r\n"})
+    EXPECT_NE(builtIn.find(line), std::string::npos) << line;
+}
+
+TEST_F(QuickSearchTest, SortChoicesInTheirOrderFirstCurrent) {
+  rt::Unit sort = Main("组合框EX_极速搜索");
+  EXPECT_EQ(sort.Number(rt::Prop::CurrentItem), 1);
+  const char* items[] = {"名称升序", "名称降序", "路径升序", "路径降序", "大小升序", "大小降序"};
+  for (int i = 1; i <= 6; ++i) {
+    sort.SetNumber(rt::Prop::CurrentItem, i);
+    EXPECT_EQ(sort.Caption(), items[i - 1]);
+  }
+  sort.SetNumber(rt::Prop::CurrentItem, 1);
+}
+
+TEST_F(QuickSearchTest, MissingDatabaseIsRebuiltAndSavedBeforeTheQuery) {
+  SetResults(3);
+  Search("报告");
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(seen[0].call, "RebuildDB");
+  EXPECT_EQ(seen[0].status, "正在创建数据库...");
+  EXPECT_EQ(seen[1].call, "SaveDB");
+  EXPECT_EQ(seen[1].status, "正在生成数据库文件...");
+  EXPECT_FALSE(seen[1].boxEnabled);
+  for (std::size_t i = 2; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].status, "正在搜索...") << seen[i].call;
+    EXPECT_FALSE(seen[i].boxEnabled) << seen[i].call;
+  }
+  EXPECT_EQ(stub->sort, 1u);
+  EXPECT_EQ(stub->max, 400000u);
+  EXPECT_EQ(stub->flags, 283u);
+  EXPECT_EQ(stub->search, u"报告");
+
+  rt::Text status = Main("标签EX_搜索状态").Caption();
+  const rt::Text head = "共3个对象\r\n搜索耗时：";
+  ASSERT_EQ(status.substr(0, head.size()), head);
+  ASSERT_GE(status.size(), head.size() + 3);
+  EXPECT_EQ(status.substr(status.size() - 2), "ms");
+  std::string ms = status.substr(head.size(), status.size() - head.size() - 2);
+  EXPECT_EQ(ms.find_first_not_of("0123456789"), std::string::npos) << ms;
+  EXPECT_EQ(rt::AsNumber(Main("超级列表框EX_搜索").Call("RowCount")), 3);
+  for (const char* unit : {"编辑框EX_极速搜索", "按钮EX_极速搜索", "组合框EX_极速搜索"})
+    EXPECT_EQ(Main(unit).Number(rt::Prop::Enabled), 1) << unit;
+}
+
+TEST_F(QuickSearchTest, ExistingDatabaseSkipsBothStepsAndNothingFoundEmptiesTheList) {
+  SetResults(2);
+  Search("a");
+  std::ofstream(dir->File("Everything.db")) << "db";
+  stub->calls.clear();
+  SetResults(0);
+  Search("nothing");
+  EXPECT_EQ(stub->Calls("RebuildDB") + stub->Calls("SaveDB"), 0u);
+  EXPECT_EQ(stub->Calls("QueryW"), 1u);
+  EXPECT_EQ(rt::AsNumber(Main("超级列表框EX_搜索").Call("RowCount")), 0);
+  const rt::Text head = "共0个对象\r\n搜索耗时：";
+  EXPECT_EQ(Main("标签EX_搜索状态").Caption().substr(0, head.size()), head);
+}
+
+TEST_F(QuickSearchTest, EmptyBoxAsksForTextAndSortChangeSearchesOnlyWithText) {
+  Main("编辑框EX_极速搜索").SetCaption("");
+  OnFastSearchClick();
+  EXPECT_NE(ReadAll(dir->File("trace")).find(Utf8(u8"msgbox 信息： 请输入内容")), std::string::npos);
+  OnSortChange();
+  EXPECT_EQ(stub->Calls("QueryW"), 0u);
+
+  Main("编辑框EX_极速搜索").SetCaption("notes");
+  Main("组合框EX_极速搜索").SetNumber(rt::Prop::CurrentItem, 6);
+  OnSortChange();
+  EXPECT_EQ(stub->Calls("QueryW"), 1u);
+  EXPECT_EQ(stub->sort, 6u);
+  Main("组合框EX_极速搜索").SetNumber(rt::Prop::CurrentItem, 1);
+}
+
+TEST_F(QuickSearchTest, EnterInTheBoxSearchesOtherKeysDoNot) {
+  Main("编辑框EX_极速搜索").SetCaption("notes");
+  OnFastSearchKey({65, 0, 0});
+  EXPECT_EQ(stub->Calls("QueryW"), 0u);
+  OnFastSearchKey({13, 0, 0});
+  EXPECT_EQ(stub->Calls("QueryW"), 1u);
+}
+
+TEST_F(QuickSearchTest, HomeSearchGoesToTheSearchPageOrTheWebPage) {
+  if (!sys::IsUserAnAdmin()) GTEST_SKIP() << "the home search is for administrators";
+  Main("选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
+  Main("编辑框EX_搜索").SetCaption("");
+  OnHomeSearchClick();
+  EXPECT_EQ(Main("选择夹EX_主体").Number(rt::Prop::CurrentPage), 1);
+  EXPECT_EQ(stub->Calls("QueryW"), 0u);
+
+  Main("组合框EX1").SetNumber(rt::Prop::CurrentItem, 1);  // 本地
+  Main("编辑框EX_搜索").SetCaption("报告");
+  OnHomeSearchClick();
+  EXPECT_EQ(Main("选择夹EX_主体").Number(rt::Prop::CurrentPage), 2);
+  EXPECT_EQ(Main("编辑框EX_极速搜索").Caption(), "报告");
+  EXPECT_EQ(stub->Calls("QueryW"), 1u);
+  EXPECT_EQ(stub->search, u"报告");
+
+  Main("组合框EX1").SetNumber(rt::Prop::CurrentItem, 2);  // 网络
+  Main("编辑框EX_搜索").SetCaption("C# 天气");
+  OnHomeSearchClick();
+  std::string expected = "https://127.0.0.1:9/s?wd=C%23%20" + Utf8(u8"天气") + "\n";
+  for (int i = 0; i < 100 && ReadAll(dir->File("opened")) != expected; ++i) rt::WaitProcessing(20);
+  EXPECT_EQ(ReadAll(dir->File("opened")), expected);
+  EXPECT_EQ(stub->Calls("QueryW"), 1u);
+  Main("组合框EX1").SetNumber(rt::Prop::CurrentItem, 1);
+}
+
+TEST_F(QuickSearchTest, ResultActionsOpenTheFileAndItsFolder) {
+  SetResults(2);
+  Search("x");
+  rt::Unit list = Main("超级列表框EX_搜索");
+  list.SetNumber(rt::Prop::CurrentItem, 1);
+  OnResultListActivate();
+  list.SetNumber(rt::Prop::CurrentItem, 2);
+  OnMenuOpenFile();
+  OnMenuOpenPath();
+  std::string expected =
+      dir->File(Utf8(u8"files/报告.txt")) + "\n" + dir->File("files/notes.md") + "\n" + dir->File("files") + "\n";
+  for (int i = 0; i < 100 && ReadAll(dir->File("opened")) != expected; ++i) rt::WaitProcessing(20);
+  EXPECT_EQ(ReadAll(dir->File("opened")), expected);
+}
+
+TEST_F(QuickSearchTest, OpenFolderAndSelectTrimsAndNeedsAnExistingItem) {
+  EXPECT_FALSE(OpenFolderAndSelect(dir->File("files/missing.txt")));
+  EXPECT_FALSE(OpenFolderAndSelect(""));
+  EXPECT_TRUE(OpenFolderAndSelect("  " + dir->File("files/notes.md") + "\xA1\xA1"));
+}
+
+TEST_F(QuickSearchTest, OnlyShownRowsAskForTheirTexts) {
+  SetResults(400000);
+  Main("选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 2);
+  Search("x");
+  rt::WaitProcessing(100);
+  EXPECT_EQ(rt::AsNumber(Main("超级列表框EX_搜索").Call("RowCount")), 400000);
+  std::size_t asked = stub->Calls("GetResultFullPathNameW");
+  EXPECT_GT(asked, 0u);
+  EXPECT_LT(asked, 100u);
+}
+
+}  // namespace
