@@ -71,8 +71,7 @@ class QuickSearch : public ::testing::Test {
   }
 
   int Start() {
-    return program.Start({"ASSISTANT_ENGINE_ROOT=" + tree.Path(), "ASSISTANT_ENGINE_DB=" + program.File("Everything.db"),
-                          "PATH=" + tools.Path() + ":" + std::getenv("PATH")});
+    return program.Start({"ASSISTANT_ENGINE_ROOT=" + tree.Path(), "PATH=" + tools.Path() + ":" + std::getenv("PATH")});
   }
 
   void StartFileManager() {

@@ -84,9 +84,20 @@ std::string Program::Read(const std::string& name) const {
 }
 
 int Program::Start(const std::vector<std::string>& env) {
-  std::vector<std::string> vars = {"ASSISTANT_PROGRAM_DIR=" + Dir(), "ASSISTANT_TRACE=" + dir_.File(".trace"),
-                                   "XDG_RUNTIME_DIR=" + runtimeDir_};
-  vars.insert(vars.end(), env.begin(), env.end());
+  std::vector<std::string> vars = env;
+  auto given = [&](const std::string& name) {
+    for (const auto& v : env)
+      if (v.compare(0, name.size() + 1, name + "=") == 0) return true;
+    return false;
+  };
+  // The engine indexes the program directory only, and keeps its database
+  // there rather than beside its real file in the build.
+  for (auto [name, value] : {std::pair<std::string, std::string>{"ASSISTANT_PROGRAM_DIR", Dir()},
+                             {"ASSISTANT_TRACE", dir_.File(".trace")},
+                             {"XDG_RUNTIME_DIR", runtimeDir_},
+                             {"ASSISTANT_ENGINE_ROOT", Dir()},
+                             {"ASSISTANT_ENGINE_DB", File("Everything.db")}})
+    if (!given(name)) vars.push_back(name + "=" + value);
   auto overridden = [&](const std::string& entry) {
     std::string name = entry.substr(0, entry.find('=') + 1);
     for (const auto& v : vars)

@@ -30,7 +30,8 @@ class Program {
   void Write(const std::string& name, const std::string& bytes) const;
   std::string Read(const std::string& name) const;
 
-  // Starts the program; `env` adds NAME=value pairs. Programs started from
+  // Starts the program; `env` adds NAME=value pairs. The engine it starts
+  // indexes the program directory unless ASSISTANT_ENGINE_ROOT is given. Programs started from
   // the same object share one runtime directory (so a second start meets the
   // first).
   int Start(const std::vector<std::string>& env = {});
