@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/codepage/codepage.h"
+#include "platform/codepage/compose.h"
 
 namespace {
 constexpr std::int64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
@@ -67,7 +68,8 @@ rt::Text QueryEscape(const rt::Text& text) {
 rt::Text Utf16ToGbk(const rt::Bytes& utf16) {
   std::u16string wide(utf16.size() / 2, u'\0');
   if (!wide.empty()) std::memcpy(wide.data(), utf16.data(), wide.size() * 2);
-  return rt::ToText(rt::ToBytes(codepage::Utf16ToGbk(wide)));
+  // A base letter and its combining mark become the one GBK character.
+  return rt::ToText(rt::ToBytes(codepage::Utf16ToGbk(codepage::Compose(wide))));
 }
 
 rt::Text WideStringToText(const char16_t* text) {

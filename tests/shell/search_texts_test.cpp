@@ -100,6 +100,8 @@ TEST(SearchTexts, Utf16ToGbk) {
   buffer.resize(1024, 0);
   EXPECT_EQ(Utf16ToGbk(buffer), "/tmp/a");
   EXPECT_EQ(Utf16ToGbk(Utf16(std::u16string_view(u"ab\0cd", 5))), "ab");
+  // A letter and its combining mark are composed first (GBK has "é").
+  EXPECT_EQ(Utf16ToGbk(Utf16(u"Cafe\u0301.txt")), "Caf\xA8\xA6.txt");
   // Characters GBK lacks become "?".
   EXPECT_EQ(Utf16ToGbk(Utf16(u"a\U0001F600b")), "a?b");
 }
