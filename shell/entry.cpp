@@ -1,7 +1,6 @@
 #include "entry.h"
 
 #include "config.h"
-#include "engine_sdk.h"
 #include "globals.h"
 #include "login_window.h"
 #include "main_window.h"
@@ -22,6 +21,10 @@ const char kInstanceMarker[] = "rizezizivurad";
 int ProgramEntry() {
   InitAllGlobals();
   rt::AddExitCallback(FreeAllGlobals);
+  // 退出助手 does not destroy the main window: stop the engine on the way out.
+  rt::AddExitCallback([] {
+    if (SearchEngineProcessId != 0) StopSearchEngine();
+  });
   RegisterMainWindowHandlers();
   RegisterLoginWindowHandlers();
   RegisterQuickSearchHandlers();
@@ -50,9 +53,7 @@ int StartupRoutine() {
 
 void OnMainWindowDestroy() {
   SaveAccount();
-  sdk::Everything_Exit();
-  TerminateProcessById(SearchEngineProcessId);
-  rt::DeleteFile(rt::ProgramDir() + "/Everything.ini");
+  StopSearchEngine();
   // Nothing could bring a destroyed main window back: end the program
   // instead of running on without a window.
   rt::Exit(0);

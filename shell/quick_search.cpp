@@ -74,6 +74,13 @@ void StartSearchEngine() {
   }
 }
 
+void StopSearchEngine() {
+  sdk::Everything_Exit();
+  TerminateProcessById(SearchEngineProcessId);
+  SearchEngineProcessId = 0;
+  rt::DeleteFile(rt::ProgramDir() + "/Everything.ini");
+}
+
 int RunProcess(const rt::Text& application, const std::vector<rt::Text>& arguments, const rt::Text& directory) {
   rt::Text folder = directory;
   if (folder.empty()) folder = application.substr(0, application.rfind('/') + 1);

@@ -18,6 +18,8 @@ void ResultListThread();
 void StartSearchEngine();
 // Starts `application` with `arguments` in `directory` (the application's
 // own folder when empty); the new process's id, or 0.
+// Tells the engine to exit, ends its process and deletes its configuration.
+void StopSearchEngine();
 int RunProcess(const rt::Text& application, const std::vector<rt::Text>& arguments, const rt::Text& directory = {});
 void SetupResultList();
 

@@ -146,6 +146,26 @@ TEST_F(QuickSearch, OpenPathWithoutAFileManagerOpensTheFolder) {
   EXPECT_TRUE(WaitFor(tools.File("opened"), tree.Path() + "\n"));
 }
 
+// The engine's process for this program directory, 0 when none runs.
+int EngineProcess(const e2e::Program& program) {
+  std::string pid = e2e::Run("pgrep -f -x '" + program.File("main.dll") + " -startup' | head -1");
+  return pid.empty() ? 0 : std::stoi(pid);
+}
+
+TEST_F(QuickSearch, ClosingTheMainWindowStopsTheEngineAndDeletesItsConfiguration) {
+  int pid = Start();
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  for (int i = 0; i < 100 && EngineProcess(program) == 0; ++i) e2e::Pause(100);
+  ASSERT_NE(EngineProcess(program), 0);
+  EXPECT_EQ(access(program.File("Everything.ini").c_str(), F_OK), 0);
+  e2e::Run("xdotool windowactivate --sync " + std::to_string(main));
+  e2e::Key("alt+F4");
+  EXPECT_EQ(program.Wait(pid, 10000), 0);
+  EXPECT_EQ(EngineProcess(program), 0);
+  EXPECT_NE(access(program.File("Everything.ini").c_str(), F_OK), 0);
+}
+
 TEST_F(QuickSearch, AProgramDirectoryWithoutItsEngineEndsTheProgram) {
   unlink(program.File("main.dll").c_str());
   int pid = Start();
