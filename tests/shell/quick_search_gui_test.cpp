@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "platform/runtime/app.h"
@@ -80,9 +82,19 @@ class QuickSearchTest : public ::testing::Test {
     RegisterMainWindowHandlers();
     RegisterQuickSearchHandlers();
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
-    // The engine's start and the list's set-up run on their own threads.
-    for (int i = 0; i < 200 && (SearchEngineProcessId == 0 || Main("组合框EX_极速搜索").Caption().empty()); ++i)
-      rt::WaitProcessing(10);
+    // The engine's start and the list's set-up run on their own threads; the
+    // set-up is done once shown rows ask for their texts.
+    Main("选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 2);
+    for (int i = 0; i < 500 && (SearchEngineProcessId == 0 || !RowsAskForTexts()); ++i) rt::WaitProcessing(10);
+    Main("选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
+  }
+
+  static bool RowsAskForTexts() {
+    SetResults(1);
+    stub->calls.clear();
+    Search("probe");
+    rt::WaitProcessing(10);
+    return stub->Calls("GetResultFullPathNameW") > 0;
   }
 
   void SetUp() override {
@@ -234,10 +246,17 @@ TEST_F(QuickSearchTest, ResultActionsOpenTheFileAndItsFolder) {
   list.SetNumber(rt::Prop::CurrentItem, 2);
   OnMenuOpenFile();
   OnMenuOpenPath();
-  std::string expected =
-      dir->File(Utf8(u8"files/报告.txt")) + "\n" + dir->File("files/notes.md") + "\n" + dir->File("files") + "\n";
-  for (int i = 0; i < 100 && ReadAll(dir->File("opened")) != expected; ++i) rt::WaitProcessing(20);
-  EXPECT_EQ(ReadAll(dir->File("opened")), expected);
+  // The openers run side by side: compare what they were given, in any order.
+  std::multiset<std::string> expected = {dir->File(Utf8(u8"files/报告.txt")), dir->File("files/notes.md"),
+                                         dir->File("files")};
+  std::multiset<std::string> opened;
+  for (int i = 0; i < 100 && opened != expected; ++i) {
+    rt::WaitProcessing(20);
+    std::istringstream lines(ReadAll(dir->File("opened")));
+    opened.clear();
+    for (std::string line; std::getline(lines, line);) opened.insert(line);
+  }
+  EXPECT_EQ(opened, expected);
 }
 
 TEST_F(QuickSearchTest, OpenFolderAndSelectTrimsAndNeedsAnExistingItem) {
