@@ -56,7 +56,9 @@ bool ShellOpen(const rt::Text& file, const rt::Text& parameters, const rt::Text&
   if (IsExecutableFile(path)) {
     std::vector<std::string> args;
     if (!parameters.empty()) args.push_back(codepage::GbkToUtf8(parameters));
-    return Spawn(path, args, codepage::GbkToUtf8(directory)) != 0;
+    if (Spawn(path, args, codepage::GbkToUtf8(directory)) != 0) return true;
+    // Not a program after all (a document with the execute bit, as whole
+    // Windows-formatted disks show every file): the desktop's opener takes it.
   }
   if (access(path.c_str(), F_OK) != 0) return false;
   return Spawn("xdg-open", {path}, {}) != 0;
