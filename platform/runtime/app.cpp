@@ -18,6 +18,7 @@
 #include "fatal.h"
 #include "paths.h"
 #include "platform/toolkit/style.h"
+#include "platform/toolkit/toolkit.h"
 #include "window_registry.h"
 
 namespace rt {
@@ -45,6 +46,8 @@ int Run(int argc, char** argv, int (*entry)()) {
   app.setFont(tk::style::UnitFont(10));
   if (chdir(ProgramDirUtf8().c_str()) != 0) FatalError("无法进入程序目录");
   SetFatalHandler(ShowFatal);
+  tk::Startup();
+  AddReleaseHook(tk::Shutdown);
   return entry();
 }
 
