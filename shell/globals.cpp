@@ -5,6 +5,7 @@ rt::Text UserNickname;
 rt::Bytes UserAvatar;
 rt::Text LastLookupReply;
 TweenAnimation* Animator = nullptr;
+services::JsonDocument* LookupJson = nullptr;
 int EnterHotKeyId = 0;
 int DeleteHotKeyId = 0;
 rt::Text SkinId;
@@ -17,6 +18,7 @@ void FreeAllGlobals() { FreeMainGlobals(); }
 // Each global joins here in its place in the creation order.
 void InitMainGlobals() {
   Animator = new TweenAnimation;
+  LookupJson = new services::JsonDocument;
 }
 
 void FreeMainGlobals() {
@@ -25,6 +27,8 @@ void FreeMainGlobals() {
   Animator = nullptr;
   UserAvatar.clear();
   LastLookupReply.clear();
+  delete LookupJson;
+  LookupJson = nullptr;
   SkinId.clear();
   CustomSkinPath.clear();
 }

@@ -2,6 +2,7 @@
 // destroyed by the exit callback.
 #pragma once
 #include "platform/runtime/types.h"
+#include "services/json_document.h"
 #include "tween_animation.h"
 
 extern int SearchEngineProcessId;
@@ -9,6 +10,7 @@ extern rt::Text UserNickname;
 extern rt::Bytes UserAvatar;
 extern rt::Text LastLookupReply;
 extern TweenAnimation* Animator;
+extern services::JsonDocument* LookupJson;
 extern int EnterHotKeyId;
 extern int DeleteHotKeyId;
 extern rt::Text SkinId;

@@ -87,6 +87,7 @@ void ApplyProperties(tk::UnitWidget* unit, const UnitTemplate& t) {
   ApplyPicture(unit, Prop::HoverPicture, p["hover"]);
   ApplyPicture(unit, Prop::DownPicture, p["down"]);
   if (p.contains("color")) unit->Set(Prop::TextColor, static_cast<long long>(p["color"].toInteger()));
+  if (p.contains("align")) unit->Call("SetAlignment", {Gbk(p["align"].toString())});
   if (p.contains("fontsize")) unit->Set(Prop::FontSize, static_cast<long long>(p["fontsize"].toInt()));
   if (p.contains("highlight")) unit->Set(Prop::Highlight, static_cast<long long>(p["highlight"].toBool()));
   if (p.contains("period")) unit->Set(Prop::Period, static_cast<long long>(p["period"].toInt()));

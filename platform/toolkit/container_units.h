@@ -17,6 +17,7 @@ class GroupBox : public QWidget, public UnitWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   QPixmap background_;

@@ -24,6 +24,10 @@ void PictureBox::paintEvent(QPaintEvent*) {
   p.drawPixmap(rect(), picture_);
 }
 
+void PictureBox::enterEvent(QEnterEvent*) { Raise("enter"); }
+
+void PictureBox::leaveEvent(QEvent*) { Raise("leave"); }
+
 void PictureBox::mousePressEvent(QMouseEvent* e) {
   Raise("mousedown", MouseArgs(e));
 }

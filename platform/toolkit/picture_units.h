@@ -14,6 +14,8 @@ class PictureBox : public QWidget, public UnitWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void enterEvent(QEnterEvent*) override;
+  void leaveEvent(QEvent*) override;
   void mousePressEvent(QMouseEvent* e) override;
 
  private:

@@ -34,13 +34,21 @@ rt::Value Label::Get(rt::Prop prop) const {
   return UnitWidget::Get(prop);
 }
 
+rt::Value Label::Call(const std::string& command, const std::vector<rt::Value>& args) {
+  if (command != "SetAlignment" || args.empty()) return UnitWidget::Call(command, args);
+  const rt::Text side = rt::AsText(args[0]);
+  alignment_ = side == "right" ? Qt::AlignRight : side == "center" ? Qt::AlignHCenter : Qt::AlignLeft;
+  update();
+  return {};
+}
+
 void Label::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(color_);
   QString text = caption_;
   text.replace("\r\n", "\n");
-  p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text);
+  p.drawText(rect(), alignment_ | Qt::AlignVCenter | Qt::TextWordWrap, text);
 }
 
 EditBox::EditBox(QWidget* parent) : QLineEdit(parent), UnitWidget(this) {

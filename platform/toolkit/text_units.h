@@ -14,6 +14,8 @@ class Label : public QWidget, public UnitWidget {
   explicit Label(QWidget* parent);
   bool Set(rt::Prop prop, const rt::Value& value) override;
   rt::Value Get(rt::Prop prop) const override;
+  // "SetAlignment" "left", "center" or "right".
+  rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -21,6 +23,7 @@ class Label : public QWidget, public UnitWidget {
  private:
   QString caption_;
   QColor color_;
+  Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
 class EditBox : public QLineEdit, public UnitWidget {

@@ -52,6 +52,9 @@ rt::Value UnitWidget::Get(rt::Prop prop) const {
   }
 }
 
-rt::Value UnitWidget::Call(const std::string&, const std::vector<rt::Value>&) { return {}; }
+rt::Value UnitWidget::Call(const std::string& command, const std::vector<rt::Value>&) {
+  if (command == "SetFocus") self_->setFocus(Qt::OtherFocusReason);
+  return {};
+}
 
 }  // namespace tk

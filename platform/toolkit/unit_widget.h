@@ -32,6 +32,7 @@ class UnitWidget {
   // Geometry, visibility and enabling are common; kinds add their own.
   virtual bool Set(rt::Prop prop, const rt::Value& value);
   virtual rt::Value Get(rt::Prop prop) const;
+  // Every kind takes "SetFocus"; kinds add their own commands.
   virtual rt::Value Call(const std::string& command, const std::vector<rt::Value>& args);
   virtual void SetItemTextCallback(rt::ItemTextCallback callback) {}
   virtual void BindFunction(const rt::Text& name, rt::PageFunction fn) {}

@@ -1,0 +1,88 @@
+#include "account_lookup.h"
+
+#include "config.h"
+#include "globals.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/ini.h"
+#include "platform/runtime/paths.h"
+#include "platform/runtime/window.h"
+#include "services/text_helpers.h"
+#include "services/text_search.h"
+#include "services/web_request.h"
+
+namespace {
+
+const char kLogin[] = "LoginWindow";
+
+rt::Unit Login(const char* unit) { return rt::Unit(kLogin, unit); }
+
+struct Service {
+  const char* key;
+  const char* builtIn;
+};
+const Service kQqPortrait{"QQPortrait", "https://r.qzone.qq.com"};
+const Service kQqAvatar{"QQAvatar", "http://q1.qlogo.cn"};
+const Service kBaiduPanel{"BaiduPanel", "http://tieba.baidu.com"};
+const Service kBaiduPortrait{"BaiduPortrait", "http://tb.himg.baidu.com"};
+
+// The input goes into the address as typed: not trimmed, not percent-encoded.
+rt::Bytes Get(const Service& service, const rt::Text& pathAndQuery) {
+  return services::WebRequest(rt::ReadIni(ConfigPath(), "lookup", service.key, service.builtIn) + pathAndQuery);
+}
+
+// The member named by the number as a quoted path name. The quote is one the
+// number does not hold, so the number stays one name; the document refuses a
+// name that would still need escaping (a backslash, a line break, both quotes).
+rt::Text QqNicknamePath(const rt::Text& number) {
+  const char quote = number.find('\'') == rt::Text::npos ? '\'' : '"';
+  return "[" + rt::Text(1, quote) + number + rt::Text(1, quote) + "][6]";
+}
+
+// The JSON inside "portraitCallBack(...)": up to the reply's last ")", so that
+// a ")" in a nickname does not cut the JSON short. (A ")" byte is never the
+// second byte of a GBK character.)
+rt::Text JsonOfJsonp(const rt::Text& reply) {
+  const rt::Text opening = "portraitCallBack(";
+  const std::size_t begin = services::FindText(reply, opening, 0);
+  if (begin == rt::Text::npos) return {};
+  const std::size_t from = begin + opening.size();
+  const std::size_t end = reply.rfind(')');
+  if (end == rt::Text::npos || end < from) return {};
+  return reply.substr(from, end - from);
+}
+
+// Steps shared by both kinds once the nickname is known: wait, then show and
+// record the account unless the nickname is blank.
+void ShowAndRecord() {
+  rt::ProcessPendingMessages();
+  rt::WaitProcessing(1200);
+  if (services::TrimSpaces(UserNickname).empty()) return;
+  Login("图片框EX_LOGO").SetPicture(UserAvatar);
+  Login("编辑框EX2").SetCaption(UserNickname);
+  SaveAccount();
+  rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);
+  rt::ProcessPendingMessages();
+}
+
+}  // namespace
+
+void LookupQqAccount() {
+  const rt::Text number = Login("编辑框EX1").Caption();
+  if (services::TrimSpaces(number).empty()) return;
+  LastLookupReply = rt::ToText(Get(kQqPortrait, "/fcg-bin/cgi_get_portrait.fcg?uins=" + number));
+  LookupJson->Parse(JsonOfJsonp(LastLookupReply));
+  UserAvatar = Get(kQqAvatar, "/g?b=qq&nk=" + number + "&s=140");
+  UserNickname = LookupJson->GetText(QqNicknamePath(number));
+  ShowAndRecord();
+}
+
+void LookupBaiduAccount() {
+  const rt::Text name = Login("编辑框EX1").Caption();
+  LastLookupReply = services::Utf8ToGbk(Get(kBaiduPanel, "/home/get/panel?ie=utf-8&un=" + name));
+  LookupJson->Parse(LastLookupReply);
+  const rt::Text portraitId = LookupJson->GetText("data.portrait_h");
+  UserAvatar = Get(kBaiduPortrait, "/sys/portraitl/item/" + portraitId);
+  UserNickname = LookupJson->GetText("data.name_show");
+  ShowAndRecord();
+}

@@ -1,0 +1,143 @@
+// The login window as a person meets it at the first start: a local login
+// with a name that has spaces, and a QQ login against QQ peers on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/e2e.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace {
+
+using test_support::HttpReply;
+using test_support::HttpRequest;
+using test_support::LoopbackHttpServer;
+
+// Points inside the window: the body at (6, 7), its page control at (0, 201).
+constexpr int kPageLeft = 6, kPageTop = 7 + 201;
+constexpr int kLocalX = kPageLeft + 66 + 150, kLocalY = kPageTop + 40 + 24;
+constexpr int kQqX = kPageLeft + 66 + 150, kQqY = kPageTop + 112 + 24;
+constexpr int kNextX = kPageLeft + 84 + 100, kNextY = kPageTop + 130 + 21;
+
+// "小林" in GBK, as the program writes its configuration.
+const char kXiaoLinGbk[] = "\xd0\xa1\xc1\xd6";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Login : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+  }
+  // Waits until the configuration holds `line`.
+  bool WaitConfig(const std::string& line) {
+    for (int i = 0; i < 100; ++i, e2e::Pause(100))
+      if (program.Read("lvconfig.ini").find(line) != std::string::npos) return true;
+    return false;
+  }
+  e2e::Program program;
+};
+
+TEST_F(Login, LocalLoginWithSpacesInTheName) {
+  program.Start();
+  unsigned long login = program.WaitWindow("登录");
+  ASSERT_NE(login, 0u);
+  e2e::Pause(800);
+  e2e::Screenshot("login-1-choice");
+
+  e2e::Click(login, kLocalX, kLocalY);
+  e2e::Pause(700);
+  e2e::Type(" 小林 Lin ");
+  e2e::Pause(300);
+  e2e::Screenshot("login-local-2-name");
+
+  e2e::Click(login, kNextX, kNextY);
+  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+  const std::string config = program.Read("lvconfig.ini");
+  EXPECT_NE(config.find("ID= " + std::string(kXiaoLinGbk) + " Lin \r\n"), std::string::npos) << config;
+  EXPECT_NE(config.find("TX=" + program.Dir() + "/portrait.png\r\n"), std::string::npos) << config;
+  EXPECT_EQ(program.Read("portrait.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_FALSE(e2e::WindowShown("登录"));
+  e2e::Pause(1500);
+  e2e::Screenshot("login-local-3-main-window");
+}
+
+TEST_F(Login, QqLoginAgainstThePeer) {
+  // A real picture for the portrait: one the build drew.
+  const std::string portrait = ReadAll(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/chatbot_avatar.png");
+  ASSERT_FALSE(portrait.empty());
+  LoopbackHttpServer qqPortrait([](const HttpRequest&) {
+    return HttpReply(200, "portraitCallBack({\"10001\":[\"http://p/1\",0,0,0,0,0,\"" + std::string(kXiaoLinGbk) +
+                              "(QQ)\",0]})");
+  });
+  LoopbackHttpServer qqAvatar([&](const HttpRequest&) { return HttpReply(200, portrait); });
+  // The program trusts only the system's authorities, so its test peers speak
+  // plain HTTP; the address setting carries the scheme.
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\n[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
+                                    "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
+  program.Start();
+  unsigned long login = program.WaitWindow("登录");
+  ASSERT_NE(login, 0u);
+  e2e::Pause(500);
+
+  e2e::Click(login, kQqX, kQqY);
+  e2e::Pause(700);
+  e2e::Type("10001");
+  e2e::Pause(300);
+  e2e::Screenshot("login-qq-1-number");
+
+  e2e::Click(login, kNextX, kNextY);
+  ASSERT_TRUE(WaitConfig("ID=" + std::string(kXiaoLinGbk) + "(QQ)\r\n")) << program.Read("lvconfig.ini");
+  e2e::Pause(800);
+  e2e::Screenshot("login-qq-2-nickname-and-portrait");
+  ASSERT_EQ(qqPortrait.Requests().size(), 1u);
+  EXPECT_EQ(qqPortrait.Requests()[0].target, "/fcg-bin/cgi_get_portrait.fcg?uins=10001");
+  ASSERT_EQ(qqAvatar.Requests().size(), 1u);
+  EXPECT_EQ(qqAvatar.Requests()[0].target, "/g?b=qq&nk=10001&s=140");
+  EXPECT_EQ(program.Read("portrait.png"), portrait);
+  EXPECT_FALSE(e2e::WindowShown("澄翎助手"));
+
+  e2e::Click(login, kNextX, kNextY);
+  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+  EXPECT_FALSE(e2e::WindowShown("登录"));
+  const std::string config = program.Read("lvconfig.ini");
+  EXPECT_NE(config.find("TX=" + program.Dir() + "/portrait.png\r\n"), std::string::npos) << config;
+  e2e::Pause(1500);
+  e2e::Screenshot("login-qq-3-main-window");
+}
+
+TEST_F(Login, HoverAndDrag) {
+  program.Start();
+  unsigned long login = program.WaitWindow("登录");
+  ASSERT_NE(login, 0u);
+  e2e::Pause(500);
+  const e2e::Rect before = e2e::Geometry(login);
+  e2e::Run("xdotool mousemove " + std::to_string(before.x + kQqX) + " " + std::to_string(before.y + kQqY));
+  e2e::Pause(400);
+  e2e::Screenshot("login-hover-qq");
+
+  // Drag by the body, above the logo.
+  const int x = before.x + 190, y = before.y + 20;
+  e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+  e2e::Pause(200);
+  for (int step = 1; step <= 10; ++step) {
+    e2e::Run("xdotool mousemove " + std::to_string(x + step * 8) + " " + std::to_string(y + step * 5));
+    e2e::Pause(30);
+  }
+  e2e::Run("xdotool mouseup 1");
+  e2e::Pause(500);
+  const e2e::Rect after = e2e::Geometry(login);
+  EXPECT_EQ(after.x - before.x, 80);
+  EXPECT_EQ(after.y - before.y, 50);
+  e2e::Screenshot("login-dragged");
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+// The login window and its QQ and Baidu look-ups, on the offscreen platform,
+// against QQ and Baidu peers on 127.0.0.1 that the tests start.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/inet/inet.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/files.h"
+#include "platform/runtime/ini.h"
+#include "platform/runtime/paths.h"
+#include "platform/runtime/window.h"
+#include "resources/resources.h"
+#include "shell/config.h"
+#include "shell/globals.h"
+#include "shell/login_window.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/test_ca.h"
+
+namespace {
+
+using test_support::HttpReply;
+using test_support::HttpRequest;
+using test_support::LoopbackHttpServer;
+
+const char kLogin[] = "LoginWindow";
+
+rt::Unit Login(const char* unit) { return rt::Unit(kLogin, unit); }
+
+void Raise(const char* unit, const char* event) { rt::RaiseEvent(Login(unit), event, {}); }
+
+// Processes messages until `done` holds; the limit only keeps a broken
+// build from hanging.
+bool WaitFor(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    rt::WaitProcessing(20);
+  }
+  return done();
+}
+
+bool SlideRunning() { return Animator->GetTimerId() != 0; }
+
+std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string File(const std::string& name) {
+  rt::Bytes bytes = rt::ReadFile(rt::ProgramDir() + "/" + name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool Exists(const std::string& name) { return rt::FileExists(rt::ProgramDir() + "/" + name); }
+
+rt::Text Recorded(const char* key) { return rt::ReadIni(ConfigPath(), "sign up", key, "<none>"); }
+
+// A peer that answers every request with the body it holds now; an empty
+// optional means it reads the request and never answers.
+class Peer {
+ public:
+  explicit Peer(const test_support::TlsIdentity* tls = nullptr)
+      : server_(
+            [this](const HttpRequest&) -> std::string {
+              if (!body) return {};
+              return HttpReply(200, *body);
+            },
+            tls) {}
+  std::optional<std::string> body = std::string();
+  // Scheme, host and port, as the settings hold a service's address.
+  std::string Address() const { return server_.Url(""); }
+  std::vector<std::string> Targets() const {
+    std::vector<std::string> targets;
+    for (const HttpRequest& r : server_.Requests()) targets.push_back(r.target);
+    return targets;
+  }
+
+ private:
+  LoopbackHttpServer server_;
+};
+
+class LoginTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ca_ = new test_support::TestCertificateAuthority;
+    identity_ = new test_support::TlsIdentity(ca_->Issue("IP:127.0.0.1"));
+  }
+  static void TearDownTestSuite() {
+    delete identity_;
+    delete ca_;
+  }
+
+  void SetUp() override {
+    inet::Settings settings;
+    settings.trustedCertificates = ca_->CertificateFile();
+    settings.receiveTimeoutSeconds = 1;
+    inet::SetSettings(settings);
+    qqPortrait = std::make_unique<Peer>(identity_);
+    qqAvatar = std::make_unique<Peer>();
+    baiduPanel = std::make_unique<Peer>();
+    baiduPortrait = std::make_unique<Peer>();
+    rt::DeleteFile(ConfigPath());
+    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
+    WriteDefaultConfig();
+    rt::WriteIni(ConfigPath(), "lookup", "QQPortrait", qqPortrait->Address());
+    rt::WriteIni(ConfigPath(), "lookup", "QQAvatar", qqAvatar->Address());
+    rt::WriteIni(ConfigPath(), "lookup", "BaiduPanel", baiduPanel->Address());
+    rt::WriteIni(ConfigPath(), "lookup", "BaiduPortrait", baiduPortrait->Address());
+    UserNickname.clear();
+    UserAvatar.clear();
+    ASSERT_TRUE(rt::LoadWindow(kLogin));
+  }
+
+  void TearDown() override {
+    WaitFor([] { return !SlideRunning(); });
+    rt::DestroyWindow(kLogin);
+    rt::DestroyWindow("MainWindow");
+    rt::ProcessPendingMessages();
+  }
+
+  // Chooses a kind, lets the hint slide end and types the input.
+  void Choose(const char* button, const rt::Text& input) {
+    Raise(button, "click");
+    WaitFor([] { return !SlideRunning(); });
+    Login("编辑框EX1").SetCaption(input);
+  }
+
+  // The next button's click, and the forward slide let run to its end.
+  void Next() {
+    Raise("按钮EX_next", "click");
+    WaitFor([] { return !SlideRunning(); });
+  }
+
+  static test_support::TestCertificateAuthority* ca_;
+  static test_support::TlsIdentity* identity_;
+  std::unique_ptr<Peer> qqPortrait, qqAvatar, baiduPanel, baiduPortrait;
+};
+
+test_support::TestCertificateAuthority* LoginTest::ca_ = nullptr;
+test_support::TlsIdentity* LoginTest::identity_ = nullptr;
+
+TEST_F(LoginTest, OpensOnTheAccountChoice) {
+  EXPECT_EQ(Login("选择夹EX1").Number(rt::Prop::CurrentPage), 2);
+  EXPECT_FALSE(Login("按钮EX_return").Visible());
+  EXPECT_EQ(Login("按钮EX_next").Caption(), "下一步");
+  EXPECT_EQ(Login("标签EX_提示").Caption(), "请选择登录方式");
+}
+
+TEST_F(LoginTest, AccountButtonsLeadToTheInputWithTheHintSlidIn) {
+  struct Case {
+    const char* button;
+    const char* kind;
+    const char* portraitLabel;
+    const char* next;
+  };
+  const Case cases[] = {
+      {"按钮EX_QQ登录", "登录QQ账号", "QQ头像", "下一步"},
+      {"按钮EX_百度登录", "登录百度账号", "百度头像", "下一步"},
+      // The local kind leaves the portrait label as it was.
+      {"按钮EX_本地登录", "登录用户名", "QQ头像", "登录"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    TearDown();
+    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    Raise(c.button, "click");
+    EXPECT_EQ(Login("选择夹EX1").Number(rt::Prop::CurrentPage), 1);
+    EXPECT_EQ(Login("标签EX_提示").Caption(), "登录无需密码哦");
+    EXPECT_TRUE(SlideRunning());
+    ASSERT_TRUE(WaitFor([] { return !SlideRunning(); }));
+    EXPECT_EQ(Login("标签EX_提示").Number(rt::Prop::Left), 106);
+    EXPECT_EQ(Login("标签EX_用户名").Caption(), c.kind);
+    EXPECT_EQ(Login("标签EX4").Caption(), c.portraitLabel);
+    EXPECT_EQ(Login("按钮EX_next").Caption(), c.next);
+    EXPECT_EQ(Login("分组框EX_滚动").Number(rt::Prop::Left), 0);
+  }
+}
+
+TEST_F(LoginTest, EmptyInputMakesNextDoNothing) {
+  for (const char* button : {"按钮EX_本地登录", "按钮EX_QQ登录"}) {
+    Choose(button, "");
+    Raise("按钮EX_next", "click");
+    EXPECT_FALSE(SlideRunning());
+    EXPECT_TRUE(rt::IsWindowLoaded(kLogin));
+    EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
+    EXPECT_FALSE(Login("按钮EX_return").Visible());
+  }
+  EXPECT_TRUE(qqPortrait->Targets().empty());
+  EXPECT_EQ(Recorded("ID"), "<none>");
+}
+
+TEST_F(LoginTest, LocalLoginRecordsTheNameAsTypedWithTheDefaultAvatar) {
+  Choose("按钮EX_本地登录", "  小 林  ");
+  Raise("按钮EX_next", "click");
+  EXPECT_EQ(UserNickname, "  小 林  ");
+  EXPECT_NE(File("lvconfig.ini").find("ID=  小 林  \r\n"), std::string::npos) << File("lvconfig.ini");
+  EXPECT_EQ(Recorded("TX"), rt::ProgramDir() + "/portrait.png");
+  EXPECT_EQ(File("portrait.png"), std::string(res::Find("avatar_default.png")));
+  EXPECT_EQ(UserAvatar.size(), res::Find("avatar_default.png").size());
+  EXPECT_TRUE(rt::IsWindowLoaded("MainWindow"));
+  rt::ProcessPendingMessages();
+  EXPECT_FALSE(rt::IsWindowLoaded(kLogin));
+}
+
+TEST_F(LoginTest, QqLoginSlidesLooksUpShowsRecordsAndOpensOnTheSecondClick) {
+  qqPortrait->body = "portraitCallBack({\"10001\":[\"http://p/1\",1,2,3,4,5,\"小林\",0]})";
+  const char bytes[] = "GIF89a\0\1\2 any bytes as sent";
+  const std::string picture(bytes, sizeof bytes - 1);
+  qqAvatar->body = picture;
+  Choose("按钮EX_QQ登录", "10001");
+  Next();
+  EXPECT_EQ(Login("分组框EX_滚动").Number(rt::Prop::Left), -368);
+  EXPECT_TRUE(Login("按钮EX_return").Visible());
+  EXPECT_TRUE(Login("图片框EX5").Visible());
+  EXPECT_EQ(Login("按钮EX_next").Caption(), "登录");
+  EXPECT_EQ(Login("编辑框EX2").Caption(), "小林");
+  EXPECT_EQ(Recorded("ID"), "小林");
+  EXPECT_EQ(Recorded("TX"), rt::ProgramDir() + "/portrait.png");
+  EXPECT_EQ(File("portrait.png"), picture);
+  EXPECT_EQ(qqPortrait->Targets(), std::vector<std::string>{"/fcg-bin/cgi_get_portrait.fcg?uins=10001"});
+  EXPECT_EQ(qqAvatar->Targets(), std::vector<std::string>{"/g?b=qq&nk=10001&s=140"});
+  EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
+
+  Raise("按钮EX_next", "click");
+  EXPECT_TRUE(rt::IsWindowLoaded("MainWindow"));
+  EXPECT_EQ(qqPortrait->Targets().size(), 1u);
+}
+
+TEST_F(LoginTest, ReturnSlidesBackAndAnotherNumberIsLookedUp) {
+  qqPortrait->body = "portraitCallBack({\"10001\":[0,1,2,3,4,5,\"first\"],\"20002\":[0,1,2,3,4,5,\"second\"]})";
+  qqAvatar->body = "pic";
+  Choose("按钮EX_QQ登录", "10001");
+  Next();
+  ASSERT_EQ(Recorded("ID"), "first");
+
+  Raise("按钮EX_return", "click");
+  ASSERT_TRUE(WaitFor([] { return !SlideRunning(); }));
+  EXPECT_EQ(Login("分组框EX_滚动").Number(rt::Prop::Left), 0);
+  EXPECT_FALSE(Login("按钮EX_return").Visible());
+  EXPECT_FALSE(Login("图片框EX5").Visible());
+  EXPECT_EQ(Login("按钮EX_next").Caption(), "下一步");
+
+  Login("编辑框EX1").SetCaption("20002");
+  Next();
+  EXPECT_EQ(Recorded("ID"), "second");
+  EXPECT_EQ(Login("编辑框EX2").Caption(), "second");
+  EXPECT_EQ(qqAvatar->Targets().back(), "/g?b=qq&nk=20002&s=140");
+  EXPECT_TRUE(rt::IsWindowLoaded(kLogin));
+}
+
+TEST_F(LoginTest, QqReplies) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> reply;
+    rt::Text input;
+    rt::Text nickname;  // "" when nothing may be shown or recorded
+  };
+  const Case cases[] = {
+      {"nickname holding a )", "portraitCallBack({\"7\":[0,1,2,3,4,5,\"小(林)\",0]})", "7", "小(林)"},
+      {"GBK nickname as received", "portraitCallBack({\"7\":[0,1,2,3,4,5,\"澄翎\"]})\n", "7", "澄翎"},
+      {"too short an array", "portraitCallBack({\"7\":[0,1]})", "7", ""},
+      {"no member for the number", "portraitCallBack({\"8\":[0,1,2,3,4,5,\"x\"]})", "7", ""},
+      {"no callback marker", "{\"7\":[0,1,2,3,4,5,\"x\"]}", "7", ""},
+      {"not JSON", "portraitCallBack(alert(1))", "7", ""},
+      {"nickname of spaces", "portraitCallBack({\"7\":[0,1,2,3,4,5,\" 　 \"]})", "7", ""},
+      {"no reply", std::nullopt, "7", ""},
+      // The number is one quoted name: it cannot reach into the document.
+      {"number with a quote",
+       "portraitCallBack({\"1']||da['k\":[0,1,2,3,4,5,\"named\"],\"1\":\"x\",\"k\":[0,1,2,3,4,5,\"other\"]})",
+       "1']||da['k", "named"},
+      {"number with both quotes", "portraitCallBack({\"a'\\\"b\":[0,1,2,3,4,5,\"x\"]})", "a'\"b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    rt::DeleteFile(ConfigPath());
+    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
+    rt::WriteIni(ConfigPath(), "lookup", "QQPortrait", qqPortrait->Address());
+    rt::WriteIni(ConfigPath(), "lookup", "QQAvatar", qqAvatar->Address());
+    UserNickname.clear();
+    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    qqPortrait->body = c.reply;
+    qqAvatar->body = "picture";
+    Choose("按钮EX_QQ登录", c.input);
+    Next();
+    EXPECT_EQ(Login("按钮EX_next").Caption(), "登录");
+    if (c.nickname.empty()) {
+      EXPECT_EQ(Recorded("ID"), "<none>");
+      EXPECT_FALSE(Exists("portrait.png"));
+      EXPECT_EQ(Login("编辑框EX2").Caption(), "");
+    } else {
+      EXPECT_EQ(Recorded("ID"), c.nickname);
+      EXPECT_EQ(Login("编辑框EX2").Caption(), c.nickname);
+      EXPECT_EQ(File("portrait.png"), "picture");
+    }
+    // The picture is fetched whatever the reply held.
+    EXPECT_EQ(qqAvatar->Targets().back(), "/g?b=qq&nk=" + c.input + "&s=140");
+  }
+}
+
+TEST_F(LoginTest, QqNumbersGoIntoTheAddressesUntrimmed) {
+  qqPortrait->body = "portraitCallBack({\" 10001\":[0,1,2,3,4,5,\"spaced\"]})";
+  Choose("按钮EX_QQ登录", " 10001");
+  Next();
+  // The web request escapes spaces, and only them, as a request line needs.
+  EXPECT_EQ(qqPortrait->Targets(), std::vector<std::string>{"/fcg-bin/cgi_get_portrait.fcg?uins=%2010001"});
+  EXPECT_EQ(qqAvatar->Targets(), std::vector<std::string>{"/g?b=qq&nk=%2010001&s=140"});
+  EXPECT_EQ(Recorded("ID"), "spaced");
+}
+
+TEST_F(LoginTest, QqNumberOfSpacesOnlySlidesButAsksNothing) {
+  Choose("按钮EX_QQ登录", " 　 ");
+  Next();
+  EXPECT_EQ(Login("分组框EX_滚动").Number(rt::Prop::Left), -368);
+  EXPECT_EQ(Login("按钮EX_next").Caption(), "登录");
+  EXPECT_TRUE(qqPortrait->Targets().empty());
+  EXPECT_TRUE(qqAvatar->Targets().empty());
+  EXPECT_EQ(Recorded("ID"), "<none>");
+}
+
+TEST_F(LoginTest, BaiduReplies) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> reply;
+    const char* portraitTarget;
+    rt::Text nickname;
+  };
+  const Case cases[] = {
+      {"UTF-8 JSON", Utf8(u8"{\"data\":{\"portrait_h\":\"a1b2\",\"name_show\":\"小林\"}}"),
+       "/sys/portraitl/item/a1b2", "小林"},
+      {"no portrait id", Utf8(u8"{\"data\":{\"name_show\":\"澄翎\"}}"), "/sys/portraitl/item/", "澄翎"},
+      {"no name", "{\"data\":{\"portrait_h\":\"a1b2\"}}", "/sys/portraitl/item/a1b2", ""},
+      {"no data", "{\"error\":1}", "/sys/portraitl/item/", ""},
+      {"no reply", std::nullopt, "/sys/portraitl/item/", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    rt::DeleteFile(ConfigPath());
+    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
+    rt::WriteIni(ConfigPath(), "lookup", "BaiduPanel", baiduPanel->Address());
+    rt::WriteIni(ConfigPath(), "lookup", "BaiduPortrait", baiduPortrait->Address());
+    UserNickname.clear();
+    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    baiduPanel->body = c.reply;
+    baiduPortrait->body = "";  // a picture that did not come: recorded all the same
+    Choose("按钮EX_百度登录", "小林 x");
+    Next();
+    // The name's GBK bytes, as typed; the web request escapes only the space.
+    EXPECT_EQ(baiduPanel->Targets().back(), "/home/get/panel?ie=utf-8&un=小林%20x");
+    EXPECT_EQ(baiduPortrait->Targets().back(), c.portraitTarget);
+    EXPECT_EQ(Login("标签EX4").Caption(), "百度头像");
+    if (c.nickname.empty()) {
+      EXPECT_EQ(Recorded("ID"), "<none>");
+      EXPECT_FALSE(Exists("portrait.png"));
+    } else {
+      EXPECT_EQ(Recorded("ID"), c.nickname);
+      EXPECT_EQ(Login("编辑框EX2").Caption(), c.nickname);
+      EXPECT_TRUE(Exists("portrait.png"));
+      EXPECT_EQ(File("portrait.png"), "");
+    }
+  }
+}
+
+// A click on 登录 while the look-up waits is ignored: the look-up still has
+// units of the window to write.
+int clicksDuringLookUp = 0;
+unsigned clickMessage = 0;
+rt::WindowProc loginProc = nullptr;
+
+std::intptr_t ClickNextWhenItReadsConfirm(std::intptr_t hwnd, unsigned msg, std::uintptr_t w, std::intptr_t l) {
+  if (msg != clickMessage) return rt::CallWindowProc(loginProc, hwnd, msg, w, l);
+  if (Login("按钮EX_next").Caption() == "登录") {
+    ++clicksDuringLookUp;
+    Raise("按钮EX_next", "click");
+  } else {
+    rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
+  }
+  return 0;
+}
+
+TEST_F(LoginTest, NextIsIgnoredWhileALookUpRuns) {
+  qqPortrait->body = "portraitCallBack({\"5\":[0,1,2,3,4,5,\"waiting\"]})";
+  Choose("按钮EX_QQ登录", "5");
+  const std::intptr_t hwnd = Login("").WindowHandle();
+  clickMessage = rt::RegisterWindowMessage("login test click");
+  loginProc = rt::SetWindowProc(hwnd, ClickNextWhenItReadsConfirm);
+  rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
+  Raise("按钮EX_next", "click");
+  EXPECT_EQ(clicksDuringLookUp, 1);
+  EXPECT_TRUE(rt::IsWindowLoaded(kLogin));
+  EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
+  EXPECT_EQ(Recorded("ID"), "waiting");
+  EXPECT_EQ(Login("编辑框EX2").Caption(), "waiting");
+}
+
+std::unique_ptr<test::TempDir> programDir;
+
+// Ends as the program does, through the runtime's exit: the application
+// object is never torn down behind Qt's back.
+int RunTests() {
+  InitAllGlobals();
+  rt::AddExitCallback(FreeAllGlobals);
+  RegisterLoginWindowHandlers();
+  const int result = RUN_ALL_TESTS();
+  programDir.reset();
+  rt::Exit(result);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  programDir = std::make_unique<test::TempDir>();
+  setenv("ASSISTANT_PROGRAM_DIR", programDir->Path().c_str(), 1);
+  return rt::Run(argc, argv, RunTests);
+}
