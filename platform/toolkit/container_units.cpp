@@ -23,10 +23,7 @@ void GroupBox::paintEvent(QPaintEvent*) {
   p.drawPixmap(rect(), background_);
 }
 
-void GroupBox::mousePressEvent(QMouseEvent* e) {
-  Raise("mousedown", {e->button() == Qt::LeftButton ? 1 : 2, static_cast<long long>(e->position().x()),
-                      static_cast<long long>(e->position().y())});
-}
+void GroupBox::mousePressEvent(QMouseEvent* e) { Raise("mousedown", MouseArgs(e)); }
 
 PageControl::PageControl(QWidget* parent) : QWidget(parent), UnitWidget(this), pages_(new QStackedWidget(this)) {
   pages_->setAttribute(Qt::WA_TranslucentBackground);

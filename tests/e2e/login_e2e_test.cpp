@@ -37,6 +37,12 @@ class Login : public ::testing::Test {
   void SetUp() override {
     if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
   }
+  // The login window goes right after the main window has loaded.
+  static bool WaitLoginGone() {
+    for (int i = 0; i < 100; ++i, e2e::Pause(100))
+      if (!e2e::WindowShown("登录")) return true;
+    return false;
+  }
   // Waits until the configuration holds `line`.
   bool WaitConfig(const std::string& line) {
     for (int i = 0; i < 100; ++i, e2e::Pause(100))
@@ -65,7 +71,7 @@ TEST_F(Login, LocalLoginWithSpacesInTheName) {
   EXPECT_NE(config.find("ID= " + std::string(kXiaoLinGbk) + " Lin \r\n"), std::string::npos) << config;
   EXPECT_NE(config.find("TX=" + program.Dir() + "/portrait.png\r\n"), std::string::npos) << config;
   EXPECT_EQ(program.Read("portrait.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_FALSE(e2e::WindowShown("登录"));
+  EXPECT_TRUE(WaitLoginGone());
   e2e::Pause(1500);
   e2e::Screenshot("login-local-3-main-window");
 }
@@ -107,7 +113,7 @@ TEST_F(Login, QqLoginAgainstThePeer) {
 
   e2e::Click(login, kNextX, kNextY);
   ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
-  EXPECT_FALSE(e2e::WindowShown("登录"));
+  EXPECT_TRUE(WaitLoginGone());
   const std::string config = program.Read("lvconfig.ini");
   EXPECT_NE(config.find("TX=" + program.Dir() + "/portrait.png\r\n"), std::string::npos) << config;
   e2e::Pause(1500);
