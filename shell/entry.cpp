@@ -13,6 +13,7 @@
 #include "platform/runtime/window.h"
 #include "platform/system/named_event.h"
 #include "platform/system/shell_exec.h"
+#include "skins/skin_window.h"
 
 namespace {
 const char kInstanceMarker[] = "rizezizivurad";
@@ -28,6 +29,7 @@ int ProgramEntry() {
   RegisterMainWindowHandlers();
   RegisterLoginWindowHandlers();
   RegisterQuickSearchHandlers();
+  RegisterSkinHandlers();
   rt::RegisterHandlers({{"OnMainWindowDestroy", OnMainWindowDestroy}, {"OnMenuExit", OnMenuExit}});
   StartupRoutine();
   rt::RunMessageLoop();

@@ -13,6 +13,7 @@
 #include "platform/system/hotkey.h"
 #include "platform/system/shell_exec.h"
 #include "resources/resources.h"
+#include "skins/skin_window.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ void OnMainWindowCreated() {
 }
 
 void InitMainWindow() {
+  StartThread(ApplySavedSkinThread);
   Main("图片框EX_logo").SetPicture(BuiltIn("logo.png"));
 
   rt::Text userName = GetWindowsUserName();

@@ -1,4 +1,5 @@
 #include "browse_box.h"
+#include "common_dialog.h"
 #include "container_units.h"
 #include "list_unit.h"
 #include "picture_units.h"
@@ -24,6 +25,7 @@ UnitWidget* CreateUnit(const std::string& kind, QWidget* parent) {
   if (kind == "SuperlistboxEx") return new ListBox(parent);
   if (kind == "Timer") return new TimerUnit(parent);
   if (kind == "BrowseboxEx") return new BrowseBox(parent);
+  if (kind == "CommonDialog") return new CommonDialog(parent);
   return nullptr;
 }
 

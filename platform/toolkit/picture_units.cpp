@@ -32,6 +32,10 @@ void PictureBox::mousePressEvent(QMouseEvent* e) {
   Raise("mousedown", MouseArgs(e));
 }
 
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) Raise("click");
+}
+
 PictureButton::PictureButton(QWidget* parent, bool highlightable)
     : QWidget(parent), UnitWidget(this), highlightable_(highlightable) {
   setCursor(Qt::PointingHandCursor);

@@ -1,5 +1,5 @@
 // artwork <out-dir> [--sheet <file.png>] [--mock <file.png>]
-// Draws every built-in picture into <out-dir>. The output is the same bytes on
+// Draws every built-in picture into <out-dir> (PNG, or JPEG for a .jpg name). The output is the same bytes on
 // every run; a picture whose size differs from the layout's ends the run with 1.
 
 #include <QDir>
@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     const QString path = QDir(out_dir).filePath(picture.name);
-    if (!image.save(path, "PNG")) {
+    const bool jpeg = picture.name.endsWith(".jpg");
+    if (!image.save(path, jpeg ? "JPG" : "PNG", jpeg ? 92 : -1)) {
       std::fprintf(stderr, "artwork: cannot write %s\n", qPrintable(path));
       return 1;
     }

@@ -1,4 +1,5 @@
-// The six built-in backgrounds of the main page control (skin_a .. skin_f).
+// The six built-in backgrounds of the main page control (skin_a .. skin_f);
+// skin_d is stored as a JPEG, the others as PNG.
 // The home page's text and search row lie over the middle, so the scenery
 // keeps to the lower edge and the far corners.
 
@@ -323,7 +324,7 @@ QImage Night() {
 
 const Register kPictures{
     {"skin_a.png", {kW, kH}, Calm},  {"skin_b.png", {kW, kH}, City},
-    {"skin_c.png", {kW, kH}, Sea},   {"skin_d.png", {kW, kH}, Forest},
+    {"skin_c.png", {kW, kH}, Sea},   {"skin_d.jpg", {kW, kH}, Forest},
     {"skin_e.png", {kW, kH}, Sunset}, {"skin_f.png", {kW, kH}, Night},
 };
 

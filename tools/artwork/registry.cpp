@@ -19,6 +19,12 @@ const std::vector<Picture>& Pictures() {
   return table;
 }
 
+QImage Draw(const QString& name) {
+  for (const Picture& picture : Table())
+    if (picture.name == name) return picture.draw();
+  return {};
+}
+
 Register::Register(std::initializer_list<Picture> pictures) {
   Table().insert(Table().end(), pictures.begin(), pictures.end());
 }

@@ -20,6 +20,10 @@ struct Picture {
 // Every picture added by the source files, sorted by name.
 const std::vector<Picture>& Pictures();
 
+// Draws the registered picture of that name (a null image when there is none),
+// so one picture can be made from another.
+QImage Draw(const QString& name);
+
 // A source file adds its pictures with one static `Register` object.
 struct Register {
   Register(std::initializer_list<Picture> pictures);

@@ -1,0 +1,63 @@
+// The image library the program averages custom backgrounds with: decode a
+// picture whose format is found from its bytes, resample it, read a pixel.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/types.h"
+
+namespace img {
+
+// A pixel as a bitmap colour table holds it.
+struct RgbQuad {
+  std::uint8_t blue = 0, green = 0, red = 0, reserved = 0;
+};
+
+// The formats DecodeFromBin takes; kUnknown finds the format from the bytes.
+enum Format : int {
+  kUnknown = 0,
+  kBmp,
+  kGif,
+  kJpeg,
+  kPng,
+  kTiff,
+  kJpeg2000,
+};
+
+// Resample modes; only the fast one the program uses.
+enum ResampleMode : int {
+  kResampleNearest = 1,
+};
+
+// A decoded picture. Coordinates are those of a bottom-up bitmap: (0, 0) is
+// the bottom-left pixel.
+class Image {
+ public:
+  // Replaces the picture with the one in `data`; false (and no picture) when
+  // the bytes are not a picture of `format` that can be decoded.
+  bool DecodeFromBin(const rt::Bytes& data, int format = kUnknown);
+  // Resizes the picture in place; false when there is none or the size or
+  // mode is not one it can take.
+  bool Resample(int width, int height, int mode = kResampleNearest);
+  // The pixel, or all zeros outside the picture. `alpha` false leaves
+  // `reserved` 0; true gives the pixel's opacity there.
+  RgbQuad GetPixelColor(int x, int y, bool alpha = false) const;
+  // Releases the pixels.
+  void Destroy();
+
+  bool IsValid() const { return width_ > 0 && height_ > 0; }
+  int GetWidth() const { return width_; }
+  int GetHeight() const { return height_; }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<RgbQuad> pixels_;  // top row first; `reserved` holds the alpha
+};
+
+// The colour value red | green << 8 | blue << 16 of a pixel.
+std::uint32_t RGBQUADtoRGB(RgbQuad quad);
+
+// The format the bytes' signature names, or kUnknown.
+Format DetectFormat(const rt::Bytes& data);
+
+}  // namespace img

@@ -1,0 +1,31 @@
+// Pictures made by the tests themselves: a grid of colours encoded as a PNG,
+// JPEG or BMP file image.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace test {
+
+// A colour as 0xAARRGGBB.
+using Argb = std::uint32_t;
+
+// A width x height picture whose pixel (x, y), y from the top, is `colour`(x, y),
+// encoded as "PNG", "JPEG" (best quality) or "BMP" (24 bits, alpha dropped).
+std::vector<std::uint8_t> EncodePicture(int width, int height, const std::function<Argb(int x, int y)>& colour,
+                                        const std::string& format);
+
+// A picture of one colour.
+std::vector<std::uint8_t> SolidPicture(int width, int height, Argb colour, const std::string& format = "PNG");
+
+// The pixels of a picture file image, 0xAARRGGBB, top row first; empty when
+// it does not decode.
+struct DecodedPicture {
+  int width = 0, height = 0;
+  std::vector<Argb> pixels;
+  Argb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+DecodedPicture DecodePicture(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace test
