@@ -108,8 +108,12 @@ std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>&
       const char* hit = FindBytes(p, end, words[0]);
       if (hit == end) break;
       uint32_t pos = static_cast<uint32_t>(hit - base);
-      // The entry holding the hit: the last one starting at or before it.
-      id = static_cast<uint32_t>(std::upper_bound(offs + id, offs + b, pos) - offs) - 1;
+      // The entry holding the hit: the last one starting at or before it,
+      // searched from the last hit outwards (hits are often close).
+      uint32_t step = 1, lo = id;
+      while (lo + step < b && offs[lo + step] <= pos) lo += step, step *= 2;
+      uint32_t hi = std::min(b, lo + step);
+      id = static_cast<uint32_t>(std::upper_bound(offs + lo, offs + hi, pos) - offs) - 1;
       // A hit past the folded name lies in the shown name's form: no match.
       bool in_name = !(index.flags[id] & kRawName) || pos + words[0].size() <= offs[id] + index.Folded(id).size();
       if (in_name && rest_match(id)) out.push_back(id);

@@ -8,9 +8,8 @@
 namespace engine {
 namespace {
 
-// The first eight folded bytes, big-endian: most comparisons end here.
-uint64_t Prefix(const Index& index, uint32_t id) {
-  std::string_view s = index.Folded(id);
+// The first eight folded bytes, big-endian: most comparisons end there.
+uint64_t Prefix(std::string_view s) {
   unsigned char b[8] = {};
   std::memcpy(b, s.data(), std::min<size_t>(8, s.size()));
   uint64_t key = 0;
@@ -20,6 +19,8 @@ uint64_t Prefix(const Index& index, uint32_t id) {
 
 struct Keyed {
   uint64_t prefix;
+  const char* folded;
+  uint32_t length;
   uint32_t id;
 };
 
@@ -31,12 +32,19 @@ std::vector<uint32_t> SortAll(const Index& index) {
   std::vector<Keyed> items(live.size());
   size_t parts = std::min<size_t>(PoolSize() * 2, std::max<size_t>(1, live.size() / 4096));
   auto less = [&](const Keyed& a, const Keyed& b) {
-    return a.prefix != b.prefix ? a.prefix < b.prefix : NameLess(index, a.id, b.id);
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    int c = std::memcmp(a.folded, b.folded, std::min(a.length, b.length));
+    if (c != 0) return c < 0;
+    if (a.length != b.length) return a.length < b.length;
+    return NameLess(index, a.id, b.id);
   };
   std::vector<size_t> bounds(parts + 1);
   for (size_t p = 0; p <= parts; ++p) bounds[p] = live.size() * p / parts;
   ParallelFor(parts, [&](size_t p) {
-    for (size_t k = bounds[p]; k < bounds[p + 1]; ++k) items[k] = {Prefix(index, live[k]), live[k]};
+    for (size_t k = bounds[p]; k < bounds[p + 1]; ++k) {
+      std::string_view f = index.Folded(live[k]);
+      items[k] = {Prefix(f), f.data(), static_cast<uint32_t>(f.size()), live[k]};
+    }
     std::sort(items.begin() + bounds[p], items.begin() + bounds[p + 1], less);
   });
   std::vector<Keyed> buffer(items.size());
