@@ -31,8 +31,8 @@ def main():
         print(f"plocate updatedb: median {ms:.0f} ms of 3")
         print(f"\n{'query':<12} {'plocate -i':>22} {'plocate -i -b':>22}")
         for q in queries:
-            a_ms, a_n = timed(["plocate", "-i", "-d", db, q], 10)
-            b_ms, b_n = timed(["plocate", "-i", "-b", "-d", db, q], 10)
+            a_ms, a_n = timed(["plocate", "-i", "-d", db] + q.split(), 10)
+            b_ms, b_n = timed(["plocate", "-i", "-b", "-d", db] + q.split(), 10)
             print(f"{q:<12} {a_n:>10} {a_ms:>8.1f} ms {b_n:>10} {b_ms:>8.1f} ms")
     print()
     sys.stdout.flush()
