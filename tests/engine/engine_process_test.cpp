@@ -154,6 +154,41 @@ TEST_F(EngineTest, QueriesAnswerWithPathsFoldersExtensionsAndSizes) {
   EXPECT_FALSE(Everything_GetResultSize(all.size(), nullptr));
 }
 
+TEST_F(EngineTest, OnlyRequestedFieldsAreGiven) {
+  auto engine = Start();
+  ASSERT_FALSE(Query("photo").empty());
+  Everything_SetRequestFlags(EVERYTHING_REQUEST_FILE_NAME);
+  int64_t size;
+  char16_t buf[64] = u"x";
+  EXPECT_FALSE(Everything_GetResultSize(0, &size));
+  EXPECT_EQ(Everything_GetResultPathW(0), nullptr);
+  EXPECT_EQ(Everything_GetResultExtensionW(0), nullptr);
+  EXPECT_EQ(Everything_GetResultFullPathNameW(0, buf, 64), 0u);
+  EXPECT_EQ(buf[0], 0);
+}
+
+TEST_F(EngineTest, SeveralThreadsShareTheSdk) {
+  auto engine = Start();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < 20; ++i) {
+        Everything_SetSort(1 + (t + i) % 6);
+        std::u16string q = t % 2 ? u"photo" : u"报告";
+        Everything_SetSearchW(q.c_str());
+        Everything_QueryW(1);
+        char16_t buf[512];
+        for (uint32_t r = 0; r < 5; ++r) {
+          Everything_GetResultFullPathNameW(r, buf, 512);
+          Everything_GetResultPathW(r);
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_FALSE(Query("photo").empty());
+}
+
 TEST_F(EngineTest, FullPathIsCutToTheBufferAndAlwaysTerminated) {
   auto engine = Start();
   std::vector<std::string> got = Query("deep file");
