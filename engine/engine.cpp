@@ -20,7 +20,8 @@ namespace engine {
 namespace {
 
 constexpr int kSettleMs = 50;    // changes are gathered this long before they are applied
-constexpr int kPollMs = 1000;    // folders without a watch are compared this often
+constexpr int kPollMs = 1000;    // folders without a watch are compared this often,
+constexpr size_t kPollBatch = 20000;  // this many at a time, in turn
 
 int64_t FolderMtime(const std::string& path) {
   struct stat st;
@@ -114,6 +115,7 @@ void Engine::Writer() {
 
   // What changed while the engine did not run: every folder is compared once.
   bool compare_all = loaded;
+  size_t poll_next = 0;
   auto last_poll = std::chrono::steady_clock::now();
   for (;;) {
     uint64_t asked;
@@ -122,7 +124,7 @@ void Engine::Writer() {
       if (stop_) return;
       asked = rebuilds_asked_;
     }
-    if (asked != rebuilds_done_) {
+    if (asked != rebuilds_done_ || TooManyDead()) {
       watcher_.Reset();
       Build();
       watcher_.Track(index_, 0);
@@ -137,8 +139,16 @@ void Engine::Writer() {
     if (compare_all || now - last_poll >= std::chrono::milliseconds(kPollMs)) {
       last_poll = now;
       std::vector<uint32_t> compared;
-      if (compare_all) AllFolders(compared);
-      else watcher_.Polled(index_, compared);
+      if (compare_all) {
+        AllFolders(compared);
+      } else {
+        std::vector<uint32_t> polled;
+        watcher_.Polled(index_, polled);
+        if (poll_next >= polled.size()) poll_next = 0;
+        size_t end = std::min(polled.size(), poll_next + kPollBatch);
+        compared.assign(polled.begin() + poll_next, polled.begin() + end);
+        poll_next = end;
+      }
       compare_all = false;
       ApplyChanges({}, compared);
     }
@@ -161,6 +171,13 @@ void Engine::Writer() {
       ApplyChanges(listed, compared);
     }
   }
+}
+
+// Removed entries stay (their ids may be in taken results) until a walk
+// builds the index anew; after much churn, that walk is due.
+bool Engine::TooManyDead() const {
+  size_t dead = std::count_if(index_.flags.begin(), index_.flags.end(), [](uint8_t f) { return f & kDead; });
+  return dead > std::max<size_t>(100000, index_.Count() / 4);
 }
 
 void Engine::AllFolders(std::vector<uint32_t>& out) const {

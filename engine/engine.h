@@ -45,6 +45,7 @@ class Engine {
  private:
   void Writer();
   void Build();
+  bool TooManyDead() const;
   void AllFolders(std::vector<uint32_t>& out) const;
   void ApplyChanges(const std::vector<uint32_t>& listed, const std::vector<uint32_t>& compared);
   void Wake();

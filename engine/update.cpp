@@ -63,8 +63,8 @@ RescanResult Rescan(Index& index, std::shared_mutex& lock, const std::vector<uin
         diff.added_files.push_back(std::move(e));
     }
     for (auto& [name, id] : current) diff.removed.push_back(id);
-    if (!diff.removed.empty() || !diff.resized.empty() || !diff.added_files.empty() || !diff.added_folders.empty())
-      result.changed = true;
+    if (!diff.removed.empty() || !diff.added_files.empty() || !diff.added_folders.empty()) result.reshaped = true;
+    if (result.reshaped || !diff.resized.empty()) result.changed = true;
   }
 
   std::unique_lock<std::shared_mutex> write(lock);
@@ -103,7 +103,7 @@ RescanResult Rescan(Index& index, std::shared_mutex& lock, const std::vector<uin
     std::vector<uint32_t> ids = WalkInto(index, tops, sizes);
     for (size_t t = 0; t < ids.size(); ++t) index.AddToFolders(tops[t].parent, static_cast<int64_t>(index.size[ids[t]]));
   }
-  if (result.changed) index.Rank();
+  if (result.reshaped) index.Rank();  // sizes alone leave the ranks as they are
   return result;
 }
 

@@ -11,6 +11,7 @@ namespace engine {
 
 struct RescanResult {
   bool changed = false;
+  bool reshaped = false;                // entries were added or removed
   uint32_t first_new_folder = 0;        // folders from here on were added
   std::vector<uint32_t> removed_folders;
 };
