@@ -1,0 +1,129 @@
+// Skins as a person changes them: the skin window under its button, a built-in
+// skin, a picture of one's own through the open-file dialog, and that picture
+// again at the next start.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/e2e.h"
+#include "tests/support/pictures.h"
+
+namespace {
+
+const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=tester\r\n";
+// The page control's place in the main window.
+constexpr int kPageX = 10, kPageY = 12;
+
+constexpr test::Argb kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+// Its average: 13 of the 25 columns read are red, so (132, 0, 122).
+constexpr test::Argb kGround = 0xFF84007A;
+
+test::DecodedPicture Screen(const std::string& name) {
+  std::ifstream in(e2e::Screenshot(name), std::ios::binary);
+  return test::DecodePicture(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+int Distance(test::Argb a, test::Argb b) {
+  int d = 0;
+  for (int shift : {0, 8, 16}) d = std::max(d, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+  return d;
+}
+
+class Skins : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+  }
+
+  // The config once it holds `text`, waiting a little for the program to write it.
+  bool WaitConfig(const std::string& text) {
+    for (int i = 0; i < 100; ++i, e2e::Pause(100))
+      if (program.Read("lvconfig.ini").find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  unsigned long OpenSkinWindow(unsigned long main) {
+    e2e::Click(main, 853 + 9, 22 + 6);
+    unsigned long skin = program.WaitWindow("换肤");
+    e2e::Pause(300);
+    return skin;
+  }
+
+  // A point of the page control on the screen.
+  static test::Argb PageAt(const test::DecodedPicture& screen, const e2e::Rect& main, int x, int y) {
+    return screen.At(main.x + kPageX + x, main.y + kPageY + y);
+  }
+
+  e2e::Program program;
+};
+
+TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
+  program.Write("lvconfig.ini", kAccount);
+  // 400 x 300, left half red and right half blue: it keeps its size and lies
+  // at (259, 113) of the page on its average colour.
+  const std::vector<std::uint8_t> picture =
+      test::EncodePicture(400, 300, [](int x, int) { return x < 200 ? kRed : kBlue; }, "PNG");
+  program.Write("own skin.png", std::string(picture.begin(), picture.end()));
+  const std::string path = program.File("own skin.png");
+
+  int pid = program.Start();
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(WaitConfig("skin1=\r\n"));  // the saved skin applied at start
+  e2e::Pause(1000);
+  e2e::Screenshot("skins-start-city");
+
+  // The skin window drops down at the main window's left + 678, top + 40.
+  unsigned long skin = OpenSkinWindow(main);
+  ASSERT_NE(skin, 0u);
+  const e2e::Rect mainRect = e2e::Geometry(main), skinRect = e2e::Geometry(skin);
+  EXPECT_EQ(skinRect.x, mainRect.x + 678);
+  EXPECT_EQ(skinRect.y, mainRect.y + 40);
+  EXPECT_EQ(skinRect.width, 226);
+  EXPECT_EQ(skinRect.height, 132);
+  e2e::Screenshot("skins-window-open");
+
+  // The night thumbnail: second row, third column of the group box at (8, 15).
+  e2e::Click(skin, 8 + 140 + 34, 15 + 44 + 21);
+  ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=\r\n"));
+  e2e::Pause(500);
+  EXPECT_FALSE(e2e::WindowShown("换肤"));
+  e2e::Screenshot("skins-night");
+
+  // Own picture: the dialog takes the typed path; Enter belongs to the
+  // program's hot keys, so the dialog's Open button is pressed with Alt+O.
+  skin = OpenSkinWindow(main);
+  ASSERT_NE(skin, 0u);
+  e2e::Click(skin, 73 + 38, 104 + 11);
+  unsigned long dialog = program.WaitWindow("选择皮肤");
+  ASSERT_NE(dialog, 0u);
+  e2e::Pause(500);
+  e2e::Screenshot("skins-dialog");
+  e2e::Type(path);
+  e2e::Pause(300);
+  e2e::Key("alt+o");
+  ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=" + path + "\r\n"));
+  e2e::Pause(800);
+  test::DecodedPicture screen = Screen("skins-own-picture");
+  EXPECT_LE(Distance(PageAt(screen, mainRect, 900, 40), kGround), 2);
+  EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 399 + 10, 113 + 150), kGround), 2);
+  EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 100, 113 + 60), kRed), 2);
+  EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 300, 113 + 60), kBlue), 2);
+
+  // The next start composes the same picture again, though "skin" names skin_f.
+  e2e::Run("kill " + std::to_string(pid));
+  ASSERT_NE(program.Wait(pid, 10000), -1);
+  pid = program.Start();
+  main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  e2e::Pause(2000);
+  screen = Screen("skins-own-picture-after-restart");
+  const e2e::Rect again = e2e::Geometry(main);
+  EXPECT_LE(Distance(PageAt(screen, again, 900, 40), kGround), 2);
+  EXPECT_LE(Distance(PageAt(screen, again, 259 + 100, 113 + 60), kRed), 2);
+  EXPECT_EQ(program.Read("lvconfig.ini").find("skin=skin_f\r\nskin1=" + path + "\r\n") != std::string::npos, true);
+  EXPECT_TRUE(program.Running(pid));
+}
+
+}  // namespace
