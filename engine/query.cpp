@@ -75,12 +75,37 @@ std::vector<std::string> ParseQuery(std::string_view text) {
     if (!folded.empty()) words.push_back(std::move(folded));
     i = j + 1;
   }
-  // The longest word is the most selective one to scan for.
+  // Longest first: without a better guess, the most selective one.
   std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   return words;
 }
 
-std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& words) {
+namespace {
+
+// Moves the word that is rarest in a few samples of the names to the front:
+// the scan stops at every place of the first word.
+void RarestFirst(const Index& index, std::vector<std::string>& words) {
+  constexpr size_t kSamples = 8, kSampleBytes = 32 * 1024;
+  const char* base = index.folded.data();
+  size_t size = index.folded.size();
+  size_t best = 0, best_hits = SIZE_MAX;
+  for (size_t w = 0; w < words.size(); ++w) {
+    size_t hits = 0;
+    for (size_t s = 0; s < kSamples; ++s) {
+      const char* p = base + size * s / kSamples;
+      const char* end = std::min(base + size, p + kSampleBytes);
+      while ((p = FindBytes(p, end, words[w])) != end) ++hits, ++p;
+    }
+    if (hits < best_hits) best = w, best_hits = hits;
+  }
+  std::swap(words[0], words[best]);
+}
+
+}  // namespace
+
+std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& given) {
+  std::vector<std::string> words = given;
+  if (words.size() > 1) RarestFirst(index, words);
   uint32_t count = index.Count();
   size_t parts = std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, count / 8192));
   std::vector<std::vector<uint32_t>> found(parts);

@@ -13,7 +13,7 @@ namespace engine {
 std::vector<std::string> ParseQuery(std::string_view text);
 
 // Ids of the live entries that match, in id order; no words matches all.
-std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& words);
+std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& given);
 
 // Position of needle in [begin, end), or end. Exposed for its tests.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);
