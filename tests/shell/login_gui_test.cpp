@@ -364,20 +364,24 @@ TEST_F(LoginTest, BaiduReplies) {
   }
 }
 
-// A click on 登录 while the look-up waits is ignored: the look-up still has
-// units of the window to write.
+// Clicks on the next button while the look-up waits are ignored: one at
+// once (下一步: a second look-up would start inside the first) and one when
+// the slide has turned it into 登录 (the window would go while the look-up
+// still writes to it).
 int clicksDuringLookUp = 0;
+bool watching = false;
 unsigned clickMessage = 0;
 rt::WindowProc loginProc = nullptr;
 
-std::intptr_t ClickNextWhenItReadsConfirm(std::intptr_t hwnd, unsigned msg, std::uintptr_t w, std::intptr_t l) {
+std::intptr_t ClickNextDuringTheLookUp(std::intptr_t hwnd, unsigned msg, std::uintptr_t w, std::intptr_t l) {
   if (msg != clickMessage) return rt::CallWindowProc(loginProc, hwnd, msg, w, l);
-  if (Login("按钮EX_next").Caption() == "登录") {
+  if (!watching) return 0;
+  const bool confirm = Login("按钮EX_next").Caption() == "登录";
+  if (clicksDuringLookUp == 0 || confirm) {
     ++clicksDuringLookUp;
     Raise("按钮EX_next", "click");
-  } else {
-    rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
   }
+  if (!confirm) rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
   return 0;
 }
 
@@ -386,10 +390,13 @@ TEST_F(LoginTest, NextIsIgnoredWhileALookUpRuns) {
   Choose("按钮EX_QQ登录", "5");
   const std::intptr_t hwnd = Login("").WindowHandle();
   clickMessage = rt::RegisterWindowMessage("login test click");
-  loginProc = rt::SetWindowProc(hwnd, ClickNextWhenItReadsConfirm);
+  loginProc = rt::SetWindowProc(hwnd, ClickNextDuringTheLookUp);
+  watching = true;
   rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
   Raise("按钮EX_next", "click");
-  EXPECT_EQ(clicksDuringLookUp, 1);
+  watching = false;
+  EXPECT_GE(clicksDuringLookUp, 1);
+  EXPECT_EQ(qqPortrait->Targets().size(), 1u);
   EXPECT_TRUE(rt::IsWindowLoaded(kLogin));
   EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
   EXPECT_EQ(Recorded("ID"), "waiting");
