@@ -2,6 +2,7 @@
 // against QQ and Baidu peers on 127.0.0.1 that the tests start.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -405,15 +406,17 @@ TEST_F(LoginTest, NextIsIgnoredWhileALookUpRuns) {
 
 std::unique_ptr<test::TempDir> programDir;
 
-// Ends as the program does, through the runtime's exit: the application
-// object is never torn down behind Qt's back.
+// Ends without tearing the application object down behind Qt's back, and
+// without the layer's release hooks: GDI+'s shutdown ends fontconfig while
+// Qt still holds its caches, which aborts the process.
 int RunTests() {
   InitAllGlobals();
-  rt::AddExitCallback(FreeAllGlobals);
   RegisterLoginWindowHandlers();
   const int result = RUN_ALL_TESTS();
+  FreeAllGlobals();
   programDir.reset();
-  rt::Exit(result);
+  std::fflush(nullptr);
+  std::_Exit(result);
 }
 
 }  // namespace
