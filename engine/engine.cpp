@@ -59,8 +59,8 @@ void Engine::Start() { writer_ = std::thread([this] { Writer(); }); }
 
 void Engine::Wake() {
   uint64_t one = 1;
-  if (write(wake_fd_, &one, sizeof one) < 0) {
-  }
+  ssize_t n = write(wake_fd_, &one, sizeof one);
+  (void)n;  // a counter that is already set wakes the writer as well
 }
 
 bool Engine::Ready() {
@@ -113,8 +113,9 @@ void Engine::Writer() {
   }
   changed_.notify_all();
 
-  // What changed while the engine did not run: every folder is compared once.
-  bool compare_all = loaded;
+  // What changed while the engine did not run, or while the walk ran: every
+  // folder is compared once.
+  bool compare_all = true;
   size_t poll_next = 0;
   auto last_poll = std::chrono::steady_clock::now();
   for (;;) {
@@ -128,6 +129,7 @@ void Engine::Writer() {
       watcher_.Reset();
       Build();
       watcher_.Track(index_, 0);
+      compare_all = true;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         rebuilds_done_ = asked;
@@ -157,9 +159,8 @@ void Engine::Writer() {
     struct pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}};
     if (poll(fds, watcher_.fd() >= 0 ? 2 : 1, wait) <= 0) continue;
     uint64_t v;
-    if (read(wake_fd_, &v, sizeof v) < 0) {
-      // nothing was waiting
-    }
+    ssize_t n = read(wake_fd_, &v, sizeof v);
+    (void)n;  // only clears the counter; nothing may have been waiting
     if (watcher_.fd() >= 0 && (fds[1].revents & POLLIN)) {
       // Let a burst of events settle, then take them all.
       std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));

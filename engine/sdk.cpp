@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/config.h"
+#include "engine/paths.h"
 #include "engine/protocol.h"
 #include "engine/utf.h"
 
