@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "globals.h"
+#include "greeting.h"
 #include "login_window.h"
 #include "main_window.h"
 #include "quick_search.h"
@@ -14,6 +15,7 @@
 #include "platform/system/named_event.h"
 #include "platform/system/shell_exec.h"
 #include "skins/skin_window.h"
+#include "tray.h"
 
 namespace {
 const char kInstanceMarker[] = "rizezizivurad";
@@ -30,6 +32,8 @@ int ProgramEntry() {
   RegisterLoginWindowHandlers();
   RegisterQuickSearchHandlers();
   RegisterSkinHandlers();
+  RegisterTrayHandlers();
+  RegisterGreetingHandlers();
   rt::RegisterHandlers({{"OnMainWindowDestroy", OnMainWindowDestroy}, {"OnMenuExit", OnMenuExit}});
   StartupRoutine();
   rt::RunMessageLoop();
@@ -56,6 +60,7 @@ int StartupRoutine() {
 void OnMainWindowDestroy() {
   SaveAccount();
   StopSearchEngine();
+  RemoveTrayIcon();
   // Nothing could bring a destroyed main window back: end the program
   // instead of running on without a window.
   rt::Exit(0);

@@ -1,5 +1,10 @@
 #include "globals.h"
 
+int TrayIconAdded = 0;
+TrayIconData* TrayIcon = nullptr;
+TrayBinding* TrayOwner = nullptr;
+rt::WindowProc SavedWindowProc = nullptr;
+unsigned TrayRefreshMessage = 0;
 int SearchEngineProcessId = 0;
 rt::Text UserNickname;
 rt::Bytes UserAvatar;
@@ -17,11 +22,17 @@ void FreeAllGlobals() { FreeMainGlobals(); }
 
 // Each global joins here in its place in the creation order.
 void InitMainGlobals() {
+  TrayIcon = new TrayIconData{};
+  TrayOwner = new TrayBinding;
   Animator = new TweenAnimation;
   LookupJson = new services::JsonDocument;
 }
 
 void FreeMainGlobals() {
+  delete TrayIcon;
+  TrayIcon = nullptr;
+  delete TrayOwner;
+  TrayOwner = nullptr;
   UserNickname.clear();
   delete Animator;
   Animator = nullptr;

@@ -2,9 +2,16 @@
 // destroyed by the exit callback.
 #pragma once
 #include "platform/runtime/types.h"
+#include "platform/runtime/window.h"
+#include "tray.h"
 #include "services/json_document.h"
 #include "tween_animation.h"
 
+extern int TrayIconAdded;
+extern TrayIconData* TrayIcon;
+extern TrayBinding* TrayOwner;
+extern rt::WindowProc SavedWindowProc;
+extern unsigned TrayRefreshMessage;
 extern int SearchEngineProcessId;
 extern rt::Text UserNickname;
 extern rt::Bytes UserAvatar;

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "entry.h"
 #include "globals.h"
+#include "greeting.h"
 #include "quick_search.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
@@ -112,6 +113,8 @@ void InitMainWindow() {
   UserAvatar = rt::ReadFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
   Main("图片框EX_头像").SetPicture(UserAvatar.empty() ? BuiltIn("avatar_default.png") : UserAvatar);
   Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
+
+  StartThread(GreetingThread);
 
   rt::Unit choice = Main("组合框EX1");
   choice.Call("AddItem", {rt::Text("本地"), 0LL});

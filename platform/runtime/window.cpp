@@ -7,8 +7,10 @@
 #include <QWindow>
 #include <map>
 #include <memory>
+#include <mutex>
 
 #include "app.h"
+#include "message_bus.h"
 #include "platform/codepage/codepage.h"
 #include "platform/toolkit/form_window.h"
 #include "resources/resources.h"
@@ -262,12 +264,15 @@ std::intptr_t Unit::WindowHandle() const {
   return h;
 }
 
-void PopupMenu(const Text& window, const Text& menu, int dx, int dy) {
+void PopupMenu(const Text& window, const Text& menu, int dx, int dy, bool alignRight) {
   RunOnMainThread([&] {
     LoadedWindow* w = FindWindow(window);
     if (!w) return;
     auto it = w->menus.find(menu);
-    if (it != w->menus.end()) it->second->popup(QCursor::pos() + QPoint(dx, dy));
+    if (it == w->menus.end()) return;
+    QPoint at = QCursor::pos() + QPoint(dx, dy);
+    if (alignRight) at.rx() -= it->second->sizeHint().width();
+    it->second->popup(at);
   });
 }
 
@@ -306,17 +311,31 @@ std::intptr_t CallWindowProc(WindowProc proc, std::intptr_t hwnd, unsigned msg, 
   return proc ? proc(hwnd, msg, wparam, lparam) : 0;
 }
 
-unsigned RegisterWindowMessage(const Text& name) {
-  static std::mutex lock;
-  static std::map<std::string, unsigned> ids;
-  std::lock_guard<std::mutex> guard(lock);
+namespace {
+std::mutex messageIdsLock;
+std::map<std::string, unsigned> messageIds;  // by lower-case name
+
+std::string MessageKey(const Text& name) {
   std::string key;
   for (char c : name) key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  auto it = ids.find(key);
-  if (it != ids.end()) return it->second;
-  unsigned id = 0xC000 + static_cast<unsigned>(ids.size());
-  ids[key] = id;
+  return key;
+}
+}  // namespace
+
+unsigned RegisterWindowMessage(const Text& name) {
+  unsigned id = 0;
+  {
+    std::lock_guard<std::mutex> guard(messageIdsLock);
+    auto [it, added] = messageIds.try_emplace(MessageKey(name), 0xC000 + static_cast<unsigned>(messageIds.size()));
+    id = it->second;
+  }
+  ListenForBroadcasts();
   return id;
+}
+
+bool IsRegisteredWindowMessage(const Text& name) {
+  std::lock_guard<std::mutex> guard(messageIdsLock);
+  return messageIds.count(MessageKey(name)) != 0;
 }
 
 void RaiseEvent(const Unit& unit, const char* event, const EventArgs& args) {

@@ -65,8 +65,9 @@ class Unit {
   Text unit_;
 };
 
-// Pops up a template menu at the pointer, moved by (dx, dy).
-void PopupMenu(const Text& window, const Text& menu, int dx = 0, int dy = 0);
+// Pops up a template menu at the pointer, moved by (dx, dy); with
+// `alignRight` the menu's right edge is there instead of its left.
+void PopupMenu(const Text& window, const Text& menu, int dx = 0, int dy = 0, bool alignRight = false);
 
 // Window messages, as far as the program speaks them: each window has a window
 // procedure that can be replaced; messages go through the current one.

@@ -1,0 +1,47 @@
+#include "greeting.h"
+
+#include <cstdlib>
+
+#include "config.h"
+#include "entry.h"
+#include "globals.h"
+#include "platform/runtime/date_time.h"
+#include "platform/runtime/ini.h"
+#include "platform/runtime/window.h"
+#include "services/text_helpers.h"
+#include "services/web_request.h"
+
+namespace {
+
+const char kDefaultQuotationUrl[] = "https://v1.hitokoto.cn/?encode=text";
+
+rt::Unit Main(const char* unit) { return rt::Unit("MainWindow", unit); }
+
+}  // namespace
+
+void RegisterGreetingHandlers() { rt::RegisterHandlers({{"OnGreetingTimer", OnGreetingTimer}}); }
+
+void OnGreetingTimer() { StartThread(GreetingThread); }
+
+void GreetingThread() { UpdateGreeting(); }
+
+int UpdateGreeting() {
+  rt::Text phrase = GreetingPhrase(rt::DateTimeText(rt::Now()));
+  if (!phrase.empty()) Main("标签EX_问候语").SetCaption(phrase + UserNickname);
+  rt::Bytes reply = services::WebRequest(QuotationUrl());
+  Main("标签EX_问候语1").SetCaption(services::Utf8ToGbk(reply));
+  return 0;
+}
+
+rt::Text GreetingPhrase(const rt::Text& dateTimeText) {
+  long hour = std::strtol(services::TextBetween(dateTimeText, "日", "时", 0, true).c_str(), nullptr, 10);
+  if (hour >= 23) return "深夜了,";
+  if (hour >= 17) return "晚上好,";
+  if (hour >= 13) return "下午好,";
+  if (hour >= 11) return "中午好,";
+  if (hour >= 6) return "早上好,";
+  if (hour >= 0) return "凌晨了,";
+  return {};
+}
+
+rt::Text QuotationUrl() { return rt::ReadIni(ConfigPath(), "Lumvale helper", "quote", kDefaultQuotationUrl); }
