@@ -9,7 +9,8 @@
 
 namespace {
 
-const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=小林\r\n";
+// The greeting asks a closed port on this machine, never the outside service.
+const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=小林\r\n";
 
 class Startup : public ::testing::Test {
  protected:

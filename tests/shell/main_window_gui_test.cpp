@@ -32,7 +32,7 @@ class MainWindowTest : public ::testing::Test {
     setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
     setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
     std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
-        << "[Lumvale helper]\r\nskin=skin_a\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
+        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
     // The search engine the window starts: a stand-in that ends at once.
     std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
     chmod(dir->File("main.dll").c_str(), 0755);
