@@ -20,7 +20,8 @@ extern char** environ;
 
 namespace {
 
-const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=tester\r\n";
+// The greeting asks a closed port on this machine, never the outside service.
+const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=tester\r\n";
 
 // Window coordinates of the units (page control at 10, 12; page 2's group at 0, 132).
 constexpr int kHomeBoxX = 10 + 166 + 100, kHomeY = 12 + 380 + 20, kHomeButtonX = 10 + 734 + 44;
