@@ -87,7 +87,7 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   LoopbackHttpServer qqAvatar([&](const HttpRequest&) { return HttpReply(200, portrait); });
   // The program trusts only the system's authorities, so its test peers speak
   // plain HTTP; the address setting carries the scheme.
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\n[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
                                     "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
   program.Start();
   unsigned long login = program.WaitWindow("登录");

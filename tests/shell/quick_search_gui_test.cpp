@@ -61,7 +61,7 @@ class QuickSearchTest : public ::testing::Test {
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir->File("no-bus")).c_str(), 1);
     setenv("PATH", (dir->Path() + ":" + getenv("PATH")).c_str(), 1);
     std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
-        << "[Lumvale helper]\r\nskin=skin_a\r\n[sign up]\r\nID=tester\r\n[search]\r\nhost=127.0.0.1:9\r\n";
+        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[sign up]\r\nID=tester\r\n[search]\r\nhost=127.0.0.1:9\r\n";
     std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
     chmod(dir->File("main.dll").c_str(), 0755);
     // The desktop's opener notes what it was given.
