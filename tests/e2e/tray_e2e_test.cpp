@@ -1,0 +1,167 @@
+// The tray as a person meets it, with a real notification area (an XEmbed
+// tray host on the test display): closing the main window, the icon's
+// clicks, its menu, the refresh broadcast and leaving through 退出助手.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "tests/support/e2e.h"
+#include "tests/support/loopback_http_server.h"
+
+namespace {
+
+using test_support::HttpReply;
+using test_support::HttpRequest;
+using test_support::LoopbackHttpServer;
+
+const char kTitle[] = "澄翎助手";
+
+// The configuration is GBK: the nickname is 小林.
+std::string Account(const std::string& quoteUrl) {
+  return "[Lumvale helper]\r\nskin=skin_a\r\nquote=" + quoteUrl + "\r\n\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
+}
+
+// The program's own small window inside the tray host; 0 when none.
+unsigned long TrayIconWindow() {
+  std::istringstream ids(e2e::Run("xdotool search --class '^assistant$' 2>/dev/null"));
+  std::string id;
+  while (ids >> id) {
+    e2e::Rect r = e2e::Geometry(std::stoul(id));
+    if (r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64) return std::stoul(id);
+  }
+  return 0;
+}
+
+unsigned long WaitTrayIcon(unsigned long other = 0, int ms = 10000) {
+  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
+    if (unsigned long icon = TrayIconWindow(); icon != 0 && icon != other) return icon;
+  return 0;
+}
+
+bool WaitNoTrayIcon(int ms = 10000) {
+  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
+    if (TrayIconWindow() == 0) return true;
+  return false;
+}
+
+bool WaitShown(bool shown, int ms = 10000) {
+  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
+    if (e2e::WindowShown(kTitle) == shown) return true;
+  return false;
+}
+
+void ClickIcon(unsigned long icon, const std::string& clicks) {
+  e2e::Rect r = e2e::Geometry(icon);
+  e2e::Run("xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+           " sleep 0.15 click " + clicks);
+  e2e::Pause(400);
+}
+
+// The menu's items in order, reached with the keyboard: 访问官网, 关于我们,
+// (separator), 打开助手, 退出助手.
+void ChooseMenuItem(int downs) {
+  std::string keys;
+  for (int i = 0; i < downs; ++i) keys += "Down ";
+  e2e::Key(keys + "Return");
+}
+
+class Tray : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+    program.Write("lvconfig.ini", Account(quotes.Url("/?encode=text")));
+    pid = program.Start();
+    main = program.WaitWindow(kTitle);
+    ASSERT_NE(main, 0u);
+    e2e::Pause(1000);
+  }
+
+  void Close() {
+    e2e::Click(main, 906 + 5, 23 + 5);
+    ASSERT_TRUE(WaitShown(false));
+  }
+
+  LoopbackHttpServer quotes{[](const HttpRequest&) {
+    return HttpReply(200, reinterpret_cast<const char*>(u8"人生如逆旅，\n我亦是行人。"),
+                     {{"Content-Type", "text/plain; charset=utf-8"}});
+  }};
+  e2e::Program program;
+  int pid = 0;
+  unsigned long main = 0;
+};
+
+TEST_F(Tray, GreetingAndQuotationOnTheHomePage) {
+  ASSERT_FALSE(quotes.Requests().empty());
+  EXPECT_EQ(quotes.Requests()[0].target, "/?encode=text");
+  e2e::Screenshot("tray-greeting");
+}
+
+TEST_F(Tray, CloseThenDoubleClickBringsTheWindowBackCentred) {
+  EXPECT_EQ(TrayIconWindow(), 0u);
+  Close();
+  unsigned long icon = WaitTrayIcon();
+  ASSERT_NE(icon, 0u);
+  e2e::Screenshot("tray-balloon");
+
+  ClickIcon(icon, "--repeat 2 --delay 80 1");
+  ASSERT_TRUE(WaitShown(true));
+  EXPECT_TRUE(WaitNoTrayIcon());
+  std::istringstream screen(e2e::Run("xdotool getdisplaygeometry"));
+  int width = 0, height = 0;
+  screen >> width >> height;
+  e2e::Rect r = e2e::Geometry(main);
+  EXPECT_NEAR(r.x, (width - 940) / 2, 1);
+  EXPECT_NEAR(r.y, (height - 621) / 2, 1);
+}
+
+TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
+  e2e::Rect before = e2e::Geometry(main);
+  Close();
+  unsigned long icon = WaitTrayIcon();
+  ASSERT_NE(icon, 0u);
+  ClickIcon(icon, "3");
+  e2e::Screenshot("tray-menu");
+  ChooseMenuItem(2);
+  ASSERT_TRUE(WaitShown(true));
+  EXPECT_TRUE(WaitNoTrayIcon());
+  e2e::Rect after = e2e::Geometry(main);
+  EXPECT_EQ(after.x, before.x);
+  EXPECT_EQ(after.y, before.y);
+  e2e::Pause(500);
+  e2e::Screenshot("tray-about");
+
+  // Closing again works as the first time.
+  Close();
+  EXPECT_NE(WaitTrayIcon(), 0u);
+  ClickIcon(TrayIconWindow(), "3");
+  ChooseMenuItem(3);  // 打开助手
+  EXPECT_TRUE(WaitShown(true));
+  EXPECT_TRUE(WaitNoTrayIcon());
+}
+
+TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
+  Close();
+  unsigned long icon = WaitTrayIcon();
+  ASSERT_NE(icon, 0u);
+  ClickIcon(icon, "1");
+  e2e::Pause(600);
+  EXPECT_FALSE(e2e::WindowShown(kTitle));
+  EXPECT_EQ(TrayIconWindow(), icon);
+
+  // Another program broadcasts the registered message "eMenu".
+  e2e::Run("dbus-send --session --type=signal / studio.lumvale.WindowMessages.Broadcast string:eMenu uint64:0 "
+           "int64:0");
+  unsigned long again = WaitTrayIcon(icon);
+  EXPECT_NE(again, 0u);
+  e2e::Pause(500);
+  e2e::Screenshot("tray-refreshed");
+  EXPECT_FALSE(e2e::WindowShown(kTitle));
+
+  ClickIcon(again ? again : icon, "3");
+  ChooseMenuItem(4);  // 退出助手
+  EXPECT_EQ(program.Wait(pid, 10000), 0);
+}
+
+}  // namespace
