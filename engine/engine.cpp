@@ -110,6 +110,7 @@ void Engine::Writer() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ready_ = true;
+    started_by_walk_ = !loaded;
   }
   changed_.notify_all();
 
@@ -235,10 +236,14 @@ bool Engine::Save() {
 }
 
 bool Engine::Rebuild() {
-  WaitReady();
   uint64_t ticket;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!ready_) {
+      // The start's own walk, under way when asked, is the rebuild.
+      changed_.wait(lock, [&] { return ready_; });
+      if (started_by_walk_) return true;
+    }
     ticket = ++rebuilds_asked_;
   }
   Wake();

@@ -38,7 +38,7 @@ class Engine {
   // Rows first .. first + count - 1 of the results, in the protocol's form.
   std::string Rows(const Results& results, uint32_t first, uint32_t count);
   bool Save();
-  bool Rebuild();  // returns when a walk that began after the call has finished
+  bool Rebuild();  // returns when a new walk has finished (the start's own walk, if under way)
 
   const char* WatchKind() const { return watcher_.kind(); }
 
@@ -59,6 +59,7 @@ class Engine {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool ready_ = false;
+  bool started_by_walk_ = false;
   bool stop_ = false;
   uint64_t rebuilds_asked_ = 0, rebuilds_done_ = 0;
   int wake_fd_ = -1;
