@@ -1,0 +1,113 @@
+#include "tests/support/sni_host.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace test_support {
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The stubs are built next to the test programs.
+std::string StubPath() {
+  char exe[4096] = {};
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string path(exe, n > 0 ? static_cast<std::size_t>(n) : 0);
+  return path.substr(0, path.rfind('/') + 1) + "sni_watcher_stub";
+}
+
+}  // namespace
+
+SniHost::SniHost() {
+  std::istringstream started(Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null"));
+  std::getline(started, address_);
+  started >> busPid_;
+  if (address_.empty() || busPid_ <= 0) return;
+
+  std::string exe = StubPath(), log = dir_.File("items");
+  std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + address_;
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("DBUS_SESSION_BUS_ADDRESS=", 0) != 0) env.push_back(*e);
+  env.push_back(bus.data());
+  env.push_back(nullptr);
+  char* argv[] = {exe.data(), log.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()) != 0) return;
+  for (int i = 0; i < 100 && access(log.c_str(), F_OK) != 0; ++i) Pause(50);
+  if (access(log.c_str(), F_OK) == 0) {
+    watcher_ = pid;
+  } else {
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+SniHost::~SniHost() {
+  if (watcher_ > 0) {
+    kill(watcher_, SIGTERM);
+    waitpid(watcher_, nullptr, 0);
+  }
+  if (busPid_ > 0) kill(busPid_, SIGTERM);
+}
+
+std::string SniHost::WaitItem(const std::string& previous, int ms) const {
+  for (int waited = 0; waited < ms; waited += 50, Pause(50)) {
+    std::string items = ReadAll(dir_.File("items"));
+    if (items.empty()) continue;
+    items.pop_back();
+    std::string last = items.substr(items.rfind('\n') + 1);
+    if (last != previous) return last;
+  }
+  return {};
+}
+
+std::string SniHost::Gdbus(const std::string& arguments) const {
+  return Shell("DBUS_SESSION_BUS_ADDRESS='" + address_ + "' gdbus " + arguments + " 2>/dev/null");
+}
+
+std::string SniHost::ItemProperty(const std::string& item, const std::string& name) const {
+  return Gdbus("call --session --dest '" + item +
+               "' --object-path /StatusNotifierItem --method org.freedesktop.DBus.Properties.Get "
+               "org.kde.StatusNotifierItem " + name);
+}
+
+void SniHost::ItemCall(const std::string& item, const std::string& method) const {
+  Gdbus("call --session --dest '" + item + "' --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem." +
+        method + " 0 0");
+}
+
+bool SniHost::HasOwner(const std::string& name) const {
+  return Gdbus("call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus --method "
+               "org.freedesktop.DBus.NameHasOwner '" + name + "'") == "(true,)";
+}
+
+}  // namespace test_support
