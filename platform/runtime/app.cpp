@@ -47,7 +47,6 @@ int Run(int argc, char** argv, int (*entry)()) {
   if (chdir(ProgramDirUtf8().c_str()) != 0) FatalError("无法进入程序目录");
   SetFatalHandler(ShowFatal);
   tk::Startup();
-  AddReleaseHook(tk::Shutdown);
   return entry();
 }
 
@@ -76,7 +75,6 @@ void Exit(int code) {
     callbacks = exitCallbacks;
   }
   for (auto cb : callbacks) cb();
-  ReleaseRuntime();
   std::fflush(nullptr);
   // Worker threads may still run; ending here keeps them from touching what
   // the exit callbacks freed.

@@ -34,9 +34,3 @@ void RunOnMainThread(const std::function<void()>& fn);
 void StartThread(void (*routine)());
 
 }  // namespace rt
-
-namespace rt {
-// Layer pieces that hold native resources register their release here; the
-// exit operation runs these after the exit callbacks.
-void AddReleaseHook(void (*hook)());
-}  // namespace rt

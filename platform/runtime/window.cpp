@@ -41,7 +41,6 @@ std::map<Text, std::unique_ptr<LoadedWindow>>& Windows() {
   return windows;
 }
 std::intptr_t nextHandle = 0x10010;
-std::vector<void (*)()> releaseHooks;
 
 Text Gbk(const QString& s) { return codepage::Utf8ToGbk(s.toStdString()); }
 
@@ -185,12 +184,6 @@ bool Load(const Text& name) {
 }  // namespace
 
 std::size_t LoadedWindowCount() { return Windows().size(); }
-
-void AddReleaseHook(void (*hook)()) { releaseHooks.push_back(hook); }
-
-void ReleaseRuntime() {
-  for (auto hook : releaseHooks) hook();
-}
 
 void RegisterHandlers(std::initializer_list<HandlerEntry> entries) {
   for (const HandlerEntry& e : entries) Handlers()[e.name] = e.fn;

@@ -7,8 +7,6 @@
 namespace rt {
 
 std::size_t LoadedWindowCount();
-// Destroys every loaded window's native objects at exit, without events.
-void ReleaseRuntime();
 
 }  // namespace rt
 

@@ -6,6 +6,4 @@ namespace tk {
 
 void Startup() { gdiplus::Startup(); }
 
-void Shutdown() { gdiplus::Shutdown(); }
-
 }  // namespace tk

@@ -4,9 +4,9 @@
 namespace tk {
 
 // Starts what the units draw with (GDI+ for the program's own pictures);
-// once, before any window loads.
+// once, before any window loads. It is not shut down at exit: libgdiplus's
+// shutdown ends fontconfig under Qt's feet and aborts the process, and the
+// process ends right after anyway.
 void Startup();
-// Releases it, after every object that uses it is gone.
-void Shutdown();
 
 }  // namespace tk
