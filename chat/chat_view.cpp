@@ -17,7 +17,10 @@ namespace {
 
 const char kDefaultRightSlice[] = "62 48 37 66";
 const char kDefaultLeftSlice[] = "62 66 37 48";
-const char kScrollScript[] = "document.body.scrollTop=document.body.scrollHeight;";
+// A standards-mode page scrolls its root element, not its body.
+const char kScrollScript[] =
+    "document.body.scrollTop=document.body.scrollHeight;"
+    "document.documentElement.scrollTop=document.documentElement.scrollHeight;";
 
 rt::Bytes BuiltIn(const rt::Text& name) {
   std::string_view bytes = res::Find(name);

@@ -1,5 +1,6 @@
 #include "entry.h"
 
+#include "chat_page.h"
 #include "config.h"
 #include "globals.h"
 #include "greeting.h"
@@ -30,6 +31,7 @@ int ProgramEntry() {
   });
   RegisterMainWindowHandlers();
   RegisterLoginWindowHandlers();
+  RegisterChatPageHandlers();
   RegisterQuickSearchHandlers();
   RegisterSkinHandlers();
   RegisterTrayHandlers();

@@ -1,6 +1,8 @@
 // The program's process-wide globals: created before the start-up routine,
 // destroyed by the exit callback.
 #pragma once
+#include "chat/chat_view.h"
+#include "chat/chatbot_client.h"
 #include "platform/runtime/types.h"
 #include "platform/runtime/window.h"
 #include "tray.h"
@@ -17,7 +19,10 @@ extern rt::Text UserNickname;
 extern rt::Bytes UserAvatar;
 extern rt::Text LastLookupReply;
 extern TweenAnimation* Animator;
+extern chat::ChatView* Transcript;
 extern services::JsonDocument* LookupJson;
+extern chat::ChatbotReply* LastChatbotReply;
+extern chat::ChatbotClient* Chatbot;
 extern int EnterHotKeyId;
 extern int DeleteHotKeyId;
 extern rt::Text SkinId;

@@ -124,6 +124,19 @@ void InitMainWindow() {
   StartThread(SearchEngineThread);
   StartThread(ResultListThread);
 
+  chat::ChatViewOptions transcript;
+  transcript.rightStyle = "14", transcript.rightSlice = "63 45 32 66";
+  transcript.leftStyle = "14", transcript.leftSlice = "48 80 48 35";
+  transcript.transparent = 1;
+  Transcript->Setup(Main("浏览框EX1"), transcript);
+  rt::Text folder = Transcript->GetResourceFolder();
+  rt::WriteFile(folder + "pic_ai.png", rt::ReadFile(rt::ProgramDir() + "/portrait.png"));
+  rt::WriteFile(folder + "pic_tl.png", BuiltIn("chatbot_avatar.png"));
+
+  // The service's address and key are settings, the built-in ones by default.
+  Chatbot->SetEndpoint(rt::ReadIni(ConfigPath(), "chatbot", "endpoint", chat::kBuiltInChatbotEndpoint));
+  Chatbot->SetKey(rt::ReadIni(ConfigPath(), "chatbot", "key", chat::kBuiltInChatbotKey));
+
   DeleteHotKeyId = sys::RegisterHotKey(Main(""), 0, 0x2E, Main("标签2"));
   EnterHotKeyId = sys::RegisterHotKey(Main(""), 0, 0x0D, Main("标签2"));
 }

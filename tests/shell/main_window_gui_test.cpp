@@ -38,6 +38,7 @@ class MainWindowTest : public ::testing::Test {
     chmod(dir->File("main.dll").c_str(), 0755);
     test_support::EnsureGuiApplication();
     test_support::AnswerMessageBoxes();
+    InitAllGlobals();
     RegisterMainWindowHandlers();
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
   }

@@ -1,0 +1,100 @@
+#include "chat_page.h"
+
+#include "chat/chat_bubble.h"
+#include "chat/chat_time.h"
+#include "globals.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/window.h"
+#include "platform/system/clock.h"
+#include "platform/system/folders.h"
+#include "resources/resources.h"
+
+namespace {
+
+const char kMain[] = "MainWindow";
+const char kInput[] = "编辑框EX_输入";
+const char kUserNick[] = "<FONT color=FFFFFF> 澄翎 </FONT>";
+const char kBotNick[] = "<FONT color=FFFFFF></FONT>";
+
+rt::Unit Main(const char* unit) { return rt::Unit(kMain, unit); }
+
+void SetBarPicture(const char* box, const char* picture) {
+  std::string_view bytes = res::Find(picture);
+  Main(box).SetPicture(rt::Bytes(bytes.begin(), bytes.end()));
+}
+
+void AppendBotBubble(const rt::Text& text) {
+  rt::Text html = chat::BuildChatBubble("1", 1, "", "pic_tl.png", kBotNick, text, -1);
+  Transcript->AppendHtml(html);
+}
+
+void OnSendClick() {
+  if (!Main(kInput).Caption().empty()) SendChatMessage();
+}
+
+void OnClearClick() { Transcript->Clear(); }
+
+void OnSendButtonHoverIn() { SetBarPicture("图片框EX_fs", "chat_send_hover.png"); }
+void OnSendButtonHoverOut() { SetBarPicture("图片框EX_fs", "chat_send.png"); }
+void OnClearButtonHoverIn() { SetBarPicture("图片框EX_qk", "chat_clear_hover.png"); }
+void OnClearButtonHoverOut() { SetBarPicture("图片框EX_qk", "chat_clear.png"); }
+void OnTranscriptViewEvent() {}
+
+}  // namespace
+
+void RegisterChatPageHandlers() {
+  rt::RegisterHandlers({
+      {"OnSendClick", OnSendClick},
+      {"OnSendButtonHoverIn", OnSendButtonHoverIn},
+      {"OnSendButtonHoverOut", OnSendButtonHoverOut},
+      {"OnClearClick", OnClearClick},
+      {"OnClearButtonHoverIn", OnClearButtonHoverIn},
+      {"OnClearButtonHoverOut", OnClearButtonHoverOut},
+      {"OnTranscriptViewEvent", OnTranscriptViewEvent},
+      {"OnHotKey", OnHotKey},
+  });
+}
+
+void SendChatMessage() {
+  sys::LocalTime now = sys::Now();
+  rt::Text question = chat::BuildChatBubble("0", 2, chat::ChatTimeText(now.hour, now.minute), "pic_ai.png", kUserNick,
+                                      Main(kInput).Caption(), -1);
+  Transcript->AppendHtml(question);
+  rt::WaitProcessing(120);
+  Transcript->ScrollToBottom();
+
+  rt::Text userId = GetChatUserId();
+  rt::Text info = Main(kInput).Caption();  // what was typed during the wait goes too
+  *LastChatbotReply = Chatbot->Ask(info, userId);
+  rt::ProcessPendingMessages();
+
+  // A nested send may have replaced the reply while messages were processed:
+  // each use reads it afresh.
+  if (LastChatbotReply->Code == "100000") {
+    AppendBotBubble(LastChatbotReply->Text);
+  } else if (LastChatbotReply->Code == "200000") {
+    AppendBotBubble("[链接]" + LastChatbotReply->Url);
+  } else if (LastChatbotReply->Code == "302000") {
+    for (std::size_t i = 0; i < LastChatbotReply->NewsItems.size(); ++i) {
+      const chat::ChatbotNewsItem item = LastChatbotReply->NewsItems[i];
+      AppendBotBubble(item.Article + "\r\n链接：" + item.DetailUrl + "\r\n来自：" + item.Source + "\r\n");
+    }
+  }
+  Main(kInput).SetCaption("");
+  rt::WaitProcessing(120);
+  Transcript->ScrollToBottom();
+}
+
+int OnHotKey(const rt::EventArgs& args) {
+  if (args.a == EnterHotKeyId && Main("选择夹EX_主体").Number(rt::Prop::CurrentPage) == 5) {
+    OnSendClick();
+  } else if (args.a == DeleteHotKeyId) {
+    OnClearClick();
+  }
+  return 0;
+}
+
+rt::Text GetChatUserId() {
+  rt::Text name = sys::HostName();
+  return name.size() < 16 ? name : rt::Text();
+}

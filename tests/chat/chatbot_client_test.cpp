@@ -1,0 +1,128 @@
+#include "chat/chatbot_client.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/inet/inet.h"
+#include "tests/support/chatbot_peer.h"
+#include "tests/support/loopback_server.h"
+
+namespace {
+
+using chat::ChatbotClient;
+using chat::ChatbotReply;
+
+class ChatbotClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    client_.SetEndpoint(peer_.Endpoint());
+    client_.SetKey("0123456789abcdef0123456789abcdef");
+  }
+  test_support::ChatbotPeer peer_;
+  ChatbotClient client_;
+};
+
+TEST_F(ChatbotClientTest, BodyGoesByteForByteInUtf8) {
+  ChatbotReply reply = client_.Ask("中 a&b=c%20", "host");
+  auto requests = peer_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].target, "/openapi/api");
+  EXPECT_EQ(requests[0].body,
+            "&key=0123456789abcdef0123456789abcdef&info=\xE4\xB8\xAD a&b=c%20&userid=host&loc=");
+  EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_EQ(reply.Code, "100000");
+
+  client_.Request("q", "", std::nullopt);
+  client_.Request("q", "u", rt::Text("北京"));
+  requests = peer_.Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_EQ(requests[1].body, "&key=0123456789abcdef0123456789abcdef&info=q&userid=");
+  EXPECT_EQ(requests[2].body, "&key=0123456789abcdef0123456789abcdef&info=q&userid=u&loc=\xE5\x8C\x97\xE4\xBA\xAC");
+}
+
+TEST_F(ChatbotClientTest, RepliesByCode) {
+  ChatbotReply text = client_.Ask("<b>你好</b>", "u");
+  EXPECT_EQ(text.Code, "100000");
+  EXPECT_EQ(text.Text, "你好！你说的是：<b>你好</b>");
+  EXPECT_EQ(text.Url, "");
+  EXPECT_EQ(text.NewsItems.size(), 1u);
+  EXPECT_EQ(text.RecipeItems.size(), 1u);
+
+  ChatbotReply link = client_.Ask("给我链接", "u");
+  EXPECT_EQ(link.Code, "200000");
+  EXPECT_EQ(link.Text, "为你找到以下链接");
+  EXPECT_EQ(link.Url, "http://127.0.0.1/page?a=1&b=2");
+
+  ChatbotReply recipes = client_.Ask("菜谱", "u");
+  EXPECT_EQ(recipes.Code, "308000");
+  ASSERT_EQ(recipes.RecipeItems.size(), 2u);
+  EXPECT_EQ(recipes.RecipeItems[0].Name, "鱼香肉丝");
+  EXPECT_EQ(recipes.RecipeItems[0].Info, "猪肉、木耳");
+  EXPECT_EQ(recipes.RecipeItems[1].DetailUrl, "http://cook.example/2");
+  EXPECT_EQ(recipes.RecipeItems[1].Icon, "");
+  EXPECT_EQ(recipes.NewsItems.size(), 1u);
+  EXPECT_EQ(recipes.NewsItems[0].Article, "");
+}
+
+TEST_F(ChatbotClientTest, NewsItemsByCountOfDetailUrl) {
+  struct Case {
+    const char* question;
+    std::size_t items;
+  } cases[] = {{"新闻0", 0}, {"新闻3", 3}, {"新闻30", 30}, {"多一个", 3}};
+  for (const auto& c : cases) {
+    ChatbotReply news = client_.Ask(c.question, "u");
+    EXPECT_EQ(news.Code, "302000") << c.question;
+    ASSERT_EQ(news.NewsItems.size(), c.items) << c.question;
+    EXPECT_EQ(news.RecipeItems.size(), 1u);
+    for (std::size_t i = 0; i < c.items && i < 2; ++i) {
+      EXPECT_EQ(news.NewsItems[i].Article, "新闻标题" + std::to_string(i + 1));
+      EXPECT_EQ(news.NewsItems[i].Source, "来源" + std::to_string(i + 1));
+      EXPECT_EQ(news.NewsItems[i].DetailUrl, "http://news.example/" + std::to_string(i + 1));
+      EXPECT_EQ(news.NewsItems[i].Icon, "http://127.0.0.1/i" + std::to_string(i + 1) + ".png");
+    }
+  }
+  // The extra "detailurl" in the text adds an item of four empty texts.
+  ChatbotReply extra = client_.Ask("多一个", "u");
+  ASSERT_EQ(extra.NewsItems.size(), 3u);
+  EXPECT_EQ(extra.NewsItems[2].Article, "");
+  EXPECT_EQ(extra.NewsItems[2].DetailUrl, "");
+  EXPECT_EQ(client_.Ask("新闻30", "u").NewsItems[29].Article, "新闻标题30");
+}
+
+TEST_F(ChatbotClientTest, FailuresGiveAnEmptyRecord) {
+  for (const char* question : {"未知", "出错"}) {
+    ChatbotReply reply = client_.Ask(question, "u");
+    EXPECT_EQ(reply.Code, "") << question;
+    EXPECT_EQ(reply.Text, "") << question;
+    EXPECT_EQ(reply.NewsItems.size(), 1u);
+  }
+  ChatbotReply record;
+  EXPECT_EQ(client_.ParseReply("{\"code\":40004}", record), "40004");
+  EXPECT_EQ(record.Code, "");
+}
+
+TEST_F(ChatbotClientTest, RefusedConnection) {
+  std::string endpoint;
+  {
+    test_support::ChatbotPeer gone;
+    endpoint = gone.Endpoint();
+  }
+  client_.SetEndpoint(endpoint);
+  EXPECT_EQ(client_.Request("q", "u"), "");
+  EXPECT_EQ(client_.Ask("q", "u").Code, "");
+}
+
+TEST_F(ChatbotClientTest, ReplyThatNeverComes) {
+  inet::Settings settings = inet::CurrentSettings();
+  inet::Settings shorter = settings;
+  shorter.receiveTimeoutSeconds = 1;
+  inet::SetSettings(shorter);
+  test_support::LoopbackServer silent([](test_support::Connection& c) { c.DrainUntilClosed(); });
+  client_.SetEndpoint(silent.Url("/openapi/api"));
+  EXPECT_EQ(client_.Ask("q", "u").Code, "");
+  inet::SetSettings(settings);
+}
+
+}  // namespace

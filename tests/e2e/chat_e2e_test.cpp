@@ -1,0 +1,115 @@
+// The AI assistant page as a person uses it: a question typed and sent with
+// Enter, the chatbot's answers as bubbles, Enter on another page, Delete.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/chatbot_peer.h"
+#include "tests/support/e2e.h"
+
+namespace {
+
+// Main window positions: the page control lies at (10, 12), the chat page's
+// group box at (0, 132) in it, the input box at (8, 343) in that.
+const int kNavY = 539 + 35;
+const int kNavHome = 10 + 92, kNavChat = 194 + 92;
+const int kInputX = 10 + 8 + 100, kInputY = 12 + 132 + 343 + 21;
+
+std::string Gbk(const std::string& utf8) {
+  iconv_t cd = iconv_open("GBK", "UTF-8");
+  std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
+  char* src = in.data();
+  char* dst = out.data();
+  size_t inLeft = in.size(), outLeft = out.size();
+  iconv(cd, &src, &inLeft, &dst, &outLeft);
+  iconv_close(cd);
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+class Chat : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\n"
+                                  "endpoint=" + peer.Endpoint() + "\r\n");
+    // The user's portrait becomes the head picture of the user's bubbles.
+    std::ifstream portrait(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/avatar_default.png",
+                           std::ios::binary);
+    std::stringstream bytes;
+    bytes << portrait.rdbuf();
+    program.Write("portrait.png", bytes.str());
+    // The transcript's folder lies under the temporary folder: the program's own here.
+    program.Start({"TMPDIR=" + program.Dir()});
+    window = program.WaitWindow("澄翎助手");
+    ASSERT_NE(window, 0u);
+    e2e::Pause(1500);
+  }
+
+  std::string Page() const { return program.Read("bubble_massage/msg"); }
+  // Waits until the page holds `part` `times` times.
+  bool WaitPage(const std::string& part, int times = 1) const {
+    for (int i = 0; i < 150; ++i, e2e::Pause(100))
+      if (Count(Page(), part) >= times) return true;
+    return false;
+  }
+  void Ask(const std::string& question) {
+    e2e::Click(window, kInputX, kInputY);
+    e2e::Type(question);
+    e2e::Key("Return");
+  }
+
+  test_support::ChatbotPeer peer;
+  e2e::Program program;
+  unsigned long window = 0;
+};
+
+TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
+  e2e::Click(window, kNavChat, kNavY);
+  // xdotool types only ASCII reliably; the answers bring the Chinese.
+  Ask("Hi <b>there</b>");
+  ASSERT_TRUE(WaitPage("bubble_right\">Hi <b>there</b>"));
+  ASSERT_TRUE(WaitPage("bubble_left\">" + Gbk("你好！你说的是：Hi <b>there</b>")));
+  EXPECT_EQ(Count(Page(), "bubble_right"), 1);
+  EXPECT_NE(Page().find("<div class=\"time\">"), std::string::npos);
+  ASSERT_EQ(peer.Requests().size(), 1u);
+  EXPECT_EQ(test_support::ChatbotPeer::Field(peer.Requests()[0].body, "info"), "Hi <b>there</b>");
+  EXPECT_TRUE(peer.Requests()[0].body.ends_with("&loc="));
+
+  Ask("news 3");
+  ASSERT_TRUE(WaitPage("bubble_left", 4));
+  EXPECT_NE(Page().find(Gbk("新闻标题2\r\n链接：http://news.example/2\r\n来自：来源2\r\n")), std::string::npos);
+  Ask("a link please");
+  ASSERT_TRUE(WaitPage(Gbk("[链接]http://127.0.0.1/page?a=1&b=2")));
+  Ask("recipe");  // a recipe reply shows no answer
+  ASSERT_TRUE(WaitPage("bubble_right", 4));
+  e2e::Pause(1500);
+  EXPECT_EQ(Count(Page(), "bubble_left"), 5);
+  e2e::Screenshot("chat-conversation");
+
+  // Enter on the home page sends nothing.
+  e2e::Click(window, kNavHome, kNavY);
+  e2e::Key("Return");
+  e2e::Pause(1000);
+  EXPECT_EQ(peer.Requests().size(), 4u);
+
+  // Delete clears the transcript from any page, also with the window hidden.
+  e2e::Run("xdotool windowunmap --sync " + std::to_string(window));
+  e2e::Key("Delete");
+  bool cleared = false;
+  for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
+  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(Page().ends_with("</script></body></html>"));
+}
+
+}  // namespace
