@@ -79,6 +79,7 @@ class QuickSearchTest : public ::testing::Test {
 
     test_support::EnsureGuiApplication();
     test_support::AnswerMessageBoxes();
+    InitAllGlobals();
     RegisterMainWindowHandlers();
     RegisterQuickSearchHandlers();
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
