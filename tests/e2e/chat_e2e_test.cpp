@@ -97,16 +97,26 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   EXPECT_EQ(Count(Page(), "bubble_left"), 5);
   e2e::Screenshot("chat-conversation");
 
+  // Delete clears the transcript but not the input box.
+  e2e::Click(window, kInputX, kInputY);
+  e2e::Type("keep me");
+  e2e::Key("Delete");
+  bool cleared = false;
+  for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
+  EXPECT_TRUE(cleared);
+  e2e::Key("Return");
+  ASSERT_TRUE(WaitPage("bubble_right\">keep me<"));
+
   // Enter on the home page sends nothing.
   e2e::Click(window, kNavHome, kNavY);
   e2e::Key("Return");
   e2e::Pause(1000);
-  EXPECT_EQ(peer.Requests().size(), 4u);
+  EXPECT_EQ(peer.Requests().size(), 5u);
 
   // Delete clears the transcript from any page, also with the window hidden.
   e2e::Run("xdotool windowunmap --sync " + std::to_string(window));
   e2e::Key("Delete");
-  bool cleared = false;
+  cleared = false;
   for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
   EXPECT_TRUE(cleared);
   EXPECT_TRUE(Page().ends_with("</script></body></html>"));
