@@ -107,7 +107,9 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   e2e::Key("Return");
   ASSERT_TRUE(WaitPage("bubble_right\">keep me<"));
 
-  // Enter on the home page sends nothing.
+  // Enter on the home page sends nothing, though the input holds a question.
+  e2e::Click(window, kInputX, kInputY);
+  e2e::Type("not sent");
   e2e::Click(window, kNavHome, kNavY);
   e2e::Key("Return");
   e2e::Pause(1000);
