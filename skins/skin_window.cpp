@@ -70,12 +70,30 @@ void OnSkinWindowLostFocus() {
   Skin("").SetVisible(false);
 }
 
-int OnSkinCityClick(const rt::EventArgs&) { return ApplySkinA(), 0; }
-int OnSkinHummingbirdClick(const rt::EventArgs&) { return ApplySkinB(), 0; }
-int OnSkinGemClick(const rt::EventArgs&) { return ApplySkinC(), 0; }
-int OnSkinAuroraClick(const rt::EventArgs&) { return ApplySkinD(), 0; }
-int OnSkinDayClick(const rt::EventArgs&) { return ApplySkinE(), 0; }
-int OnSkinNightClick(const rt::EventArgs&) { return ApplySkinF(), 0; }
+int OnSkinCityClick(const rt::EventArgs&) {
+  ApplySkinA();
+  return 0;
+}
+int OnSkinHummingbirdClick(const rt::EventArgs&) {
+  ApplySkinB();
+  return 0;
+}
+int OnSkinGemClick(const rt::EventArgs&) {
+  ApplySkinC();
+  return 0;
+}
+int OnSkinAuroraClick(const rt::EventArgs&) {
+  ApplySkinD();
+  return 0;
+}
+int OnSkinDayClick(const rt::EventArgs&) {
+  ApplySkinE();
+  return 0;
+}
+int OnSkinNightClick(const rt::EventArgs&) {
+  ApplySkinF();
+  return 0;
+}
 
 void ApplySkinA() { Apply({"图片框EX_城市", "skin_a.png", "skin_a"}); }
 void ApplySkinB() { Apply({"图片框EX_蜂鸟", "skin_b.png", "skin_b"}); }
@@ -112,7 +130,10 @@ void ApplySavedSkin() {
       {"skin_d", ApplySkinD}, {"skin_e", ApplySkinE}, {"skin_f", ApplySkinF},
   };
   for (const auto& [id, apply] : appliers) {
-    if (SkinId == id) return apply();
+    if (SkinId == id) {
+      apply();
+      return;
+    }
   }
   ShowUnknownSkinError();
 }

@@ -84,6 +84,13 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   EXPECT_EQ(skinRect.height, 132);
   e2e::Screenshot("skins-window-open");
 
+  // It folds away when the focus leaves it, and drops down again.
+  e2e::Click(main, 470, 616);  // the frame under the page buttons
+  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
+  EXPECT_FALSE(e2e::WindowShown("换肤"));
+  skin = OpenSkinWindow(main);
+  ASSERT_NE(skin, 0u);
+
   // The night thumbnail: second row, third column of the group box at (8, 15).
   e2e::Click(skin, 8 + 140 + 34, 15 + 44 + 21);
   ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=\r\n"));
