@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 namespace test_support {
@@ -23,20 +25,29 @@ test::DecodedPicture PaintUnitAlone(const std::string& utf8Name) {
 
 std::shared_ptr<FileDialogSeen> AnswerNextFileDialog(const std::string& path) {
   auto seen = std::make_shared<FileDialogSeen>();
+  auto answered = std::make_shared<QPointer<QFileDialog>>();
   auto* timer = new QTimer(qApp);
-  QObject::connect(timer, &QTimer::timeout, [timer, path, seen] {
+  // Answers the first dialog that shows, again on every tick while it stays,
+  // and stops once that dialog is gone, before it could meet the next one.
+  QObject::connect(timer, &QTimer::timeout, [timer, path, seen, answered] {
+    if (seen->shown && answered->isNull()) {
+      timer->deleteLater();
+      return;
+    }
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (!dialog) return;
+    if (!dialog || (seen->shown && dialog != answered->data())) return;
+    *answered = dialog;
     seen->shown = true;
     seen->title = dialog->windowTitle().toStdString();
     seen->filters = dialog->nameFilters().join('\n').toStdString();
     if (path.empty()) {
       dialog->reject();
     } else {
-      dialog->selectFile(QString::fromStdString(path));
+      // As a person types it: the dialog's own selection may still be
+      // cleared while it reads the folder.
+      if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->setText(QString::fromStdString(path));
       QMetaObject::invokeMethod(dialog, "accept");
     }
-    timer->deleteLater();
   });
   timer->start(10);
   return seen;
