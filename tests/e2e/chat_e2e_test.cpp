@@ -95,6 +95,9 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   ASSERT_TRUE(WaitPage("bubble_right", 4));
   e2e::Pause(1500);
   EXPECT_EQ(Count(Page(), "bubble_left"), 5);
+  e2e::Key("Return");  // the input was emptied: nothing to send
+  e2e::Pause(800);
+  EXPECT_EQ(peer.Requests().size(), 4u);
   e2e::Screenshot("chat-conversation");
 
   // Delete clears the transcript but not the input box.
