@@ -2,13 +2,20 @@
 // tray host on the test display): closing the main window, the icon's
 // clicks, its menu, the refresh broadcast and leaving through 退出助手.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
+
+extern char** environ;
 
 namespace {
 
@@ -162,6 +169,77 @@ TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
   ClickIcon(again ? again : icon, "3");
   ChooseMenuItem(4);  // 退出助手
   EXPECT_EQ(program.Wait(pid, 10000), 0);
+}
+
+// A display of this test's own, so that its tray host can be ended and
+// started again: the notification area restarting.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    for (int n = 120; n < 160 && number_ == 0; ++n)
+      if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0) number_ = n;
+    name_ = ":" + std::to_string(number_);
+    xvfb_ = Spawn({"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    for (int i = 0; i < 100 && std::system(("xdpyinfo -display " + name_ + " >/dev/null 2>&1").c_str()) != 0; ++i)
+      e2e::Pause(50);
+    previous_ = std::getenv("DISPLAY");
+    setenv("DISPLAY", name_.c_str(), 1);
+  }
+  ~OwnDisplay() {
+    End(tray_);
+    End(xvfb_);
+    setenv("DISPLAY", previous_.c_str(), 1);
+  }
+  void StartTrayHost() {
+    tray_ = Spawn({"trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                   "--heighttype", "pixel", "--height", "24"});
+  }
+  void EndTrayHost() {
+    End(tray_);
+    tray_ = 0;
+  }
+
+ private:
+  static pid_t Spawn(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : 0;
+  }
+  static void End(pid_t pid) {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+  int number_ = 0;
+  std::string name_, previous_;
+  pid_t xvfb_ = 0, tray_ = 0;
+};
+
+TEST(TrayHostRestart, TheIconComesBackAndStillBringsTheWindowBack) {
+  if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+  OwnDisplay display;
+  display.StartTrayHost();
+  e2e::Program program;
+  program.Write("lvconfig.ini", Account("http://127.0.0.1:9/?encode=text"));
+  program.Start();
+  unsigned long main = program.WaitWindow(kTitle);
+  ASSERT_NE(main, 0u);
+  e2e::Pause(1000);
+  e2e::Click(main, 906 + 5, 23 + 5);
+  ASSERT_TRUE(WaitShown(false));
+  unsigned long icon = WaitTrayIcon();
+  ASSERT_NE(icon, 0u);
+
+  display.EndTrayHost();
+  e2e::Pause(500);
+  display.StartTrayHost();
+  unsigned long again = WaitTrayIcon(icon);
+  ASSERT_NE(again, 0u);
+  e2e::Screenshot("tray-host-restarted");
+  ClickIcon(again, "--repeat 2 --delay 80 1");
+  EXPECT_TRUE(WaitShown(true));
 }
 
 }  // namespace
