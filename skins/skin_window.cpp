@@ -1,6 +1,7 @@
 #include "skins/skin_window.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
