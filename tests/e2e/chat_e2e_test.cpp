@@ -41,7 +41,7 @@ class Chat : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
-    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\n"
+    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\n"
                                   "endpoint=" + peer.Endpoint() + "\r\n");
     // The user's portrait becomes the head picture of the user's bubbles.
     std::ifstream portrait(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/avatar_default.png",

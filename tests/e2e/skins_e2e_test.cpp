@@ -11,7 +11,7 @@
 
 namespace {
 
-const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=tester\r\n";
+const char kAccount[] = "[Lumvale helper]\r\nquote=http://127.0.0.1:9/?encode=text\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=tester\r\n";
 // The page control's place in the main window.
 constexpr int kPageX = 10, kPageY = 12;
 
