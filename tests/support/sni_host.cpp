@@ -1,5 +1,7 @@
 #include "tests/support/sni_host.h"
 
+#include "tests/support/e2e.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,18 +16,6 @@
 
 namespace test_support {
 namespace {
-
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
-  return out;
-}
 
 std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -47,7 +37,7 @@ std::string StubPath() {
 }  // namespace
 
 SniHost::SniHost() {
-  std::istringstream started(Shell("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null"));
+  std::istringstream started(e2e::Run("dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null"));
   std::getline(started, address_);
   started >> busPid_;
   if (address_.empty() || busPid_ <= 0) return;
@@ -91,7 +81,7 @@ std::string SniHost::WaitItem(const std::string& previous, int ms) const {
 }
 
 std::string SniHost::Gdbus(const std::string& arguments) const {
-  return Shell("DBUS_SESSION_BUS_ADDRESS='" + address_ + "' gdbus " + arguments + " 2>/dev/null");
+  return e2e::Run("DBUS_SESSION_BUS_ADDRESS='" + address_ + "' gdbus " + arguments + " 2>/dev/null");
 }
 
 std::string SniHost::ItemProperty(const std::string& item, const std::string& name) const {
