@@ -11,6 +11,25 @@
 namespace engine {
 namespace {
 
+// The first of the positions in `mask` (bits from p) where the whole needle
+// stands; nullptr when none.
+inline const char* FirstCandidate(const char* p, uint32_t mask, std::string_view needle) {
+  size_t n = needle.size();
+  for (; mask; mask &= mask - 1) {
+    int bit = __builtin_ctz(mask);
+    if (n <= 2 || std::memcmp(p + bit + 1, needle.data() + 1, n - 2) == 0) return p + bit;
+  }
+  return nullptr;
+}
+
+// The plain scan over what is left after the vector steps.
+inline const char* FindTail(const char* p, const char* end, std::string_view needle) {
+  size_t n = needle.size();
+  for (; p + n <= end; ++p)
+    if (*p == needle[0] && std::memcmp(p, needle.data(), n) == 0) return p;
+  return end;
+}
+
 // Candidate positions are where both the first and the last byte of the
 // needle match; only those are compared in full.
 __attribute__((target("avx2"))) const char* FindAvx2(const char* p, const char* end, std::string_view needle) {
@@ -22,15 +41,9 @@ __attribute__((target("avx2"))) const char* FindAvx2(const char* p, const char* 
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 1));
     uint32_t mask = static_cast<uint32_t>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
-    while (mask) {
-      int bit = __builtin_ctz(mask);
-      if (n <= 2 || std::memcmp(p + bit + 1, needle.data() + 1, n - 2) == 0) return p + bit;
-      mask &= mask - 1;
-    }
+    if (const char* hit = FirstCandidate(p, mask, needle)) return hit;
   }
-  for (; p + n <= end; ++p)
-    if (*p == needle[0] && std::memcmp(p, needle.data(), n) == 0) return p;
-  return end;
+  return FindTail(p, end, needle);
 }
 
 const char* FindSse2(const char* p, const char* end, std::string_view needle) {
@@ -41,15 +54,9 @@ const char* FindSse2(const char* p, const char* end, std::string_view needle) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
     uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    while (mask) {
-      int bit = __builtin_ctz(mask);
-      if (n <= 2 || std::memcmp(p + bit + 1, needle.data() + 1, n - 2) == 0) return p + bit;
-      mask &= mask - 1;
-    }
+    if (const char* hit = FirstCandidate(p, mask, needle)) return hit;
   }
-  for (; p + n <= end; ++p)
-    if (*p == needle[0] && std::memcmp(p, needle.data(), n) == 0) return p;
-  return end;
+  return FindTail(p, end, needle);
 }
 
 const bool kAvx2 = __builtin_cpu_supports("avx2");
