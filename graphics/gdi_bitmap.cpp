@@ -1,4 +1,4 @@
-#include "skins/gdi_bitmap.h"
+#include "graphics/gdi_bitmap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "skins/gdi_image.h"
+#include "graphics/gdi_image.h"
 
 constexpr int kPixelFormat24bppRgb = 0x21808;
 constexpr int kPixelFormat32bppArgb = 0x26200A;

@@ -1,4 +1,4 @@
-#include "skins/gdi_brush.h"
+#include "graphics/gdi_brush.h"
 
 #include "platform/gdiplus/flat_brush.h"
 

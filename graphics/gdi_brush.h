@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "skins/gdi_object.h"
-#include "skins/gdi_records.h"
+#include "graphics/gdi_object.h"
+#include "graphics/gdi_records.h"
 
 class GdiBrush : public GdiObject {
  public:

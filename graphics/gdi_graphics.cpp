@@ -1,6 +1,6 @@
 // GdiGraphics: creation, rendering settings, transforms, page, conversion,
 // outline drawing and filling.
-#include "skins/gdi_graphics.h"
+#include "graphics/gdi_graphics.h"
 
 #include "platform/gdiplus/flat_graphics.h"
 #include "platform/gdiplus/flat_image.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/runtime/types.h"
-#include "skins/gdi_image.h"
-#include "skins/gdi_object.h"
-#include "skins/gdi_records.h"
+#include "graphics/gdi_image.h"
+#include "graphics/gdi_object.h"
+#include "graphics/gdi_records.h"
 
 class GdiRegion;
 

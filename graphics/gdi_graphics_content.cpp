@@ -1,9 +1,9 @@
 // GdiGraphics: text, images, metafiles, clipping, states and containers.
 #include "platform/gdiplus/flat_graphics.h"
 #include "platform/gdiplus/flat_region.h"
-#include "skins/gdi_graphics.h"
-#include "skins/gdi_region.h"
-#include "skins/gdi_text.h"
+#include "graphics/gdi_graphics.h"
+#include "graphics/gdi_region.h"
+#include "graphics/gdi_text.h"
 
 using namespace gdiplus;
 

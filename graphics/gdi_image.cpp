@@ -1,4 +1,4 @@
-#include "skins/gdi_image.h"
+#include "graphics/gdi_image.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "platform/runtime/types.h"
-#include "skins/gdi_object.h"
-#include "skins/gdi_records.h"
-#include "skins/gdi_stream.h"
-#include "skins/gdi_text.h"
+#include "graphics/gdi_object.h"
+#include "graphics/gdi_records.h"
+#include "graphics/gdi_stream.h"
+#include "graphics/gdi_text.h"
 
 class GdiImage : public GdiObject {
  public:

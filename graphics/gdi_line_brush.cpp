@@ -1,5 +1,5 @@
 #include "platform/gdiplus/flat_brush.h"
-#include "skins/gdi_brush.h"
+#include "graphics/gdi_brush.h"
 
 using namespace gdiplus;
 

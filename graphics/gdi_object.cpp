@@ -1,4 +1,4 @@
-#include "skins/gdi_object.h"
+#include "graphics/gdi_object.h"
 
 #include "platform/gdiplus/flat_image.h"
 

@@ -1,4 +1,4 @@
-#include "skins/gdi_region.h"
+#include "graphics/gdi_region.h"
 
 #include "platform/gdiplus/flat_region.h"
 

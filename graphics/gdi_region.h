@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/runtime/types.h"
-#include "skins/gdi_object.h"
-#include "skins/gdi_records.h"
+#include "graphics/gdi_object.h"
+#include "graphics/gdi_records.h"
 
 class GdiRegion : public GdiObject {
  public:

@@ -1,4 +1,4 @@
-#include "skins/gdi_stream.h"
+#include "graphics/gdi_stream.h"
 
 #include <algorithm>
 #include <cstring>

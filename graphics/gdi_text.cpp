@@ -1,4 +1,4 @@
-#include "skins/gdi_text.h"
+#include "graphics/gdi_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,7 +6,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/gdiplus/flat_image.h"
-#include "skins/gdi_object.h"
+#include "graphics/gdi_object.h"
 
 rt::Bytes GdiTextToUtf16(const rt::Text& text) {
   std::u16string wide = codepage::GbkToUtf16(text);

@@ -4,7 +4,7 @@
 
 #include "platform/gdiplus/types.h"
 #include "platform/runtime/types.h"
-#include "skins/gdi_records.h"
+#include "graphics/gdi_records.h"
 
 // The brace form of the GDI+ formats the family names by default.
 inline const rt::Text kBmpFormat = "{B96B3CAB-0728-11D3-9D7B-0000F81EF32E}";

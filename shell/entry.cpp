@@ -14,8 +14,7 @@
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
 #include "platform/system/named_event.h"
-#include "platform/system/shell_exec.h"
-#include "skins/skin_window.h"
+#include "skin_window.h"
 #include "tray.h"
 
 namespace {
@@ -69,11 +68,5 @@ void OnMainWindowDestroy() {
 }
 
 void OnMenuExit() { rt::Exit(0); }
-
-bool TerminateProcessById(int processId, bool given) {
-  return sys::TerminateProcess(given ? processId : GetOwnProcessId());
-}
-
-int GetOwnProcessId() { return sys::CurrentProcessId(); }
 
 void StartThread(void (*routine)()) { rt::StartThread(routine); }

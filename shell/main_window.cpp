@@ -14,7 +14,7 @@
 #include "platform/system/hotkey.h"
 #include "platform/system/shell_exec.h"
 #include "resources/resources.h"
-#include "skins/skin_window.h"
+#include "skin_window.h"
 
 namespace {
 

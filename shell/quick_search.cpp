@@ -5,7 +5,6 @@
 
 #include "config.h"
 #include "engine_sdk.h"
-#include "entry.h"
 #include "globals.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
@@ -15,6 +14,7 @@
 #include "platform/system/admin.h"
 #include "platform/system/select_in_folder.h"
 #include "platform/system/shell_exec.h"
+#include "platform/system/terminate_process.h"
 #include "resources/resources.h"
 #include "search_texts.h"
 #include "services/text_search.h"

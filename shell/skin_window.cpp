@@ -1,16 +1,16 @@
-#include "skins/skin_window.h"
+#include "skin_window.h"
 
 #include <string_view>
 #include <utility>
 
+#include "config.h"
+#include "globals.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
 #include "platform/runtime/msgbox.h"
 #include "platform/runtime/window.h"
 #include "resources/resources.h"
-#include "shell/config.h"
-#include "shell/globals.h"
 #include "skins/skin_background.h"
 
 namespace {

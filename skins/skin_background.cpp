@@ -4,9 +4,9 @@
 
 #include "platform/imaging/image.h"
 #include "platform/runtime/window.h"
-#include "skins/gdi_bitmap.h"
-#include "skins/gdi_brush.h"
-#include "skins/gdi_graphics.h"
+#include "graphics/gdi_bitmap.h"
+#include "graphics/gdi_brush.h"
+#include "graphics/gdi_graphics.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/runtime/types.h"
-#include "skins/gdi_records.h"
+#include "graphics/gdi_records.h"
 
 // Composes `picture` to the size of the main page control and makes it the
 // control's background.

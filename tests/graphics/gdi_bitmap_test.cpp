@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "gdi_environment.h"
-#include "skins/gdi_bitmap.h"
-#include "skins/gdi_graphics.h"
+#include "graphics/gdi_bitmap.h"
+#include "graphics/gdi_graphics.h"
 
 namespace {
 

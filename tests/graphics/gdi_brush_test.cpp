@@ -3,9 +3,9 @@
 
 #include "gdi_environment.h"
 #include "gdi_natives.h"
-#include "skins/gdi_bitmap.h"
-#include "skins/gdi_brush.h"
-#include "skins/gdi_graphics.h"
+#include "graphics/gdi_bitmap.h"
+#include "graphics/gdi_brush.h"
+#include "graphics/gdi_graphics.h"
 
 namespace {
 

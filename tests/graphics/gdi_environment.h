@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/gdiplus/startup.h"
-#include "skins/gdi_object.h"
+#include "graphics/gdi_object.h"
 
 // A test program that lays text out keeps GDI+ running to its end:
 // GdiplusShutdown ends fontconfig, and fontconfig aborts when pango's and

@@ -1,9 +1,9 @@
 #include <cstring>
 
 #include "gdi_environment.h"
-#include "skins/gdi_bitmap.h"
-#include "skins/gdi_image.h"
-#include "skins/gdi_text.h"
+#include "graphics/gdi_bitmap.h"
+#include "graphics/gdi_image.h"
+#include "graphics/gdi_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include "platform/gdiplus/flat.h"
 #include "platform/gdiplus/flat_graphics.h"
-#include "skins/gdi_object.h"
+#include "graphics/gdi_object.h"
 
 namespace natives {
 

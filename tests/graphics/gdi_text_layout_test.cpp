@@ -1,9 +1,9 @@
 #include "gdi_environment.h"
 #include "gdi_natives.h"
-#include "skins/gdi_bitmap.h"
-#include "skins/gdi_brush.h"
-#include "skins/gdi_graphics.h"
-#include "skins/gdi_region.h"
+#include "graphics/gdi_bitmap.h"
+#include "graphics/gdi_brush.h"
+#include "graphics/gdi_graphics.h"
+#include "graphics/gdi_region.h"
 
 // Fontconfig keeps the fonts that text layout loaded until its end, which
 // never comes in a program that keeps GDI+ running; only its own allocations

@@ -15,7 +15,7 @@
 #include "shell/config.h"
 #include "shell/globals.h"
 #include "skins/skin_background.h"
-#include "skins/skin_window.h"
+#include "shell/skin_window.h"
 #include "tests/support/gui_app.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"

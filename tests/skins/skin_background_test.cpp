@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "skins/skin_background.h"
-#include "tests/skins/gdi_environment.h"
+#include "tests/graphics/gdi_environment.h"
 #include "tests/support/pictures.h"
 
 namespace {
