@@ -61,6 +61,24 @@ class Login : public ::testing::Test {
       if (!e2e::WindowShown("登录")) return true;
     return false;
   }
+  // Starts the program with the QQ services given and types a number on the
+  // QQ login's input page; the login window.
+  unsigned long StartQqLogin(const LoopbackHttpServer& qqPortrait, const LoopbackHttpServer& qqAvatar, int* pid = nullptr) {
+    // The program trusts only the system's authorities, so its test peers speak
+    // plain HTTP; the address setting carries the scheme.
+    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\n"
+                                  "QQPortrait=" + qqPortrait.Url("") + "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
+    const int started = program.Start();
+    if (pid) *pid = started;
+    unsigned long login = program.WaitWindow("登录");
+    if (login == 0) return 0;
+    e2e::Pause(500);
+    e2e::Click(login, kQqX, kQqY);
+    e2e::Pause(700);
+    e2e::Type("10001");
+    e2e::Pause(300);
+    return login;
+  }
   // Waits until the configuration holds `line`.
   bool WaitConfig(const std::string& line) {
     for (int i = 0; i < 100; ++i, e2e::Pause(100))
@@ -107,19 +125,8 @@ TEST_F(Login, QqLoginAgainstThePeer) {
                               "(QQ)\",0]})");
   });
   LoopbackHttpServer qqAvatar([&](const HttpRequest&) { return HttpReply(200, portrait); });
-  // The program trusts only the system's authorities, so its test peers speak
-  // plain HTTP; the address setting carries the scheme.
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
-                                    "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
-  program.Start();
-  unsigned long login = program.WaitWindow("登录");
+  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar);
   ASSERT_NE(login, 0u);
-  e2e::Pause(500);
-
-  e2e::Click(login, kQqX, kQqY);
-  e2e::Pause(700);
-  e2e::Type("10001");
-  e2e::Pause(300);
   e2e::Screenshot("login-qq-1-number");
 
   e2e::Click(login, kNextX, kNextY);
@@ -169,15 +176,9 @@ TEST_F(Login, WindowAnswersWhileALookUpWaitsAndClosingRecordsNothing) {
     return HttpReply(200, "portraitCallBack({\"10001\":[0,1,2,3,4,5,\"late\",0]})");
   });
   LoopbackHttpServer qqAvatar([](const HttpRequest&) { return HttpReply(200, "picture"); });
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\nQQPortrait=" +
-                                    qqPortrait.Url("") + "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
-  const int pid = program.Start();
-  unsigned long login = program.WaitWindow("登录");
+  int pid = 0;
+  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar, &pid);
   ASSERT_NE(login, 0u);
-  e2e::Pause(500);
-  e2e::Click(login, kQqX, kQqY);
-  e2e::Pause(700);
-  e2e::Type("10001");
   e2e::Click(login, kNextX, kNextY);
   for (int i = 0; i < 100 && qqPortrait.Requests().empty(); ++i) e2e::Pause(100);
   ASSERT_EQ(qqPortrait.Requests().size(), 1u);

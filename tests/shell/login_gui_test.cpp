@@ -124,6 +124,19 @@ class LoginTest : public ::testing::Test {
     rt::ProcessPendingMessages();
   }
 
+  // A fresh window, configuration and nickname for one case of a table, with
+  // the two services of one kind.
+  void Restart(const char* firstKey, const Peer& first, const char* secondKey, const Peer& second) {
+    TearDown();
+    rt::DeleteFile(ConfigPath());
+    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
+    rt::WriteIni(ConfigPath(), "lookup", firstKey, first.Address());
+    rt::WriteIni(ConfigPath(), "lookup", secondKey, second.Address());
+    UserNickname.clear();
+    ASSERT_TRUE(rt::LoadWindow(kLogin));
+  }
+  void RestartQq() { Restart("QQPortrait", *qqPortrait, "QQAvatar", *qqAvatar); }
+
   // Chooses a kind, lets the hint slide end and types the input.
   void Choose(const char* button, const rt::Text& input) {
     Raise(button, "click");
@@ -278,13 +291,7 @@ TEST_F(LoginTest, QqReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    rt::DeleteFile(ConfigPath());
-    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
-    rt::WriteIni(ConfigPath(), "lookup", "QQPortrait", qqPortrait->Address());
-    rt::WriteIni(ConfigPath(), "lookup", "QQAvatar", qqAvatar->Address());
-    UserNickname.clear();
-    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    RestartQq();
     qqPortrait->body = c.reply;
     qqAvatar->body = "picture";
     Choose("按钮EX_QQ登录", c.input);
@@ -341,13 +348,7 @@ TEST_F(LoginTest, BaiduReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    rt::DeleteFile(ConfigPath());
-    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
-    rt::WriteIni(ConfigPath(), "lookup", "BaiduPanel", baiduPanel->Address());
-    rt::WriteIni(ConfigPath(), "lookup", "BaiduPortrait", baiduPortrait->Address());
-    UserNickname.clear();
-    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    Restart("BaiduPanel", *baiduPanel, "BaiduPortrait", *baiduPortrait);
     baiduPanel->body = c.reply;
     baiduPortrait->body = "";  // a picture that did not come: recorded all the same
     Choose("按钮EX_百度登录", "小林 x");
@@ -422,12 +423,7 @@ TEST_F(LoginTest, WindowHandlesMessagesWhileALookUpWaits) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    rt::DeleteFile(ConfigPath());
-    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
-    rt::WriteIni(ConfigPath(), "lookup", "QQPortrait", qqPortrait->Address());
-    rt::WriteIni(ConfigPath(), "lookup", "QQAvatar", qqAvatar->Address());
-    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    RestartQq();
     qqPortrait->body = "portraitCallBack({\"5\":[0,1,2,3,4,5,\"waited\"]})";
     qqAvatar->body = "picture";
     // Blocks until the main thread has run it: a main thread that does not
