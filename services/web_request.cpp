@@ -1,6 +1,11 @@
 #include "services/web_request.h"
 
+#include <future>
+#include <string_view>
+#include <system_error>
+
 #include "platform/inet/inet.h"
+#include "platform/runtime/app.h"
 #include "services/cookie_list.h"
 #include "services/text_helpers.h"
 #include "services/text_search.h"
@@ -10,6 +15,8 @@ namespace services {
 namespace {
 
 constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+// Bytes that would end a header line and start another.
+constexpr std::string_view kLineBreakOrNul("\r\n\0", 3);
 
 bool IsHttpsUrl(const rt::Text& url) {
   if (url.size() < 8) return false;
@@ -20,13 +27,34 @@ bool IsHttpsUrl(const rt::Text& url) {
   return head == "https://";
 }
 
+// The agent is one header value: a value taken from after a colon ends at
+// the line's end.
 rt::Text UserAgent(const rt::Text& headers) {
   if (FindText(headers, "User-Agent:", 0, true) == rt::Text::npos) return kDefaultAgent;
   const rt::Text agent = TrimSpaces(TextBetween(headers + "\r\n", "User-Agent:", "\r\n"));
-  return agent.empty() ? ValueAfterColon(headers) : agent;
+  if (!agent.empty()) return agent;
+  const rt::Text value = ValueAfterColon(headers);
+  return TrimSpaces(value.substr(0, value.find_first_of(kLineBreakOrNul)));
 }
 
 bool Contains(const rt::Text& text, const rt::Text& what) { return FindText(text, what, 0) != rt::Text::npos; }
+
+// The URL with its line breaks and NULs percent-encoded, as the request line
+// has them: raw, they would end the Referer line and start headers of their own.
+rt::Text RefererOf(const rt::Text& url) {
+  static const char hex[] = "0123456789ABCDEF";
+  rt::Text out;
+  for (const char c : url) {
+    if (kLineBreakOrNul.find(c) != std::string_view::npos) {
+      out += '%';
+      out += hex[(c >> 4) & 15];
+      out += hex[c & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 rt::Text HeaderBlock(rt::Text block, const rt::Text& url, const std::optional<rt::Text>& cookies) {
   if (block.empty()) {
@@ -34,7 +62,7 @@ rt::Text HeaderBlock(rt::Text block, const rt::Text& url, const std::optional<rt
   } else if (!Contains(block, "Accept:")) {
     block += "\r\nAccept: */*";
   }
-  if (!Contains(block, "Referer:")) block += "\r\nReferer: " + url;
+  if (!Contains(block, "Referer:")) block += "\r\nReferer: " + RefererOf(url);
   if (!Contains(block, "Accept-Language:")) block += "\r\nAccept-Language: zh-cn";
   if (!Contains(block, "Content-Type:")) block += "\r\nContent-Type: application/x-www-form-urlencoded";
   if (cookies && !cookies->empty()) block += (Contains(*cookies, "Cookie:") ? "\r\n" : "\r\nCookie: ") + *cookies;
@@ -47,6 +75,43 @@ rt::Text NormalizeSetCookie(rt::Text text) {
   for (std::size_t at = FindText(text, name, 0, true); at != rt::Text::npos; at = FindText(text, name, at + name.size(), true))
     text.replace(at, name.size(), name);
   return text;
+}
+
+struct Reply {
+  rt::Bytes body;
+  rt::Text rawHeaders;  // empty when no complete header block came
+};
+
+Reply Fetch(const inet::Request& request) {
+  Reply reply;
+  inet::Transfer transfer(request);
+  char buffer[1024];
+  while (const std::size_t n = transfer.Read(buffer, sizeof buffer))
+    reply.body.insert(reply.body.end(), buffer, buffer + n);
+  reply.rawHeaders = transfer.RawHeaders().value_or("");
+  return reply;
+}
+
+// On the main thread the transfer runs on a thread of its own while the
+// windows go on painting and answering; other threads simply wait for it.
+Reply FetchProcessingMessages(const inet::Request& request) {
+  if (!rt::IsMainThread()) return Fetch(request);
+  std::future<Reply> reply;
+  try {
+    reply = std::async(std::launch::async, Fetch, request);
+  } catch (const std::system_error&) {
+    return Fetch(request);
+  }
+  constexpr unsigned kSliceMs = 10;
+  while (reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+    const unsigned start = rt::TickCount();
+    rt::WaitProcessing(kSliceMs);
+    // A message loop that is ending returns at once; the transfer is then
+    // waited for without spinning.
+    const unsigned spent = rt::TickCount() - start;
+    if (spent < kSliceMs) reply.wait_for(std::chrono::milliseconds(kSliceMs - spent));
+  }
+  return reply.get();
 }
 
 }  // namespace
@@ -73,21 +138,17 @@ rt::Bytes WebRequest(const rt::Text& url, int method, const rt::Text& postText,
   request.headers = HeaderBlock(headers, url, cookies);
   if (method != 0) request.body = postBytes.empty() ? postText : rt::Text(postBytes.begin(), postBytes.end());
 
-  rt::Bytes body;
-  rt::Text rawHeaders;
-  {
-    inet::Transfer transfer(request);
-    char buffer[1024];
-    while (const std::size_t n = transfer.Read(buffer, sizeof buffer)) body.insert(body.end(), buffer, buffer + n);
-    // A reply without a complete header block leaves the header text empty.
-    rawHeaders = NormalizeSetCookie(transfer.RawHeaders().value_or(""));
-  }
+  // A cookie text is one header line: with a line break of its own it fails
+  // the request, as the layer fails a caller's header line that holds one.
+  Reply reply;
+  if (!cookies || cookies->find_first_of(kLineBreakOrNul) == rt::Text::npos) reply = FetchProcessingMessages(request);
+  const rt::Text rawHeaders = NormalizeSetCookie(reply.rawHeaders);
 
   rt::Text collected = CookiesFromHeaders(rawHeaders);
   if (cookies && mergeCookies) collected = MergeCookies(*cookies, collected);
   if (returnedHeaders) *returnedHeaders = rawHeaders;
   if (returnedCookies) *returnedCookies = collected;
-  return body;
+  return reply.body;
 }
 
 rt::Bytes ChatbotWebRequest(const rt::Text& url, int method, const rt::Text& postText,

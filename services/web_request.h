@@ -1,5 +1,6 @@
 // One blocking HTTP or HTTPS request; the reply body comes back as bytes, an
-// empty buffer being the only sign of failure.
+// empty buffer being the only sign of failure. Called on the main thread, it
+// processes window messages while it waits, so handlers may run meanwhile.
 #pragma once
 #include <optional>
 

@@ -52,12 +52,16 @@ rt::Text JsonOfJsonp(const rt::Text& reply) {
   return reply.substr(from, end - from);
 }
 
+// The window processes its messages while a look-up waits; once it has been
+// closed, the look-up shows and records nothing.
+bool LoginClosed() { return !rt::IsWindowLoaded(kLogin); }
+
 // Steps shared by both kinds once the nickname is known: wait, then show and
 // record the account unless the nickname is blank.
 void ShowAndRecord() {
   rt::ProcessPendingMessages();
   rt::WaitProcessing(1200);
-  if (services::TrimSpaces(UserNickname).empty()) return;
+  if (LoginClosed() || services::TrimSpaces(UserNickname).empty()) return;
   Login("图片框EX_LOGO").SetPicture(UserAvatar);
   Login("编辑框EX2").SetCaption(UserNickname);
   SaveAccount();
@@ -71,6 +75,7 @@ void LookupQqAccount() {
   const rt::Text number = Login("编辑框EX1").Caption();
   if (services::TrimSpaces(number).empty()) return;
   LastLookupReply = rt::ToText(Get(kQqPortrait, "/fcg-bin/cgi_get_portrait.fcg?uins=" + number));
+  if (LoginClosed()) return;
   LookupJson->Parse(JsonOfJsonp(LastLookupReply));
   UserAvatar = Get(kQqAvatar, "/g?b=qq&nk=" + number + "&s=140");
   UserNickname = LookupJson->GetText(QqNicknamePath(number));
@@ -80,6 +85,7 @@ void LookupQqAccount() {
 void LookupBaiduAccount() {
   const rt::Text name = Login("编辑框EX1").Caption();
   LastLookupReply = services::Utf8ToGbk(Get(kBaiduPanel, "/home/get/panel?ie=utf-8&un=" + name));
+  if (LoginClosed()) return;
   LookupJson->Parse(LastLookupReply);
   const rt::Text portraitId = LookupJson->GetText("data.portrait_h");
   UserAvatar = Get(kBaiduPortrait, "/sys/portraitl/item/" + portraitId);

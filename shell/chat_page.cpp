@@ -16,6 +16,10 @@ const char kInput[] = "编辑框EX_输入";
 const char kUserNick[] = "<FONT color=FFFFFF> 澄翎 </FONT>";
 const char kBotNick[] = "<FONT color=FFFFFF></FONT>";
 
+// The window goes on processing messages while a question waits for its
+// answer; a further send in that time (发送 or Enter) is ignored.
+bool sending = false;
+
 rt::Unit Main(const char* unit) { return rt::Unit(kMain, unit); }
 
 void SetBarPicture(const char* box, const char* picture) {
@@ -56,6 +60,8 @@ void RegisterChatPageHandlers() {
 }
 
 void SendChatMessage() {
+  if (sending) return;
+  sending = true;
   sys::LocalTime now = sys::Now();
   rt::Text question = chat::BuildChatBubble("0", 2, chat::ChatTimeText(now.hour, now.minute), "pic_ai.png", kUserNick,
                                       Main(kInput).Caption(), -1);
@@ -68,8 +74,6 @@ void SendChatMessage() {
   *LastChatbotReply = Chatbot->Ask(info, userId);
   rt::ProcessPendingMessages();
 
-  // A nested send may have replaced the reply while messages were processed:
-  // each use reads it afresh.
   if (LastChatbotReply->Code == "100000") {
     AppendBotBubble(LastChatbotReply->Text);
   } else if (LastChatbotReply->Code == "200000") {
@@ -83,6 +87,7 @@ void SendChatMessage() {
   Main(kInput).SetCaption("");
   rt::WaitProcessing(120);
   Transcript->ScrollToBottom();
+  sending = false;
 }
 
 int OnHotKey(const rt::EventArgs& args) {

@@ -9,6 +9,7 @@
 #include "platform/runtime/ini.h"
 #include "platform/runtime/window.h"
 #include "services/text_helpers.h"
+#include "services/text_search.h"
 #include "services/web_request.h"
 
 namespace {
@@ -28,9 +29,22 @@ void GreetingThread() { UpdateGreeting(); }
 int UpdateGreeting() {
   rt::Text phrase = GreetingPhrase(rt::DateTimeText(rt::Now()));
   if (!phrase.empty()) Main("标签EX_问候语").SetCaption(phrase + UserNickname);
-  rt::Bytes reply = services::WebRequest(QuotationUrl());
+  rt::Text headers;
+  rt::Bytes reply = services::WebRequest(QuotationUrl(), 0, {}, std::nullopt, nullptr, {}, &headers);
+  // Anything else, an error page above all, is treated as a failed request.
+  if (!IsQuotationReply(headers)) reply.clear();
   Main("标签EX_问候语1").SetCaption(services::Utf8ToGbk(reply));
   return 0;
+}
+
+bool IsQuotationReply(const rt::Text& rawHeaders) {
+  const std::size_t space = rawHeaders.find(' ');
+  const long status = space == rt::Text::npos ? 0 : std::strtol(rawHeaders.c_str() + space + 1, nullptr, 10);
+  if (status < 200 || status > 299) return false;
+  const rt::Text value = services::TextBetween(rawHeaders, "\r\nContent-Type:", "\r\n", 0, true);
+  const rt::Text type = services::TrimSpaces(value.substr(0, value.find(';')));
+  const rt::Text plain = "text/plain";
+  return type.empty() || (type.size() == plain.size() && services::FindText(type, plain, 0, true) == 0);
 }
 
 rt::Text GreetingPhrase(const rt::Text& dateTimeText) {

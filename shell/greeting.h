@@ -12,5 +12,8 @@ int UpdateGreeting();
 // The phrase for the hour that a runtime date-and-time text holds ("早上好,"
 // for "...日8时..."); empty for a negative hour.
 rt::Text GreetingPhrase(const rt::Text& dateTimeText);
+// Whether a reply's raw header text is that of a quotation: a 2xx status and
+// plain text (or no type named).
+bool IsQuotationReply(const rt::Text& rawHeaders);
 // [Lumvale helper] quote, or the built-in quotation service.
 rt::Text QuotationUrl();

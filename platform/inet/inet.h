@@ -29,7 +29,9 @@ struct Request {
   std::string verb;     // "GET", "POST", "HEAD"
   std::string path;     // object path with query
   unsigned flags = 0;
-  std::string headers;  // header lines separated by "\r\n"
+  // Header lines separated by "\r\n". A line, or the agent, that holds a CR,
+  // LF or NUL of its own fails the request: it would add headers of its own.
+  std::string headers;
   std::string body;     // sent with every verb but GET, also when empty
 };
 
@@ -40,6 +42,10 @@ struct Settings {
   int connectTimeoutSeconds = 60;
   // The longest time without a byte received before the reply is given up.
   int receiveTimeoutSeconds = 30;
+  // Bounds no real reply reaches, so that an endless or dripping reply ends
+  // as a failed read: the whole request's time, and the body's size.
+  int deadlineSeconds = 120;
+  std::size_t maxBodyBytes = std::size_t{64} << 20;
   // Certificates that are trusted: the system's when empty, else this PEM file.
   std::string trustedCertificates;
 };
@@ -59,8 +65,8 @@ class Transfer {
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
-  // Copies up to `size` bytes of the reply body; 0 at its end, after a failure
-  // and after a time-out.
+  // Copies up to `size` bytes of the reply body; 0 at its end, after a failure,
+  // after a time-out and past the deadline or the body size of the settings.
   std::size_t Read(char* buffer, std::size_t size);
   // The final reply's status line and header lines, each ending in "\r\n",
   // and the closing empty line; nothing when no complete header arrived.

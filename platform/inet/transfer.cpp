@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/inet/curl_global.h"
 #include "platform/inet/inet.h"
@@ -42,6 +43,11 @@ std::string HeaderLine(std::string line) {
   return line;
 }
 
+// Such a byte in a header value would end its line and start another.
+bool HoldsLineBreakOrNul(const std::string& text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos;
+}
+
 std::string WithoutLineEnd(const char* data, std::size_t size) {
   while (size > 0 && (data[size - 1] == '\n' || data[size - 1] == '\r')) --size;
   return std::string(data, size);
@@ -57,6 +63,7 @@ struct Transfer::State {
   bool done = true;
   std::string pending;  // body bytes received and not yet read
   std::size_t pendingOffset = 0;
+  std::size_t bodyRoom = 0;  // body bytes the settings still allow
   std::string headers;  // of the newest reply
   bool headersComplete = false;
   bool redirectsFollowed = false;
@@ -72,9 +79,14 @@ struct Transfer::State {
     curl_slist_free_all(headerList);
   }
 
+  // Past the body size of the settings the transfer fails after delivering
+  // what fits.
   static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self) {
-    static_cast<State*>(self)->pending.append(data, size);
-    return size;
+    auto* s = static_cast<State*>(self);
+    const std::size_t kept = std::min(size, s->bodyRoom);
+    s->pending.append(data, kept);
+    s->bodyRoom -= kept;
+    return kept == size ? size : CURL_WRITEFUNC_ERROR;
   }
 
   // Every reply of a redirect chain starts with its status line; only the
@@ -122,6 +134,7 @@ struct Transfer::State {
       return false;
 
     const Settings settings = CurrentSettings();
+    bodyRoom = settings.maxBodyBytes;
     curl_easy_setopt(easy, CURLOPT_CURLU, url);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -129,6 +142,7 @@ struct Transfer::State {
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeoutSeconds));
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.receiveTimeoutSeconds));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(settings.deadlineSeconds));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.trustedCertificates.empty())
@@ -153,11 +167,14 @@ struct Transfer::State {
       curl_easy_setopt(easy, CURLOPT_COOKIEFILE, "");
     }
 
+    if (HoldsLineBreakOrNul(r.agent)) return false;
     if (!r.agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, r.agent.c_str());
     for (std::size_t pos = 0; pos < r.headers.size();) {
       std::size_t end = r.headers.find("\r\n", pos);
       if (end == std::string::npos) end = r.headers.size();
-      if (end > pos) headerList = curl_slist_append(headerList, HeaderLine(r.headers.substr(pos, end - pos)).c_str());
+      const std::string line = r.headers.substr(pos, end - pos);
+      if (HoldsLineBreakOrNul(line)) return false;
+      if (!line.empty()) headerList = curl_slist_append(headerList, HeaderLine(line).c_str());
       pos = end + 2;
     }
     // The body goes at once, without waiting for a "100 Continue".

@@ -1,12 +1,16 @@
 // The AI assistant page as a person uses it: a question typed and sent with
-// Enter, the chatbot's answers as bubbles, Enter on another page, Delete.
+// Enter, the chatbot's answers as bubbles, Enter on another page, Delete, and
+// a chatbot that takes its time.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/chatbot_peer.h"
 #include "tests/support/e2e.h"
@@ -18,6 +22,7 @@ namespace {
 const int kNavY = 539 + 35;
 const int kNavHome = 10 + 92, kNavChat = 194 + 92;
 const int kInputX = 10 + 8 + 100, kInputY = 12 + 132 + 343 + 21;
+const int kSendX = 10 + 714 + 100, kSendY = kInputY;
 
 std::string Gbk(const std::string& utf8) {
   iconv_t cd = iconv_open("GBK", "UTF-8");
@@ -42,7 +47,7 @@ class Chat : public ::testing::Test {
   void SetUp() override {
     if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
     program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\n"
-                                  "endpoint=" + peer.Endpoint() + "\r\n");
+                                  "endpoint=" + Endpoint() + "\r\n");
     // The user's portrait becomes the head picture of the user's bubbles.
     std::ifstream portrait(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/avatar_default.png",
                            std::ios::binary);
@@ -56,6 +61,7 @@ class Chat : public ::testing::Test {
     e2e::Pause(1500);
   }
 
+  virtual std::string Endpoint() const { return peer.Endpoint(); }
   std::string Page() const { return program.Read("bubble_massage/msg"); }
   // Waits until the page holds `part` `times` times.
   bool WaitPage(const std::string& part, int times = 1) const {
@@ -125,6 +131,46 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
   EXPECT_TRUE(cleared);
   EXPECT_TRUE(Page().ends_with("</script></body></html>"));
+}
+
+// A chatbot that answers each question after five seconds.
+class SlowChat : public Chat {
+ protected:
+  std::string Endpoint() const override { return slow.Url("/openapi/api"); }
+  std::atomic<bool> answered{false};
+  test_support::LoopbackHttpServer slow{[this](const test_support::HttpRequest& r) {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    answered = true;
+    const std::string question = test_support::ChatbotPeer::Field(r.body, "info");
+    return test_support::HttpReply(200, test_support::ChatbotPeer::ReplyFor(question),
+                                   {{"Content-Type", "application/json; charset=utf-8"}});
+  }};
+};
+
+TEST_F(SlowChat, WindowAnswersWhileAQuestionWaitsAndASecondSendIsIgnored) {
+  e2e::Click(window, kNavChat, kNavY);
+  Ask("Hi slow");
+  ASSERT_TRUE(WaitPage("bubble_right\">Hi slow<"));
+  // While the chatbot thinks: the page shows the question, and neither Enter
+  // nor the send button sends it again.
+  e2e::Pause(1000);
+  e2e::Key("Return");
+  e2e::Click(window, kSendX, kSendY);
+  e2e::Pause(700);
+  e2e::Screenshot("chat-slow-1-waiting");
+  // Delete clears the transcript before the answer has come.
+  e2e::Key("Delete");
+  bool cleared = false;
+  for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
+  EXPECT_TRUE(cleared);
+  EXPECT_FALSE(answered);
+
+  ASSERT_TRUE(WaitPage("bubble_left"));
+  e2e::Pause(1500);
+  e2e::Screenshot("chat-slow-2-answered");
+  EXPECT_EQ(slow.Requests().size(), 1u);
+  EXPECT_EQ(Count(Page(), "bubble_right"), 0);
+  EXPECT_EQ(Count(Page(), "bubble_left\">" + Gbk("你好！你说的是：Hi slow")), 1);
 }
 
 }  // namespace

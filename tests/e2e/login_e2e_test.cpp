@@ -1,11 +1,15 @@
 // The login window as a person meets it at the first start: a local login
-// with a name that has spaces, and a QQ login against QQ peers on 127.0.0.1.
+// with a name that has spaces, and QQ logins against QQ peers on 127.0.0.1,
+// one of which keeps the window waiting.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
@@ -32,6 +36,20 @@ std::string ReadAll(const std::string& path) {
   return s.str();
 }
 
+// Drags the window by its body, above the logo, as a hand would.
+void Drag(unsigned long window, int dx, int dy) {
+  const e2e::Rect at = e2e::Geometry(window);
+  const int x = at.x + 190, y = at.y + 20;
+  e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+  e2e::Pause(200);
+  for (int step = 1; step <= 10; ++step) {
+    e2e::Run("xdotool mousemove " + std::to_string(x + step * dx / 10) + " " + std::to_string(y + step * dy / 10));
+    e2e::Pause(30);
+  }
+  e2e::Run("xdotool mouseup 1");
+  e2e::Pause(500);
+}
+
 class Login : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +60,24 @@ class Login : public ::testing::Test {
     for (int i = 0; i < 100; ++i, e2e::Pause(100))
       if (!e2e::WindowShown("登录")) return true;
     return false;
+  }
+  // Starts the program with the QQ services given and types a number on the
+  // QQ login's input page; the login window.
+  unsigned long StartQqLogin(const LoopbackHttpServer& qqPortrait, const LoopbackHttpServer& qqAvatar, int* pid = nullptr) {
+    // The program trusts only the system's authorities, so its test peers speak
+    // plain HTTP; the address setting carries the scheme.
+    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\n"
+                                  "QQPortrait=" + qqPortrait.Url("") + "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
+    const int started = program.Start();
+    if (pid) *pid = started;
+    unsigned long login = program.WaitWindow("登录");
+    if (login == 0) return 0;
+    e2e::Pause(500);
+    e2e::Click(login, kQqX, kQqY);
+    e2e::Pause(700);
+    e2e::Type("10001");
+    e2e::Pause(300);
+    return login;
   }
   // Waits until the configuration holds `line`.
   bool WaitConfig(const std::string& line) {
@@ -89,19 +125,8 @@ TEST_F(Login, QqLoginAgainstThePeer) {
                               "(QQ)\",0]})");
   });
   LoopbackHttpServer qqAvatar([&](const HttpRequest&) { return HttpReply(200, portrait); });
-  // The program trusts only the system's authorities, so its test peers speak
-  // plain HTTP; the address setting carries the scheme.
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
-                                    "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
-  program.Start();
-  unsigned long login = program.WaitWindow("登录");
+  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar);
   ASSERT_NE(login, 0u);
-  e2e::Pause(500);
-
-  e2e::Click(login, kQqX, kQqY);
-  e2e::Pause(700);
-  e2e::Type("10001");
-  e2e::Pause(300);
   e2e::Screenshot("login-qq-1-number");
 
   e2e::Click(login, kNextX, kNextY);
@@ -134,20 +159,50 @@ TEST_F(Login, HoverAndDrag) {
   e2e::Pause(400);
   e2e::Screenshot("login-hover-qq");
 
-  // Drag by the body, above the logo.
-  const int x = before.x + 190, y = before.y + 20;
-  e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  e2e::Pause(200);
-  for (int step = 1; step <= 10; ++step) {
-    e2e::Run("xdotool mousemove " + std::to_string(x + step * 8) + " " + std::to_string(y + step * 5));
-    e2e::Pause(30);
-  }
-  e2e::Run("xdotool mouseup 1");
-  e2e::Pause(500);
+  Drag(login, 80, 50);
   const e2e::Rect after = e2e::Geometry(login);
   EXPECT_EQ(after.x - before.x, 80);
   EXPECT_EQ(after.y - before.y, 50);
   e2e::Screenshot("login-dragged");
+}
+
+// A QQ nickname service that keeps the look-up waiting: the window still
+// paints, moves and closes, and once closed nothing is recorded, even when
+// the nickname arrives afterwards.
+TEST_F(Login, WindowAnswersWhileALookUpWaitsAndClosingRecordsNothing) {
+  std::atomic<bool> answer{false};
+  LoopbackHttpServer qqPortrait([&](const HttpRequest&) {
+    for (int i = 0; i < 600 && !answer; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return HttpReply(200, "portraitCallBack({\"10001\":[0,1,2,3,4,5,\"late\",0]})");
+  });
+  LoopbackHttpServer qqAvatar([](const HttpRequest&) { return HttpReply(200, "picture"); });
+  int pid = 0;
+  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar, &pid);
+  ASSERT_NE(login, 0u);
+  e2e::Click(login, kNextX, kNextY);
+  for (int i = 0; i < 100 && qqPortrait.Requests().empty(); ++i) e2e::Pause(100);
+  ASSERT_EQ(qqPortrait.Requests().size(), 1u);
+
+  // The panel slides to its second half while the service is silent.
+  e2e::Pause(1000);
+  e2e::Screenshot("login-wait-1-sliding-done");
+  const e2e::Rect before = e2e::Geometry(login);
+  Drag(login, 80, 50);
+  const e2e::Rect after = e2e::Geometry(login);
+  EXPECT_EQ(after.x - before.x, 80);
+  EXPECT_EQ(after.y - before.y, 50);
+  e2e::Screenshot("login-wait-2-moved");
+
+  e2e::Key("alt+F4");
+  bool closed = false;
+  for (int i = 0; i < 50 && !closed; ++i, e2e::Pause(100)) closed = !e2e::WindowShown("登录");
+  EXPECT_TRUE(closed);
+  answer = true;
+  // The program ends with its last window (how it ends is not this test's).
+  EXPECT_NE(program.Wait(pid, 30000), -1);
+  EXPECT_EQ(program.Read("lvconfig.ini").find("ID="), std::string::npos) << program.Read("lvconfig.ini");
+  EXPECT_FALSE(std::ifstream(program.File("portrait.png")).good());
+  EXPECT_TRUE(qqAvatar.Requests().empty());
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 namespace inet {
 namespace {
 
+using namespace std::string_literals;
+
 using test_support::Connection;
 using test_support::HttpReply;
 using test_support::HttpRequest;
@@ -71,6 +73,20 @@ TEST(Inet, RequestGoesOutAsGiven) {
   EXPECT_EQ(server.Requests()[0].raw, "GET /a%20b%0d%0aX-Injected:%201?q=\xB2\xBB HTTP/1.1\r\nHost: 127.0.0.1:" +
                                           std::to_string(server.Port()) +
                                           "\r\nAccept: */*\r\nX-One: 1\r\nX-Empty:\r\nX-Two: 2\r\n\r\n");
+}
+
+// An agent is one header value: with a line break or NUL it would add
+// headers of its own, so the request fails before anything is sent.
+TEST(Inet, AgentWithALineBreakFailsTheRequest) {
+  LoopbackHttpServer server([](const HttpRequest&) { return HttpReply(200, "ok"); });
+  for (const std::string& agent : {"a\r\nX-Injected: 1"s, "a\nX-Injected: 1"s, "a\0X-Injected: 1"s}) {
+    Request r = To(server.Port(), "/");
+    r.agent = agent;
+    const Reply reply = Fetch(r);
+    EXPECT_EQ(reply.body, "");
+    EXPECT_FALSE(reply.headers.has_value());
+  }
+  EXPECT_TRUE(server.Requests().empty());
 }
 
 TEST(Inet, ReadsInPiecesOfAnySize) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/inet/inet.h"
@@ -12,6 +13,8 @@
 
 namespace services {
 namespace {
+
+using namespace std::string_literals;
 
 using test_support::Connection;
 using test_support::HttpReply;
@@ -37,6 +40,19 @@ std::string DefaultBlock(const std::string& url) {
   return "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";
 }
 
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// Bytes that differ from their neighbours, so that a prefix shows where it was cut.
+std::string Pattern(std::size_t from, std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((from + i) % 251);
+  return bytes;
+}
+
 // A server on a raw socket that reads one request head and answers with `reply`.
 std::unique_ptr<LoopbackServer> RawServer(std::string reply) {
   return std::make_unique<LoopbackServer>([reply](Connection& c) {
@@ -44,6 +60,33 @@ std::unique_ptr<LoopbackServer> RawServer(std::string reply) {
     if (c.ReadUntil("\r\n\r\n", head)) c.Write(reply);
   });
 }
+
+// Records every byte a client sends on its connections, as it arrives: one
+// request is answered with "Connection: close", so whatever the client sent
+// after it is read until it closes.
+class RecordingServer {
+ public:
+  RecordingServer()
+      : server_(std::make_unique<LoopbackServer>([this](Connection& c) {
+          std::string bytes;
+          if (!c.ReadUntil("\r\n\r\n", bytes)) return;
+          c.Write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+          for (std::string byte; c.ReadExactly(1, byte);) bytes += byte;
+          std::lock_guard lock(mutex_);
+          received_ += bytes;
+        })) {}
+  std::string Url(const std::string& path) const { return server_->Url(path); }
+  // Stops the server, so every connection has been read to its end.
+  std::string Received() {
+    server_.reset();
+    return received_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string received_;
+  std::unique_ptr<LoopbackServer> server_;
+};
 
 class WebRequestTest : public ::testing::Test {
  protected:
@@ -67,6 +110,12 @@ class WebRequestTest : public ::testing::Test {
   static void ShortenReceiveTimeout() {
     inet::Settings settings = inet::CurrentSettings();
     settings.receiveTimeoutSeconds = 1;
+    inet::SetSettings(settings);
+  }
+  static void SetLimits(int deadlineSeconds, std::size_t maxBodyBytes) {
+    inet::Settings settings = inet::CurrentSettings();
+    settings.deadlineSeconds = deadlineSeconds;
+    settings.maxBodyBytes = maxBodyBytes;
     inet::SetSettings(settings);
   }
 
@@ -161,6 +210,68 @@ TEST_F(WebRequestTest, HeaderBlock) {
   }
 }
 
+// Line breaks and NULs in the URL add no header and no request: the server
+// sees one request, whose Referer carries them percent-encoded.
+TEST_F(WebRequestTest, UrlCannotAddHeadersOrRequests) {
+  struct Case {
+    const char* name;
+    int method;
+    std::string path;
+    std::string refererPath;
+  } cases[] = {
+      {"CR LF", 0, "/echo/a\r\nX-Injected: 1", "/echo/a%0D%0AX-Injected: 1"},
+      {"bare LF", 0, "/echo/a\nX-Injected: 1", "/echo/a%0AX-Injected: 1"},
+      {"lone CR", 0, "/echo/a\rX-Injected: 1", "/echo/a%0DX-Injected: 1"},
+      {"NUL", 0, "/echo/a\0X-Injected: 1"s, "/echo/a%00X-Injected: 1"},
+      {"POST that ends its head early", 1, "/s\r\nContent-Length: 0", "/s%0D%0AContent-Length: 0"},
+      {"POST that smuggles a request", 1, "/s\r\nContent-Length: 0\r\n\r\nGET /x HTTP/1.1\r\nX-Injected: 1\r\n\r\n",
+       "/s%0D%0AContent-Length: 0%0D%0A%0D%0AGET /x HTTP/1.1%0D%0AX-Injected: 1%0D%0A%0D%0A"},
+  };
+  for (const auto& c : cases) {
+    RecordingServer server;
+    const std::string referer = "\r\nReferer: " + server.Url(c.refererPath) + "\r\n";
+    EXPECT_EQ(Text(WebRequest(server.Url(c.path), c.method, "a=1")), "ok") << c.name;
+    const std::string received = server.Received();
+    const std::size_t headEnd = received.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << c.name;
+    EXPECT_EQ(received.substr(headEnd + 4), c.method == 1 ? "a=1" : "") << c.name;
+    const std::string head = received.substr(0, headEnd + 2);
+    EXPECT_EQ(Count(head, " HTTP/1.1\r\n"), 1) << c.name;
+    EXPECT_EQ(Count(head, "\r\nContent-Length: "), c.method == 1 ? 1 : 0) << c.name;
+    EXPECT_EQ(head.find("\nX-Injected"), std::string::npos) << c.name;
+    EXPECT_NE(head.find(referer), std::string::npos) << c.name;
+    // Lines end only in CR LF.
+    EXPECT_EQ(Count(head, "\r"), Count(head, "\r\n")) << c.name;
+    EXPECT_EQ(Count(head, "\n"), Count(head, "\r\n")) << c.name;
+    EXPECT_EQ(head.find('\0'), std::string::npos) << c.name;
+  }
+}
+
+// A caller's header line or cookie text that holds a line break or NUL fails
+// the request as a failed request does: nothing reaches the server.
+TEST_F(WebRequestTest, HeaderLinesWithLineBreaksFailTheRequest) {
+  struct Case {
+    const char* name;
+    std::string headers;
+    std::optional<rt::Text> cookies;
+  } cases[] = {
+      {"bare LF in a line", "X-A: 1\nX-Injected: 1", std::nullopt},
+      {"lone CR in a line", "X-A: 1\rX-Injected: 1", std::nullopt},
+      {"NUL in a line", "X-A: 1\0X-Injected: 1"s, std::nullopt},
+      {"bare LF in the agent's line", "User-Agent: a\nX-Injected: 1", std::nullopt},
+      {"line break in the cookies", "", rt::Text("a=1\r\nX-Injected: 1")},
+      {"bare LF in the cookies", "", rt::Text("a=1\nX-Injected: 1")},
+      {"cookie line with a line break", "", rt::Text("Cookie: a=1\r\n\r\nGET /x HTTP/1.1")},
+  };
+  for (const auto& c : cases) {
+    LoopbackHttpServer server(Answer("must not arrive"));
+    rt::Text headers = "before";
+    EXPECT_TRUE(WebRequest(server.Url("/"), 1, "a=1", c.cookies, nullptr, c.headers, &headers).empty()) << c.name;
+    EXPECT_EQ(headers, "") << c.name;
+    EXPECT_TRUE(server.Requests().empty()) << c.name;
+  }
+}
+
 // The agent shows in the proxy's CONNECT request; to the server itself a
 // user-agent line of the caller's goes out as written.
 TEST_F(WebRequestTest, UserAgent) {
@@ -173,6 +284,8 @@ TEST_F(WebRequestTest, UserAgent) {
       {"user-agent: Probe/1.0", "Probe/1.0"},
       {"X-A: 1\r\nUser-Agent:  Probe/2.0 \xA1\xA1\r\nX-B: 2", "Probe/2.0"},
       {"USER-AGENT:Probe/3.0", "Probe/3.0"},
+      // The value after the first colon ends with its line.
+      {"X-A: 1\r\nx-user-agent: Probe/4.0", "1"},
   };
   LoopbackHttpServer origin(Answer("secret"), identity_);
   for (const auto& c : cases) {
@@ -181,7 +294,11 @@ TEST_F(WebRequestTest, UserAgent) {
               "secret")
         << c.headers;
     ASSERT_EQ(proxy.Requests().size(), 1u) << c.headers;
-    EXPECT_EQ(proxy.Requests()[0].Header("User-Agent"), c.agent) << c.headers;
+    const HttpRequest connect = proxy.Requests()[0];
+    EXPECT_EQ(connect.Header("User-Agent"), c.agent) << c.headers;
+    int agentLines = 0;
+    for (const auto& [name, value] : connect.headers) agentLines += Count(name, "Agent") + Count(name, "agent");
+    EXPECT_EQ(agentLines, 1) << c.headers;
   }
 }
 
@@ -328,6 +445,75 @@ TEST_F(WebRequestTest, ServerThatAnswersEndlesslySlowly) {
   EXPECT_LT(body.size(), 1000u);
   EXPECT_EQ(body.find_first_not_of('x'), std::string::npos);
   EXPECT_EQ(headers, "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+}
+
+// Past the body size of the settings the reply ends as after a failed read,
+// holding what fitted.
+TEST_F(WebRequestTest, BodyEndsAtTheSizeOfTheSettings) {
+  constexpr std::size_t kCap = 100000;
+  SetLimits(120, kCap);
+  struct Case {
+    const char* name;
+    std::string head;
+    bool chunked;
+    std::size_t sent;  // 0: without end
+    std::size_t expected;
+  } cases[] = {
+      {"endless, until close", "HTTP/1.1 200 OK\r\n\r\n", false, 0, kCap},
+      {"endless, chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", true, 0, kCap},
+      {"endless under a length that fits", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n", false, 0, 5000},
+      {"one byte too many", "HTTP/1.1 200 OK\r\nContent-Length: 100001\r\n\r\n", false, kCap + 1, kCap},
+      {"exactly the size", "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n", false, kCap, kCap},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server([&c](Connection& conn) {
+      std::string request;
+      if (!conn.ReadUntil("\r\n\r\n", request) || !conn.Write(c.head)) return;
+      for (std::size_t at = 0; c.sent == 0 || at < c.sent;) {
+        const std::size_t piece = c.sent == 0 ? 16384 : std::min<std::size_t>(16384, c.sent - at);
+        std::string bytes = Pattern(at, piece);
+        if (c.chunked) bytes = "4000\r\n" + bytes + "\r\n";
+        if (!conn.Write(bytes)) return;
+        at += piece;
+      }
+      conn.DrainUntilClosed();
+    });
+    rt::Text headers;
+    const rt::Bytes body = WebRequest(server.Url("/"), 0, {}, {}, nullptr, {}, &headers);
+    EXPECT_EQ(body.size(), c.expected) << c.name;
+    EXPECT_TRUE(Text(body) == Pattern(0, c.expected)) << c.name;
+    EXPECT_EQ(headers, c.head) << c.name;
+  }
+}
+
+// Past the deadline of the settings the reply ends as after a failed read,
+// also while bytes keep coming faster than the receive time-out allows.
+TEST_F(WebRequestTest, DeadlineEndsADripAndASilence) {
+  SetLimits(2, inet::Settings().maxBodyBytes);
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n";
+  struct Case {
+    const char* name;
+    bool answers;
+    int bytesPerSecond;
+  } cases[] = {
+      {"two bytes a second", true, 2},
+      {"head, then nothing", true, 0},
+      {"no answer at all", false, 0},
+  };
+  for (const auto& c : cases) {
+    LoopbackServer server([&](Connection& conn) {
+      std::string request;
+      if (!conn.ReadUntil("\r\n\r\n", request) || !c.answers || !conn.Write(head)) return conn.DrainUntilClosed();
+      while ((c.bytesPerSecond == 0 || conn.Write(std::string(c.bytesPerSecond, 'x'))) && !conn.WaitReadable(1000)) {
+      }
+    });
+    rt::Text headers;
+    const std::string body = Text(WebRequest(server.Url("/"), 0, {}, {}, nullptr, {}, &headers));
+    EXPECT_LT(body.size(), 1000u) << c.name;
+    EXPECT_EQ(body, std::string(body.size(), 'x')) << c.name;
+    EXPECT_EQ(body.empty(), c.bytesPerSecond == 0) << c.name;
+    EXPECT_EQ(headers, c.answers ? head : "") << c.name;
+  }
 }
 
 TEST_F(WebRequestTest, MalformedReplies) {

@@ -97,6 +97,36 @@ TEST_F(GreetingTest, FailedRequestEmptiesOnlyTheQuotation) {
   EXPECT_EQ(Main("标签EX_问候语1").Caption(), "");
 }
 
+// Only a successful reply of plain text is a quotation; any other reply
+// empties the line as a failed request does.
+TEST_F(GreetingTest, OnlyASuccessfulPlainTextReplyIsAQuotation) {
+  const std::string errorPage = "<html><body><h1>503 Service Unavailable</h1></body></html>";
+  struct Case {
+    const char* what;
+    int status;
+    test_support::HeaderList headers;
+    std::string body;
+    bool shown;
+  } cases[] = {
+      {"plain text", 200, {{"Content-Type", "text/plain; charset=utf-8"}}, kQuoteUtf8, true},
+      {"type in other case", 200, {{"content-type", "Text/Plain;charset=UTF-8"}}, kQuoteUtf8, true},
+      {"no type named", 200, {}, kQuoteUtf8, true},
+      {"error page", 503, {{"Content-Type", "text/html"}}, errorPage, false},
+      {"error as plain text", 500, {{"Content-Type", "text/plain"}}, "Internal Server Error", false},
+      {"not found without a type", 404, {}, "Not Found", false},
+      {"page of HTML", 200, {{"Content-Type", "text/html; charset=utf-8"}}, errorPage, false},
+      {"JSON", 200, {{"Content-Type", "application/json"}}, "{\"hitokoto\":\"x\"}", false},
+      {"type that only begins like text", 200, {{"Content-Type", "text/plainly"}}, "x", false},
+  };
+  for (const auto& c : cases) {
+    LoopbackHttpServer peer([&c](const HttpRequest&) { return HttpReply(c.status, c.body, c.headers); });
+    UseQuotationService(peer.Url("/?encode=text"));
+    Main("标签EX_问候语1").SetCaption("旧的一句");
+    UpdateGreeting();
+    EXPECT_EQ(Main("标签EX_问候语1").Caption(), c.shown ? kQuoteGbk : "") << c.what;
+  }
+}
+
 TEST_F(GreetingTest, TimerTickUpdatesFromAThreadOfItsOwn) {
   Main("标签EX_问候语").SetCaption("你好");
   Main("标签EX_问候语1").SetCaption("");

@@ -59,17 +59,20 @@ bool Exists(const std::string& name) { return rt::FileExists(rt::ProgramDir() + 
 rt::Text Recorded(const char* key) { return rt::ReadIni(ConfigPath(), "sign up", key, "<none>"); }
 
 // A peer that answers every request with the body it holds now; an empty
-// optional means it reads the request and never answers.
+// optional means it reads the request and never answers. `beforeAnswer`, when
+// set, runs on the peer's thread first.
 class Peer {
  public:
   explicit Peer(const test_support::TlsIdentity* tls = nullptr)
       : server_(
             [this](const HttpRequest&) -> std::string {
+              if (beforeAnswer) beforeAnswer();
               if (!body) return {};
               return HttpReply(200, *body);
             },
             tls) {}
   std::optional<std::string> body = std::string();
+  std::function<void()> beforeAnswer;
   // Scheme, host and port, as the settings hold a service's address.
   std::string Address() const { return server_.Url(""); }
   std::vector<std::string> Targets() const {
@@ -120,6 +123,19 @@ class LoginTest : public ::testing::Test {
     rt::DestroyWindow("MainWindow");
     rt::ProcessPendingMessages();
   }
+
+  // A fresh window, configuration and nickname for one case of a table, with
+  // the two services of one kind.
+  void Restart(const char* firstKey, const Peer& first, const char* secondKey, const Peer& second) {
+    TearDown();
+    rt::DeleteFile(ConfigPath());
+    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
+    rt::WriteIni(ConfigPath(), "lookup", firstKey, first.Address());
+    rt::WriteIni(ConfigPath(), "lookup", secondKey, second.Address());
+    UserNickname.clear();
+    ASSERT_TRUE(rt::LoadWindow(kLogin));
+  }
+  void RestartQq() { Restart("QQPortrait", *qqPortrait, "QQAvatar", *qqAvatar); }
 
   // Chooses a kind, lets the hint slide end and types the input.
   void Choose(const char* button, const rt::Text& input) {
@@ -275,13 +291,7 @@ TEST_F(LoginTest, QqReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    rt::DeleteFile(ConfigPath());
-    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
-    rt::WriteIni(ConfigPath(), "lookup", "QQPortrait", qqPortrait->Address());
-    rt::WriteIni(ConfigPath(), "lookup", "QQAvatar", qqAvatar->Address());
-    UserNickname.clear();
-    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    RestartQq();
     qqPortrait->body = c.reply;
     qqAvatar->body = "picture";
     Choose("按钮EX_QQ登录", c.input);
@@ -338,13 +348,7 @@ TEST_F(LoginTest, BaiduReplies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    rt::DeleteFile(ConfigPath());
-    rt::DeleteFile(rt::ProgramDir() + "/portrait.png");
-    rt::WriteIni(ConfigPath(), "lookup", "BaiduPanel", baiduPanel->Address());
-    rt::WriteIni(ConfigPath(), "lookup", "BaiduPortrait", baiduPortrait->Address());
-    UserNickname.clear();
-    ASSERT_TRUE(rt::LoadWindow(kLogin));
+    Restart("BaiduPanel", *baiduPanel, "BaiduPortrait", *baiduPortrait);
     baiduPanel->body = c.reply;
     baiduPortrait->body = "";  // a picture that did not come: recorded all the same
     Choose("按钮EX_百度登录", "小林 x");
@@ -402,6 +406,47 @@ TEST_F(LoginTest, NextIsIgnoredWhileALookUpRuns) {
   EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
   EXPECT_EQ(Recorded("ID"), "waiting");
   EXPECT_EQ(Login("编辑框EX2").Caption(), "waiting");
+}
+
+// While a look-up waits, the window handles its messages: a peer answers only
+// after the main thread has run something for it, and a window closed in the
+// wait gets nothing shown or recorded (nor a second request).
+TEST_F(LoginTest, WindowHandlesMessagesWhileALookUpWaits) {
+  const struct {
+    const char* what;
+    bool portraitPeerActs;  // else the picture's peer
+    bool closes;
+  } cases[] = {
+      {"the main thread answers the peer", false, false},
+      {"closed while the nickname is looked up", true, true},
+      {"closed while the picture comes", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RestartQq();
+    qqPortrait->body = "portraitCallBack({\"5\":[0,1,2,3,4,5,\"waited\"]})";
+    qqAvatar->body = "picture";
+    // Blocks until the main thread has run it: a main thread that does not
+    // process messages lets the request time out first.
+    auto act = c.closes ? std::function<void()>([] { rt::DestroyWindow(kLogin); })
+                        : std::function<void()>([] { rt::RunOnMainThread([] {}); });
+    (c.portraitPeerActs ? qqPortrait : qqAvatar)->beforeAnswer = act;
+    const std::size_t picturesAsked = qqAvatar->Targets().size();
+    Choose("按钮EX_QQ登录", "5");
+    Raise("按钮EX_next", "click");
+    qqPortrait->beforeAnswer = nullptr;
+    qqAvatar->beforeAnswer = nullptr;
+    EXPECT_EQ(qqAvatar->Targets().size() - picturesAsked, c.portraitPeerActs ? 0u : 1u);
+    if (c.closes) {
+      EXPECT_FALSE(rt::IsWindowLoaded(kLogin));
+      EXPECT_EQ(Recorded("ID"), "<none>");
+      EXPECT_FALSE(Exists("portrait.png"));
+    } else {
+      EXPECT_EQ(Recorded("ID"), "waited");
+      EXPECT_EQ(File("portrait.png"), "picture");
+      EXPECT_EQ(Login("编辑框EX2").Caption(), "waited");
+    }
+  }
 }
 
 std::unique_ptr<test::TempDir> programDir;
