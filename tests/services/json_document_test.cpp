@@ -288,7 +288,7 @@ TEST(JsonDocument, UndecodablePairsStayDataInEveryOperation) {
       if (op.makesEngines && pair[1] != '"' && pair[1] != '\\') continue;
       const rt::Text payload = test_support::BreakoutAfter(pair, op.tail);
       op.run(doc, payload);
-      if (doc.GetText("pwn").empty()) continue;
+      if (!doc.Has("pwn")) continue;
       ran.push_back(payload);
       ASSERT_TRUE(doc.Parse(start));
     }
