@@ -1,5 +1,6 @@
 #include "chatbot_client.h"
 
+#include <algorithm>
 #include <string>
 
 #include "code_page_routines.h"
@@ -20,23 +21,25 @@ rt::Text ChatbotClient::Request(const rt::Text& info, const rt::Text& userId,
 }
 
 rt::Text ChatbotClient::ParseReply(const rt::Text& reply, ChatbotReply& record) {
-  rt::Text code = Reader.GetValue(reply, "code");
+  // The reply is parsed once and every field read from the parsed value.
+  Reader.Load(reply);
+  rt::Text code = Reader.GetLoadedValue("code");
   auto item = [&](int k, const char* member) {
-    return Reader.GetValue(reply, "list." + std::to_string(k) + "." + member);
+    return Reader.GetLoadedValue("list." + std::to_string(k) + "." + member);
   };
   if (code == "100000") {
     record.Code = code;
-    record.Text = Reader.GetValue(reply, "text");
+    record.Text = Reader.GetLoadedValue("text");
   } else if (code == "200000") {
     record.Code = code;
-    record.Text = Reader.GetValue(reply, "text");
-    record.Url = Reader.GetValue(reply, "url");
+    record.Text = Reader.GetLoadedValue("text");
+    record.Url = Reader.GetLoadedValue("url");
   } else if (code == "302000" || code == "308000") {
     record.Code = code;
-    record.Text = Reader.GetValue(reply, "text");
+    record.Text = Reader.GetLoadedValue("text");
     // The item count is how often "detailurl" occurs in the reply, which each
-    // item carries once.
-    int n = CountOccurrences(reply, "detailurl");
+    // item carries once; stray words elsewhere add no items beyond the list.
+    int n = std::min(CountOccurrences(reply, "detailurl"), Reader.LoadedArrayLength("list"));
     if (code == "302000") {
       for (int k = 0; k < n; ++k)
         record.NewsItems.push_back({item(k, "article"), item(k, "icon"), item(k, "source"), item(k, "detailurl")});
@@ -47,6 +50,7 @@ rt::Text ChatbotClient::ParseReply(const rt::Text& reply, ChatbotReply& record) 
       if (!record.RecipeItems.empty()) record.RecipeItems.erase(record.RecipeItems.begin());
     }
   }
+  Reader.Unload();
   return code;
 }
 

@@ -5,14 +5,16 @@ namespace {
 
 // The reply is parsed as JSON, never run as code. The walk stops at the first
 // value that is not an object and gives it; past the last part it gives
-// nothing, so a path ending at an object or array reads as empty.
+// nothing, so a path ending at an object or array reads as empty. A loaded
+// text is parsed once and then read many times.
 const char kReaderScript[] =
+    "var loadedJson;\n"
     "function strJsonToJsonByFunction(jsonData) {\n"
     "  return JSON.parse(jsonData);\n"
     "}\n"
-    "function getJson(a, b) {\n"
+    "function walkJson(root, b) {\n"
     "  var parts = b.split('.');\n"
-    "  var v = strJsonToJsonByFunction(a)[parts[0]];\n"
+    "  var v = root[parts[0]];\n"
     "  var t = typeof v;\n"
     "  var i = 1;\n"
     "  while (t == 'object') {\n"
@@ -22,6 +24,24 @@ const char kReaderScript[] =
     "    v = v.length > 0 ? v[Number(q)] : v[q];\n"
     "  }\n"
     "  return v;\n"
+    "}\n"
+    "function getJson(a, b) {\n"
+    "  return walkJson(strJsonToJsonByFunction(a), b);\n"
+    "}\n"
+    "function loadJson(a) {\n"
+    "  loadedJson = undefined;\n"
+    "  loadedJson = strJsonToJsonByFunction(a);\n"
+    "  return true;\n"
+    "}\n"
+    "function unloadJson() {\n"
+    "  loadedJson = undefined;\n"
+    "}\n"
+    "function getLoadedJson(b) {\n"
+    "  return walkJson(loadedJson, b);\n"
+    "}\n"
+    "function getLoadedLength(b) {\n"
+    "  var v = loadedJson[b];\n"
+    "  return Array.isArray(v) ? v.length : 0;\n"
     "}\n";
 
 }  // namespace
@@ -33,6 +53,24 @@ ScriptJsonReader::ScriptJsonReader() {
 
 rt::Text ScriptJsonReader::GetValue(const rt::Text& json, const rt::Text& path) {
   return Run("getJson", json, path);
+}
+
+bool ScriptJsonReader::Load(const rt::Text& json) {
+  return engine_ && script::ToBool(engine_->Run("loadJson", {json}));
+}
+
+void ScriptJsonReader::Unload() {
+  if (engine_) engine_->Run("unloadJson", {});
+}
+
+rt::Text ScriptJsonReader::GetLoadedValue(const rt::Text& path) {
+  return engine_ ? script::ToText(engine_->Run("getLoadedJson", {path})) : rt::Text();
+}
+
+int ScriptJsonReader::LoadedArrayLength(const rt::Text& name) {
+  if (!engine_) return 0;
+  double length = script::ToNumber(engine_->Run("getLoadedLength", {name}));
+  return length > 0 && length < 2e9 ? static_cast<int>(length) : 0;
 }
 
 bool ScriptJsonReader::ExecuteStatement(const rt::Text& code) {

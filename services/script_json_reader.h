@@ -19,6 +19,16 @@ class ScriptJsonReader {
   // The string or number at `path`; empty for an object, an array, a missing
   // member or a JSON text that does not parse.
   rt::Text GetValue(const rt::Text& json, const rt::Text& path);
+  // Parses `json` once and keeps it for the reads below, so that many fields
+  // of one reply cost one parse; true when it parsed.
+  bool Load(const rt::Text& json);
+  // Drops the loaded value.
+  void Unload();
+  // As GetValue on the loaded text; empty when none is loaded.
+  rt::Text GetLoadedValue(const rt::Text& path);
+  // The number of elements of the loaded text's member `name` when it is an
+  // array, else 0.
+  int LoadedArrayLength(const rt::Text& name);
   // True when the engine's error state is empty afterwards.
   bool ExecuteStatement(const rt::Text& code);
   // Discards all loaded code, getJson with it.

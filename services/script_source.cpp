@@ -56,23 +56,20 @@ std::optional<rt::Text> ReadBracket(std::string_view path, std::size_t& i) {
 }  // namespace
 
 rt::Text ScriptStringLiteral(const rt::Text& text) {
+  // Escaped from the decoded units, so the literal is plain ASCII: no byte
+  // sequence, decodable or not, can end it early.
   rt::Text out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t len = codepage::GbkCharLength(text, i);
-    auto c = static_cast<unsigned char>(text[i]);
-    if (len == 2) {
-      out.append(text, i, 2);
-    } else if (c == '"' || c == '\\') {
+  for (char16_t unit : codepage::GbkToUtf16(text)) {
+    if (unit == u'"' || unit == u'\\') {
       out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04X", c);
-      out += escape;
+      out += static_cast<char>(unit);
+    } else if (unit >= 0x20 && unit < 0x7F) {
+      out += static_cast<char>(unit);
     } else {
-      out += static_cast<char>(c);
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
+      out += escape;
     }
-    i += len;
   }
   return out + "\"";
 }

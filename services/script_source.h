@@ -7,8 +7,9 @@
 
 namespace services {
 
-// `text` as a double-quoted script string literal that reads back as the
-// same characters.
+// `text` as a double-quoted script string literal that reads back as its
+// decoded characters (an undecodable byte as U+FFFD). The literal is printable
+// ASCII: every other character is written as \uXXXX.
 rt::Text ScriptStringLiteral(const rt::Text& text);
 
 // How a member path is joined to the variable that holds the document.

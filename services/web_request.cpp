@@ -69,14 +69,6 @@ rt::Text HeaderBlock(rt::Text block, const rt::Text& url, const std::optional<rt
   return block;
 }
 
-// Every "Set-Cookie", in any case, written as "Set-Cookie".
-rt::Text NormalizeSetCookie(rt::Text text) {
-  const rt::Text name = "Set-Cookie";
-  for (std::size_t at = FindText(text, name, 0, true); at != rt::Text::npos; at = FindText(text, name, at + name.size(), true))
-    text.replace(at, name.size(), name);
-  return text;
-}
-
 struct Reply {
   rt::Bytes body;
   rt::Text rawHeaders;  // empty when no complete header block came

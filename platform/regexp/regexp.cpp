@@ -37,13 +37,24 @@ struct Code {
   pcre2_match_context* context = nullptr;
 };
 
-std::size_t CharactersBefore(const std::string& utf8, std::size_t offset) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < offset; ++i) {
-    if ((static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) ++count;
+// Characters before byte offsets of one UTF-8 text, counted on from the last
+// offset asked for, so a global search counts each byte once.
+class CharacterCounter {
+ public:
+  explicit CharacterCounter(const std::string& utf8) : utf8_(utf8) {}
+  std::size_t Before(std::size_t offset) {
+    if (offset < offset_) offset_ = count_ = 0;
+    for (; offset_ < offset; ++offset_) {
+      if ((static_cast<unsigned char>(utf8_[offset_]) & 0xC0) != 0x80) ++count_;
+    }
+    return count_;
   }
-  return count;
-}
+
+ private:
+  const std::string& utf8_;
+  std::size_t offset_ = 0;
+  std::size_t count_ = 0;
+};
 
 }  // namespace
 
@@ -56,10 +67,12 @@ std::optional<std::vector<Match>> RegExp::Execute(const rt::Text& subject) const
   std::string text = codepage::GbkToUtf8(subject);
   auto sptr = reinterpret_cast<PCRE2_SPTR>(text.data());
   std::vector<Match> matches;
+  CharacterCounter characters(text);
   PCRE2_SIZE start = 0;
   uint32_t flags = 0;
+  uint32_t checked = 0;
   while (start <= text.size()) {
-    int rc = pcre2_match(re.code, sptr, text.size(), start, flags, data.get(), re.context);
+    int rc = pcre2_match(re.code, sptr, text.size(), start, flags | checked, data.get(), re.context);
     if (rc == PCRE2_ERROR_NOMATCH) {
       // After an empty match, try again one character on.
       if (flags == 0) break;
@@ -72,11 +85,14 @@ std::optional<std::vector<Match>> RegExp::Execute(const rt::Text& subject) const
     }
     if (rc < 0) return std::nullopt;
     PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(data.get());
-    matches.push_back({CharactersBefore(text, ovector[0]),
+    matches.push_back({characters.Before(ovector[0]),
                        codepage::Utf8ToGbk(text.substr(ovector[0], ovector[1] - ovector[0]))});
     if (!global) break;
     start = ovector[1];
     flags = ovector[0] == ovector[1] ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+    // The first search checked the whole subject; checking it again at every
+    // match would make a global search quadratic.
+    checked = PCRE2_NO_UTF_CHECK;
   }
   return matches;
 }

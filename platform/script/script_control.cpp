@@ -2,11 +2,47 @@
 
 #include <duktape.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+
 #include "platform/script/script_error.h"
 #include "platform/script/script_text.h"
 
 namespace script {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::atomic<int> timeLimitMs{kDefaultTimeLimitMs};
+
+// The end of the running call's time. Once it has passed, every allocation
+// fails, and the engine raises an error that unwinds the call.
+struct Deadline {
+  bool armed = false;
+  Clock::time_point at;
+  bool Passed() const { return armed && Clock::now() >= at; }
+};
+
+void* Allocate(void* deadline, duk_size_t size) {
+  return static_cast<Deadline*>(deadline)->Passed() ? nullptr : std::malloc(size);
+}
+
+void* Reallocate(void* deadline, void* block, duk_size_t size) {
+  return size && static_cast<Deadline*>(deadline)->Passed() ? nullptr : std::realloc(block, size);
+}
+
+void Release(void*, void* block) { std::free(block); }
+
+// Runs one protected engine call under the time limit.
+template <typename Call>
+duk_int_t Timed(Deadline& deadline, Call call) {
+  deadline.at = Clock::now() + std::chrono::milliseconds(TimeLimitMs());
+  deadline.armed = true;
+  duk_int_t rc = call();
+  deadline.armed = false;
+  return rc;
+}
 
 bool IsLanguageName(const rt::Text& name) {
   rt::Text lower;
@@ -56,12 +92,17 @@ Value TakeValue(duk_context* ctx) {
 }  // namespace
 
 struct ScriptControl::Heap {
-  Heap() : ctx(duk_create_heap_default()) {}
+  Heap() : ctx(duk_create_heap(&Allocate, &Reallocate, &Release, &deadline, nullptr)) {}
   ~Heap() {
     if (ctx) duk_destroy_heap(ctx);
   }
+  Deadline deadline;  // before ctx: the allocator reads it while the heap is made
   duk_context* ctx;
 };
+
+void SetTimeLimitMs(int milliseconds) { timeLimitMs = milliseconds; }
+
+int TimeLimitMs() { return timeLimitMs; }
 
 ScriptControl::ScriptControl() : heap_(std::make_unique<Heap>()) {}
 
@@ -102,7 +143,7 @@ bool ScriptControl::AddCode(const rt::Text& code) { return ExecuteStatement(code
 bool ScriptControl::ExecuteStatement(const rt::Text& code) {
   if (!Ready()) return false;
   std::string source = ToEngineText(code);
-  if (duk_peval_lstring(heap_->ctx, source.data(), source.size()) != 0) {
+  if (Timed(heap_->deadline, [&] { return duk_peval_lstring(heap_->ctx, source.data(), source.size()); }) != 0) {
     TakeError(heap_->ctx);
     return false;
   }
@@ -113,7 +154,7 @@ bool ScriptControl::ExecuteStatement(const rt::Text& code) {
 Value ScriptControl::Eval(const rt::Text& code) {
   if (!Ready()) return {};
   std::string source = ToEngineText(code);
-  if (duk_peval_lstring(heap_->ctx, source.data(), source.size()) != 0) {
+  if (Timed(heap_->deadline, [&] { return duk_peval_lstring(heap_->ctx, source.data(), source.size()); }) != 0) {
     TakeError(heap_->ctx);
     return {};
   }
@@ -133,7 +174,7 @@ Value ScriptControl::Run(const rt::Text& procedure, const std::vector<rt::Text>&
     std::string text = ToEngineText(arg);
     duk_push_lstring(ctx, text.data(), text.size());
   }
-  if (duk_pcall(ctx, static_cast<duk_idx_t>(args.size())) != 0) {
+  if (Timed(heap_->deadline, [&] { return duk_pcall(ctx, static_cast<duk_idx_t>(args.size())); }) != 0) {
     TakeError(ctx);
     return {};
   }

@@ -31,6 +31,16 @@ bool ToBool(const Value& value);
 // that succeeded.
 rt::Text LastErrorText();
 
+// The longest one call (AddCode, ExecuteStatement, Eval, Run) may run before
+// it fails like a script error; the engine stays usable. The installed engine
+// has no interrupt hook, so the limit is checked at each allocation the
+// script makes: a loop that allocates nothing is not stopped (no outside text
+// ever becomes code, and the program's own scripts have no such loop).
+// (<chrono> stays out: this header is read by code built for GBK.)
+constexpr int kDefaultTimeLimitMs = 5000;
+void SetTimeLimitMs(int milliseconds);
+int TimeLimitMs();
+
 class ScriptControl {
  public:
   // An engine without a language; nullptr when none can be made.

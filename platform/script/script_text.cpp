@@ -24,11 +24,21 @@ char32_t DecodeAt(std::string_view s, std::size_t& i) {
   return cp;
 }
 
+bool IsAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-std::string ToEngineText(const rt::Text& gbk) { return codepage::GbkToUtf8(gbk); }
+// ASCII is the same in all three forms; the program's script source always
+// is, so most calls skip the converter.
+std::string ToEngineText(const rt::Text& gbk) { return IsAscii(gbk) ? gbk : codepage::GbkToUtf8(gbk); }
 
 rt::Text FromEngineText(std::string_view engine) {
+  if (IsAscii(engine)) return rt::Text(engine);
   std::u16string units;
   units.reserve(engine.size());
   for (std::size_t i = 0; i < engine.size();) {

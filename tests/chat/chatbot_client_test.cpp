@@ -70,7 +70,7 @@ TEST_F(ChatbotClientTest, NewsItemsByCountOfDetailUrl) {
   struct Case {
     const char* question;
     std::size_t items;
-  } cases[] = {{"新闻0", 0}, {"新闻3", 3}, {"新闻30", 30}, {"多一个", 3}};
+  } cases[] = {{"新闻0", 0}, {"新闻3", 3}, {"新闻30", 30}, {"多一个", 2}};
   for (const auto& c : cases) {
     ChatbotReply news = client_.Ask(c.question, "u");
     EXPECT_EQ(news.Code, "302000") << c.question;
@@ -83,12 +83,53 @@ TEST_F(ChatbotClientTest, NewsItemsByCountOfDetailUrl) {
       EXPECT_EQ(news.NewsItems[i].Icon, "http://127.0.0.1/i" + std::to_string(i + 1) + ".png");
     }
   }
-  // The extra "detailurl" in the text adds an item of four empty texts.
+  // The extra "detailurl" in the text adds no item beyond the list.
   ChatbotReply extra = client_.Ask("多一个", "u");
-  ASSERT_EQ(extra.NewsItems.size(), 3u);
-  EXPECT_EQ(extra.NewsItems[2].Article, "");
-  EXPECT_EQ(extra.NewsItems[2].DetailUrl, "");
+  ASSERT_EQ(extra.NewsItems.size(), 2u);
+  EXPECT_EQ(extra.NewsItems[1].Article, "新闻标题2");
   EXPECT_EQ(client_.Ask("新闻30", "u").NewsItems[29].Article, "新闻标题30");
+}
+
+// Replies whose word count and list disagree: the items are the list's,
+// never more, and never more than the words.
+TEST_F(ChatbotClientTest, ItemCountIsBoundByTheList) {
+  auto repeat = [](const std::string& text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  const std::string two = "[{\"article\":\"a1\",\"detailurl\":\"u1\"},{\"article\":\"a2\",\"detailurl\":\"u2\"}]";
+  const std::string many = "[" + repeat("{\"article\":\"a\",\"detailurl\":\"u\"},", 19999) +
+                           "{\"article\":\"last\",\"detailurl\":\"u\"}]";
+  const struct {
+    const char* name;
+    std::string reply;
+    std::size_t news, recipes;
+  } cases[] = {
+      {"1000 stray words", "{\"code\":302000,\"text\":\"" + repeat("detailurl ", 1000) + "\",\"list\":" + two + "}",
+       2, 1},
+      {"stray words, no list", "{\"code\":302000,\"text\":\"" + repeat("DetailUrl", 1000) + "\"}", 0, 1},
+      {"words as member names", "{\"code\":302000," + repeat("\"detailurl\":1,", 500) + "\"list\":[]}", 0, 1},
+      {"list that is an object", "{\"code\":302000,\"list\":{\"0\":{\"detailurl\":\"u\"}}}", 0, 1},
+      {"an item without the word", "{\"code\":302000,\"list\":[{\"article\":\"x\"}," + two.substr(1) + "}", 2, 1},
+      {"recipes with stray words", "{\"code\":308000,\"text\":\"" + repeat("detailurl", 1000) + "\",\"list\":" + two + "}",
+       1, 2},
+      {"20000 real items", "{\"code\":302000,\"list\":" + many + "}", 20000, 1},
+  };
+  for (const auto& c : cases) {
+    ChatbotReply record;
+    client_.ParseReply(c.reply, record);
+    EXPECT_EQ(record.NewsItems.size(), c.news) << c.name;
+    EXPECT_EQ(record.RecipeItems.size(), c.recipes) << c.name;
+  }
+  ChatbotReply record;
+  client_.ParseReply(cases[0].reply, record);
+  ASSERT_EQ(record.NewsItems.size(), 2u);
+  EXPECT_EQ(record.NewsItems[1].Article, "a2");
+  EXPECT_EQ(record.NewsItems[1].DetailUrl, "u2");
+  ChatbotReply many20000;
+  client_.ParseReply(cases[6].reply, many20000);
+  EXPECT_EQ(many20000.NewsItems.back().Article, "last");
 }
 
 TEST_F(ChatbotClientTest, FailuresGiveAnEmptyRecord) {

@@ -173,4 +173,17 @@ TEST_F(SlowChat, WindowAnswersWhileAQuestionWaitsAndASecondSendIsIgnored) {
   EXPECT_EQ(Count(Page(), "bubble_left\">" + Gbk("你好！你说的是：Hi slow")), 1);
 }
 
+// A news reply whose text holds the word detailurl once more than its list
+// has items shows the list's items only, without an empty bubble.
+TEST_F(Chat, StrayDetailUrlWordMakesNoEmptyBubble) {
+  e2e::Click(window, kNavChat, kNavY);
+  Ask("more");
+  ASSERT_TRUE(WaitPage("bubble_left", 2));
+  e2e::Pause(1500);
+  EXPECT_EQ(Count(Page(), "bubble_left"), 2);
+  EXPECT_NE(Page().find(Gbk("新闻标题2\r\n链接：http://news.example/2")), std::string::npos);
+  EXPECT_EQ(Page().find(Gbk("链接：\r\n")), std::string::npos);
+  e2e::Screenshot("chat-news-without-empty-bubble");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace {
@@ -106,6 +107,40 @@ TEST(ScriptControl, ResetDiscardsCode) {
   engine->Reset();
   EXPECT_EQ(engine->Run("f", {}).kind, script::Value::Kind::Failed);
   EXPECT_EQ(script::ToText(engine->Eval("typeof f")), "undefined");
+}
+
+// Restores the layer's time limit when a test has shortened it.
+class ShortTimeLimit {
+ public:
+  explicit ShortTimeLimit(int milliseconds) { script::SetTimeLimitMs(milliseconds); }
+  ~ShortTimeLimit() { script::SetTimeLimitMs(saved_); }
+
+ private:
+  int saved_ = script::TimeLimitMs();
+};
+
+TEST(ScriptControl, EndlessScriptsFailAtTheTimeLimit) {
+  auto engine = NewEngine();
+  ASSERT_TRUE(engine->AddCode("var kept = 'before'; function spin(){ for(;;){ var o = {a:[1]}; } }"));
+  ShortTimeLimit limit(200);
+  auto succeeds = [](const script::Value& v) { return v.kind != script::Value::Kind::Failed; };
+  const struct {
+    const char* name;
+    std::function<bool()> call;  // true when the call succeeded
+  } cases[] = {
+      {"Eval", [&] { return succeeds(engine->Eval("for(;;){ var s = 'x' + Math.random(); }")); }},
+      {"AddCode", [&] { return engine->AddCode("while(true){ [1,2,3].join(); }"); }},
+      {"ExecuteStatement", [&] { return engine->ExecuteStatement("do { var d = new Date(); } while(1)"); }},
+      {"Run", [&] { return succeeds(engine->Run("spin", {})); }},
+      {"growing text", [&] { return succeeds(engine->Eval("var t='x'; for(;;){ t = t + t.length; }")); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.call()) << c.name;
+    EXPECT_NE(script::LastErrorText(), "") << c.name;
+    // The engine is still whole and keeps what it held.
+    EXPECT_EQ(script::ToText(engine->Eval("kept + [1,2].length")), "before2") << c.name;
+    EXPECT_EQ(script::LastErrorText(), "") << c.name;
+  }
 }
 
 TEST(ScriptControl, ErrorStateBelongsToTheCallingThread) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "services/text_helpers.h"
+#include "tests/support/gbk_pairs.h"
 
 namespace {
 
@@ -199,6 +202,110 @@ TEST(JsonDocument, OutsideTextNeverRunsAsCode) {
   EXPECT_EQ(doc.ToText(), "{\"a\":\"\\\"+(da.d=1)+\\\"\",\"j\":[]}");
   doc.SetValue("b", "C:\\dir\\name");
   EXPECT_EQ(doc.GetText("b"), "C:\\dir\\name");
+}
+
+// Inputs that end a script literal early when a lead byte swallows the escape
+// of the quote after it (the decoder gives U+FFFD and a real backslash, or
+// reads the lead and the backslash as one character).
+TEST(JsonDocument, LeadBytesCannotEndALiteral) {
+  for (const char* lead : {"\xA1", "\xA2", "\xA3", "\xA4", "\xA5", "\xA6", "\xA7", "\xFE"}) {
+    SCOPED_TRACE(testing::PrintToString(rt::Text(lead)));
+    JsonDocument doc;
+    EXPECT_FALSE(doc.Parse("X" + rt::Text(lead) + "\x5C\"&&'{}'),da={n:String(6*7)}//"));
+    EXPECT_EQ(doc.GetText("n"), "");
+    ASSERT_TRUE(doc.Parse("{\"a\":{}}"));
+    const rt::Text path = "['X" + rt::Text(lead) + "\x5C\"])+(da.n=String(6*7))//']";
+    EXPECT_EQ(doc.GetText(path, true), "");
+    doc.GetMemberCount(path);
+    EXPECT_EQ(doc.GetText("n"), "");
+    EXPECT_EQ(doc.ToText(), "{\"a\":{}}");
+  }
+  JsonDocument doc;
+  doc.SetValue("v", "v\x81\";da.pwn=1;//");  // a lone lead byte before the quote
+  EXPECT_EQ(doc.GetText("pwn"), "");
+  EXPECT_EQ(doc.GetText("v"), "v?\";da.pwn=1;//");
+}
+
+// Every pair that does not decode, followed by a quote and code shaped for
+// the place the operation puts its path or value, through every operation:
+// the code never runs.
+TEST(JsonDocument, UndecodablePairsStayDataInEveryOperation) {
+  using Run = std::function<void(JsonDocument&, const rt::Text&)>;
+  auto at = [](const rt::Text& t) { return "a['" + t + "']"; };
+  const char* expression = "]+(da.pwn=1)//";  // the path stands alone
+  const char* argument = "]);da.pwn=1;//";    // the path is inside a call or a loop head
+  const char* quoted = ";da={pwn:1};//";
+  const char* raw = "&&'{}');da={pwn:1};//";
+  const struct {
+    const char* name;
+    const char* tail;
+    Run run;
+    bool makesEngines = false;
+  } operations[] = {
+      {"Parse", "&&'{}'),da={pwn:1}//", [](JsonDocument& d, const rt::Text& t) { d.Parse(t); }},
+      {"GetText", expression, [&](JsonDocument& d, const rt::Text& t) { d.GetText(at(t)); }},
+      {"GetText as JSON", argument, [&](JsonDocument& d, const rt::Text& t) { d.GetText(at(t), true); }},
+      {"GetJson", argument, [&](JsonDocument& d, const rt::Text& t) { d.GetJson(at(t)); }},
+      {"GetNumber", expression, [&](JsonDocument& d, const rt::Text& t) { d.GetNumber(at(t)); }},
+      {"GetMemberCount", argument, [&](JsonDocument& d, const rt::Text& t) { d.GetMemberCount(at(t)); }},
+      {"GetDocument", argument, [&](JsonDocument& d, const rt::Text& t) { d.GetDocument(at(t)); }, true},
+      {"GetType", expression, [&](JsonDocument& d, const rt::Text& t) { d.GetType(at(t)); }},
+      {"Has", expression, [&](JsonDocument& d, const rt::Text& t) { d.Has(at(t)); }},
+      {"RemoveMember", expression, [&](JsonDocument& d, const rt::Text& t) { d.RemoveMember(at(t)); }},
+      {"GetKeys", argument,
+       [&](JsonDocument& d, const rt::Text& t) {
+         std::vector<rt::Text> keys;
+         d.GetKeys(keys, at(t));
+       }},
+      {"SetValue path", expression, [&](JsonDocument& d, const rt::Text& t) { d.SetValue(at(t), "v"); }},
+      {"SetNumber", expression, [&](JsonDocument& d, const rt::Text& t) { d.SetNumber(at(t), 1); }},
+      {"SetObject path", expression, [&](JsonDocument& d, const rt::Text& t) { d.SetObject(at(t), "{}"); }},
+      {"Push path", argument, [&](JsonDocument& d, const rt::Text& t) { d.Push("v", at(t)); }},
+      {"GetElement", expression, [&](JsonDocument& d, const rt::Text& t) { d.GetElement(0, at(t)); }},
+      {"GetElement as JSON", argument, [&](JsonDocument& d, const rt::Text& t) { d.GetElement(0, at(t), true); }},
+      {"GetElementDocument", argument,
+       [&](JsonDocument& d, const rt::Text& t) { d.GetElementDocument(0, at(t)); }, true},
+      {"SetValue value", quoted, [](JsonDocument& d, const rt::Text& t) { d.SetValue("v", t); }},
+      {"SetElement value", quoted, [](JsonDocument& d, const rt::Text& t) { d.SetElement(0, t); }},
+      {"Assign value", quoted, [](JsonDocument& d, const rt::Text& t) { d.Assign(t); }},
+      {"Push value", ");da={pwn:1};//", [](JsonDocument& d, const rt::Text& t) { d.Push(t, "l"); }},
+      {"SetValue raw", raw, [](JsonDocument& d, const rt::Text& t) { d.SetValue("v", t, true); }},
+      {"SetObject", raw, [](JsonDocument& d, const rt::Text& t) { d.SetObject("v", t); }},
+      {"SetElement raw", raw, [](JsonDocument& d, const rt::Text& t) { d.SetElement(0, t, true); }},
+      {"Assign raw", raw, [](JsonDocument& d, const rt::Text& t) { d.Assign(t, true); }},
+      {"Push raw", "&&'{}'));da={pwn:1};//", [](JsonDocument& d, const rt::Text& t) { d.Push(t, "l", true); }},
+  };
+  const std::vector<std::string> pairs = test_support::UndecodableGbkPairs();
+  const rt::Text start = "{\"a\":{\"k\":[1]},\"l\":[]}";
+  for (const auto& op : operations) {
+    JsonDocument doc;
+    ASSERT_TRUE(doc.Parse(start));
+    std::vector<rt::Text> ran;
+    for (const std::string& pair : pairs) {
+      // A call that makes two engines takes only the pairs that end in a
+      // quote or a backslash, the ones that end a literal when the lead byte
+      // swallows an escape; Parse, which makes one, takes them all.
+      if (op.makesEngines && pair[1] != '"' && pair[1] != '\\') continue;
+      const rt::Text payload = test_support::BreakoutAfter(pair, op.tail);
+      op.run(doc, payload);
+      if (!doc.Has("pwn")) continue;
+      ran.push_back(payload);
+      ASSERT_TRUE(doc.Parse(start));
+    }
+    EXPECT_TRUE(ran.empty()) << op.name << ": " << ran.size() << " payloads ran, the first: "
+                             << testing::PrintToString(ran.front());
+  }
+}
+
+TEST(JsonDocument, EndlessLoopPayloadsReturn) {
+  const rt::Text loops[] = {"(function(){for(;;){}})()", "(function(){for(;;){[]}})()"};
+  for (const rt::Text& loop : loops) {
+    JsonDocument doc;
+    EXPECT_FALSE(doc.Parse("X\xA1\x5C\"&&'{}'),da={pwn:1}," + loop + "//"));
+    EXPECT_EQ(doc.GetText("pwn"), "");
+    ASSERT_TRUE(doc.Parse("{}"));
+    EXPECT_EQ(doc.GetText("['X\xA1\x5C\"]+" + loop + "//']"), "");
+  }
 }
 
 TEST(JsonDocument, LargeAndBrokenReplies) {

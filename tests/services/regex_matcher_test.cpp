@@ -53,6 +53,51 @@ TEST(RegexMatcher, MatchesOfTheLastSearch) {
   EXPECT_EQ(copy.Matches().size(), 2u);  // the copy keeps the objects it shared
 }
 
+// Positions count characters (a double-byte one is one) from 0, whatever
+// came before in the subject: empty matches, line breaks, look-behind.
+TEST(RegexMatcher, MatchPositions) {
+  struct Found {
+    std::size_t index;
+    rt::Text value;
+    bool operator==(const Found&) const = default;
+  };
+  const struct {
+    const char* name;
+    rt::Text pattern, subject;
+    bool global;
+    std::vector<Found> found;
+  } cases[] = {
+      {"every character", ".", "你a好b", true, {{0, "你"}, {1, "a"}, {2, "好"}, {3, "b"}}},
+      {"empty matches", "x*", "你x好", true, {{0, ""}, {1, "x"}, {2, ""}, {3, ""}}},
+      {"line starts", "^.", "甲\n乙\r\n丙", true, {{0, "甲"}, {2, "乙"}, {5, "丙"}}},
+      {"words around GBK", "[a-z]+", "Hello 世界 WORLD", true, {{0, "Hello"}, {9, "WORLD"}}},
+      {"look-behind", "(?<=你)好", "你好你好", true, {{1, "好"}, {3, "好"}}},
+      {"first only", "b", "中abcb", false, {{2, "b"}}},
+      {"no match", "z", "中文", true, {}},
+  };
+  for (const auto& c : cases) {
+    RegexMatcher m;
+    ASSERT_TRUE(m.Match(c.pattern, c.subject, false, true, c.global)) << c.name;
+    std::vector<Found> found;
+    for (const auto& match : m.Matches()) found.push_back({match.firstIndex, match.value});
+    EXPECT_EQ(found, c.found) << c.name;
+  }
+}
+
+TEST(RegexMatcher, EveryCharacterOfALargeSubject) {
+  rt::Text subject;
+  while (subject.size() < 200 * 1024) subject += "中ab";
+  const std::size_t characters = subject.size() / 4 * 3;
+  RegexMatcher m;
+  ASSERT_TRUE(m.Match(".", subject));
+  ASSERT_EQ(m.Matches().size(), characters);
+  for (std::size_t i : {std::size_t{0}, std::size_t{1}, characters - 3, characters - 1}) {
+    EXPECT_EQ(m.Matches()[i].firstIndex, i);
+    EXPECT_EQ(m.Matches()[i].value, i % 3 == 0 ? "中" : i % 3 == 1 ? "a" : "b");
+  }
+  EXPECT_EQ(m.Replace(), "");
+}
+
 TEST(RegexMatcher, Failures) {
   RegexMatcher m;
   EXPECT_EQ(m.Replace(), "");  // before any match

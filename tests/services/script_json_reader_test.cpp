@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/codepage/codepage.h"
 #include "services/text_helpers.h"
+#include "tests/support/gbk_pairs.h"
 
 namespace {
 
@@ -71,6 +73,52 @@ TEST(ScriptJsonReader, AReplyIsNeverRunAsCode) {
   EXPECT_EQ(script::ToText(reader.GetEngine()->Eval("typeof ran")), "undefined");
 }
 
+// Pairs that do not decode, in the reply and in the path, with a quote and
+// code after them: read as data, once per call and from a loaded reply.
+TEST(ScriptJsonReader, UndecodablePairsStayData) {
+  ScriptJsonReader reader;
+  std::vector<rt::Text> wrong;
+  for (const std::string& pair : test_support::UndecodableGbkPairs()) {
+    const rt::Text attack = test_support::BreakoutAfter(pair, "&&'{}'),pwn=1//");
+    const rt::Text decoded = codepage::Utf16ToGbk(codepage::GbkToUtf16(pair));
+    const rt::Text reply = "{\"t\":\"" + pair + "\",\"code\":1}";
+    const rt::Text value = reader.GetValue(reply, "t");
+    // A pair that decodes to a quote, a backslash or a control character
+    // makes the reply invalid JSON; any other reads back as decoded.
+    const bool ok = value == decoded || (value.empty() && reader.GetValue(reply, "code").empty());
+    if (!ok || !reader.GetValue(attack, "t").empty() || !reader.GetValue(reply, attack).empty() ||
+        reader.Load(attack) || !reader.GetLoadedValue(attack).empty()) {
+      wrong.push_back(pair);
+    }
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " pairs, the first: " << testing::PrintToString(wrong.front());
+  EXPECT_EQ(script::ToText(reader.GetEngine()->Eval("typeof pwn")), "undefined");
+}
+
+TEST(ScriptJsonReader, LoadedReplyIsReadLikeEachCall) {
+  ScriptJsonReader reader;
+  EXPECT_EQ(reader.GetLoadedValue("code"), "");  // nothing loaded yet
+  EXPECT_EQ(reader.LoadedArrayLength("list"), 0);
+  ASSERT_TRUE(reader.Load(kReply));
+  for (const char* path : {"code", "text", "url", "n", "list.0.article", "list.1.article", "list.2.article", "list",
+                           "obj.k.more", "text.x.y", "empty.0", ""}) {
+    EXPECT_EQ(reader.GetLoadedValue(path), reader.GetValue(kReply, path)) << path;
+  }
+  const struct {
+    const char* name;
+    int length;
+  } lengths[] = {{"list", 2}, {"empty", 0}, {"obj", 0}, {"text", 0}, {"missing", 0}, {"url", 0}};
+  for (const auto& c : lengths) EXPECT_EQ(reader.LoadedArrayLength(c.name), c.length) << c.name;
+
+  // A text that does not parse leaves nothing loaded; neither does Unload.
+  EXPECT_FALSE(reader.Load("<html>502</html>"));
+  EXPECT_EQ(reader.GetLoadedValue("code"), "");
+  ASSERT_TRUE(reader.Load(kReply));
+  reader.Unload();
+  EXPECT_EQ(reader.GetLoadedValue("code"), "");
+  EXPECT_EQ(reader.LoadedArrayLength("list"), 0);
+}
+
 TEST(ScriptJsonReader, WithoutScriptOrEngineEveryReadIsEmpty) {
   ScriptJsonReader reader;
   ScriptJsonReader copy = reader;
@@ -87,6 +135,8 @@ TEST(ScriptJsonReader, WithoutScriptOrEngineEveryReadIsEmpty) {
   reader.ReleaseEngine();
   EXPECT_EQ(reader.GetEngine(), nullptr);
   EXPECT_EQ(reader.GetValue(kReply, "code"), "");
+  EXPECT_FALSE(reader.Load(kReply));
+  EXPECT_EQ(reader.GetLoadedValue("code"), "");
   EXPECT_FALSE(reader.ExecuteStatement("var a=1"));
 }
 

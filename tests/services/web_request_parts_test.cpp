@@ -89,5 +89,34 @@ TEST(CookieList, FromHeaders) {
   for (const auto& c : cases) EXPECT_EQ(CookiesFromHeaders(c.headers), c.cookies) << c.headers;
 }
 
+TEST(CookieList, NormalizeSetCookie) {
+  struct Case {
+    const char* headers;
+    const char* normalized;
+  } cases[] = {
+      {"set-cookie: a=1\r\nSET-COOKIE: b=2\r\nSet-Cookie: c=3", "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\nSet-Cookie: c=3"},
+      {"X-Set-cookie-Note: sEt-CoOkIe", "X-Set-Cookie-Note: Set-Cookie"},
+      {"set-cookieset-cookie", "Set-CookieSet-Cookie"},
+      {"set-cookie", "Set-Cookie"},
+      {"set-cooki", "set-cooki"},
+      {"", ""},
+      // After a lead byte, "s" is the second byte of a character: no match
+      // begins there, and the walk goes on behind the character.
+      {"\x81set-cookie", "\x81set-cookie"},
+      {"\x81\x81set-cookie", "\x81\x81Set-Cookie"},
+      {"\xD6\xD0set-cookie\xB9\xFA", "\xD6\xD0Set-Cookie\xB9\xFA"},
+      {"\x81 set-cookie", "\x81 Set-Cookie"},  // a lead byte without a trail byte is one character
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormalizeSetCookie(c.headers), c.normalized) << c.headers;
+
+  // A header block as large as a transfer allows, every line a cookie.
+  rt::Text block, expected;
+  while (block.size() < 300 * 1024) {
+    block += "sET-cOOKIE: k=v\r\n";
+    expected += "Set-Cookie: k=v\r\n";
+  }
+  EXPECT_EQ(NormalizeSetCookie(block), expected);
+}
+
 }  // namespace
 }  // namespace services

@@ -288,6 +288,12 @@ TEST_F(LoginTest, QqReplies) {
        "portraitCallBack({\"1']||da['k\":[0,1,2,3,4,5,\"named\"],\"1\":\"x\",\"k\":[0,1,2,3,4,5,\"other\"]})",
        "1']||da['k", "named"},
       {"number with both quotes", "portraitCallBack({\"a'\\\"b\":[0,1,2,3,4,5,\"x\"]})", "a'\"b", ""},
+      // A lead byte before a quote must not end the script literal that
+      // carries the reply: the code after it stays data.
+      {"reply that tries to run",
+       "portraitCallBack(X\x81\"+(da={'12345':[0,0,0,0,0,0,'inj'+'ected'+6*7]}));//)", "12345", ""},
+      {"reply that tries to run, user-defined lead",
+       "portraitCallBack(X\xA1\x5C\"+(da={'12345':[0,0,0,0,0,0,'inj'+'ected'+6*7]}));//)", "12345", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
