@@ -14,22 +14,16 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
 
 namespace {
-
-// Gone, or a zombie that nothing will run again.
-bool Gone(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  auto close = text.rfind(')');
-  return text.empty() || (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'Z');
-}
 
 bool WaitUntil(const std::function<bool()>& done) {
   for (int i = 0; i < 200; ++i) {
@@ -142,10 +136,10 @@ TEST(ChildProcess, EndsWithItsOwnerEvenKilledOutright) {
     ASSERT_GT(owner, 0);
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(Gone(child)) << "the thread that started it has ended, the program has not";
+    EXPECT_FALSE(test::Gone(child)) << "the thread that started it has ended, the program has not";
     kill(owner, signo);
     waitpid(owner, nullptr, 0);
-    EXPECT_TRUE(WaitUntil([&] { return Gone(child); })) << signo;
+    EXPECT_TRUE(WaitUntil([&] { return test::Gone(child); })) << signo;
     Reap(child);
   }
   prctl(PR_SET_CHILD_SUBREAPER, 0);
@@ -167,7 +161,7 @@ TEST(ChildProcess, AnEndedChildsIdIsNeverSignalled) {
   int pid = sys::StartProcess("/bin/sh", {"-c", "exit 1"});
   ASSERT_NE(pid, 0);
   ASSERT_TRUE(WaitUntil([&] { return !sys::ChildRunning(pid); }));
-  ASSERT_TRUE(WaitUntil([&] { return Gone(pid) && kill(pid, 0) != 0; })) << "reaped";
+  ASSERT_TRUE(WaitUntil([&] { return test::Gone(pid) && kill(pid, 0) != 0; })) << "reaped";
 
   // An unrelated process takes the id over.
   pid_t unrelated = 0;
