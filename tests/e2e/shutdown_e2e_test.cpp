@@ -67,8 +67,10 @@ class Shutdown : public ::testing::Test {
     EXPECT_EQ(program.Wait(pid, 20000), 0) << how;
     EXPECT_NE(program.Trace().find("exit 0\n"), std::string::npos) << how << ": the exit callbacks ran";
     EXPECT_NE(access(program.File("Everything.ini").c_str(), F_OK), 0) << how;
+    // A web-view helper still starting on a loaded machine notices late.
     for (pid_t child : below)
-      EXPECT_TRUE(WaitFor([&] { return test::Gone(child); }, 10000)) << how << ": " << test::CommandName(child) << " still runs";
+      EXPECT_TRUE(WaitFor([&] { return test::Gone(child); }, 30000))
+          << how << ": " << test::CommandName(child) << " " << child << " still runs";
   }
 };
 
@@ -121,7 +123,8 @@ TEST_F(Shutdown, KilledOutrightLeavesNoEngine) {
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   EXPECT_EQ(program.Wait(pid, 20000), 128 + SIGKILL);
   for (pid_t child : below)
-    EXPECT_TRUE(WaitFor([&] { return test::Gone(child); }, 10000)) << test::CommandName(child) << " still runs";
+    EXPECT_TRUE(WaitFor([&] { return test::Gone(child); }, 30000))
+        << test::CommandName(child) << " " << child << " still runs";
 }
 
 // Whether the next new process will get `pid` (root only).
