@@ -2,23 +2,18 @@
 // window, a signal from the session or a service manager, Ctrl+C, or a kill
 // outright. Each leaves no engine, no web-view helper and no engine
 // configuration behind, and never takes an unrelated process with it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/processes.h"
-
-extern char** environ;
 
 namespace {
 
@@ -127,16 +122,6 @@ TEST_F(Shutdown, KilledOutrightLeavesNoEngine) {
         << test::CommandName(child) << " " << child << " still runs";
 }
 
-// Whether the next new process will get `pid` (root only).
-bool NextPidWillBe(pid_t pid) {
-  int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string last = std::to_string(pid - 1);
-  bool ok = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
-  close(fd);
-  return ok;
-}
-
 TEST_F(Shutdown, AnEngineThatEndsAtOnceTakesNobodyWithIt) {
   e2e::Program program;
   // An engine that leaves at once, as one does when another holds its socket.
@@ -151,23 +136,13 @@ TEST_F(Shutdown, AnEngineThatEndsAtOnceTakesNobodyWithIt) {
   ASSERT_TRUE(WaitFor([&] { return kill(engine, 0) != 0; })) << "the program reaped its engine";
 
   // An unrelated process takes the engine's id over.
-  pid_t unrelated = 0;
-  char sleep[] = "sleep", seconds[] = "600";
-  char* argv[] = {sleep, seconds, nullptr};
-  for (int attempt = 0; attempt < 5 && unrelated != engine && NextPidWillBe(engine); ++attempt) {
-    if (unrelated > 0) kill(unrelated, SIGKILL), waitpid(unrelated, nullptr, 0);
-    posix_spawn(&unrelated, "/bin/sleep", nullptr, nullptr, argv, environ);
-  }
+  pid_t unrelated = test::StartWithId(engine);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(program.Wait(pid, 20000), 0);
   EXPECT_NE(access(program.File("Everything.ini").c_str(), F_OK), 0);
-  bool heldTheId = unrelated == engine;
-  if (unrelated > 0) {
-    EXPECT_EQ(waitpid(unrelated, nullptr, WNOHANG), 0) << "the unrelated process still runs";
-    kill(unrelated, SIGKILL);
-    waitpid(unrelated, nullptr, 0);
-  }
-  if (!heldTheId) GTEST_SKIP() << "the engine's id could not be handed to another process here";
+  if (unrelated == 0) GTEST_SKIP() << "the engine's id could not be handed to another process here";
+  EXPECT_EQ(waitpid(unrelated, nullptr, WNOHANG), 0) << "the unrelated process still runs";
+  test::Reap(unrelated);
 }
 
 }  // namespace

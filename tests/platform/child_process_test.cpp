@@ -3,10 +3,8 @@
 // reaches another process that took its id over.
 #include "platform/system/child_process.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -20,8 +18,6 @@
 
 #include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
@@ -101,12 +97,6 @@ TEST(ChildProcess, TerminateEndsARunningChildOnce) {
   EXPECT_FALSE(sys::TerminateProcess(-1));
 }
 
-void Reap(pid_t pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-}
-
 // A program (a forked copy of this test) that starts a child from a worker
 // thread that then ends, reports the child's id and waits to be killed.
 pid_t StartOwner(pid_t* child) {
@@ -140,20 +130,9 @@ TEST(ChildProcess, EndsWithItsOwnerEvenKilledOutright) {
     kill(owner, signo);
     waitpid(owner, nullptr, 0);
     EXPECT_TRUE(WaitUntil([&] { return test::Gone(child); })) << signo;
-    Reap(child);
+    test::Reap(child);
   }
   prctl(PR_SET_CHILD_SUBREAPER, 0);
-}
-
-// Whether the next new process will get `pid` (root only: the kernel's
-// counter of the last id given is set for it).
-bool NextPidWillBe(pid_t pid) {
-  int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::string last = std::to_string(pid - 1);
-  bool ok = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
-  close(fd);
-  return ok;
 }
 
 TEST(ChildProcess, AnEndedChildsIdIsNeverSignalled) {
@@ -164,22 +143,11 @@ TEST(ChildProcess, AnEndedChildsIdIsNeverSignalled) {
   ASSERT_TRUE(WaitUntil([&] { return test::Gone(pid) && kill(pid, 0) != 0; })) << "reaped";
 
   // An unrelated process takes the id over.
-  pid_t unrelated = 0;
-  for (int attempt = 0; attempt < 5 && unrelated != pid; ++attempt) {
-    Reap(unrelated);
-    unrelated = 0;
-    if (!NextPidWillBe(pid)) break;
-    char sleep[] = "sleep", seconds[] = "600";
-    char* argv[] = {sleep, seconds, nullptr};
-    posix_spawn(&unrelated, "/bin/sleep", nullptr, nullptr, argv, environ);
-  }
+  pid_t unrelated = test::StartWithId(pid);
   EXPECT_FALSE(sys::TerminateProcess(pid));
-  if (unrelated != pid) {
-    Reap(unrelated);
-    GTEST_SKIP() << "the id could not be handed to another process here";
-  }
+  if (unrelated == 0) GTEST_SKIP() << "the id could not be handed to another process here";
   EXPECT_EQ(waitpid(unrelated, nullptr, WNOHANG), 0) << "the unrelated process still runs";
-  Reap(unrelated);
+  test::Reap(unrelated);
 }
 
 }  // namespace

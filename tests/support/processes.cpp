@@ -1,11 +1,18 @@
 #include "tests/support/processes.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+
+extern char** environ;
 
 namespace test {
 namespace {
@@ -24,6 +31,15 @@ bool Status(pid_t pid, char* state, pid_t* parent) {
   *state = text[close + 2];
   *parent = static_cast<pid_t>(std::atoi(text.c_str() + close + 4));
   return true;
+}
+
+bool NextIdWillBe(pid_t pid) {
+  int fd = open("/proc/sys/kernel/ns_last_pid", O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string last = std::to_string(pid - 1);
+  bool ok = write(fd, last.data(), last.size()) == static_cast<ssize_t>(last.size());
+  close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -63,6 +79,25 @@ std::vector<pid_t> Descendants(pid_t root) {
     }
   }
   return found;
+}
+
+pid_t StartWithId(pid_t pid) {
+  char sleep[] = "sleep", seconds[] = "600";
+  char* argv[] = {sleep, seconds, nullptr};
+  // Another process may take the id first on a busy machine: a few tries.
+  for (int attempt = 0; attempt < 5 && NextIdWillBe(pid); ++attempt) {
+    pid_t started = 0;
+    if (posix_spawn(&started, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) return 0;
+    if (started == pid) return started;
+    Reap(started);
+  }
+  return 0;
+}
+
+void Reap(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 }  // namespace test

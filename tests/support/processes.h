@@ -15,4 +15,12 @@ std::string CommandName(pid_t pid);
 // Its children, their children and so on.
 std::vector<pid_t> Descendants(pid_t root);
 
+// Starts an unrelated process ("sleep 600") with the id `pid`, as one that
+// took over the id of a process that has ended (root only: the kernel's
+// counter of the last id given is set for it). Its id, or 0 when that id
+// could not be had.
+pid_t StartWithId(pid_t pid);
+// Kills and reaps a child of this process; nothing for 0.
+void Reap(pid_t pid);
+
 }  // namespace test
