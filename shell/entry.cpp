@@ -24,10 +24,8 @@ const char kInstanceMarker[] = "rizezizivurad";
 int ProgramEntry() {
   InitAllGlobals();
   rt::AddExitCallback(FreeAllGlobals);
-  // 退出助手 does not destroy the main window: stop the engine on the way out.
-  rt::AddExitCallback([] {
-    if (SearchEngineProcessId != 0) StopSearchEngine();
-  });
+  // 退出助手 and the signals do not destroy the main window: stop the engine on the way out.
+  rt::AddExitCallback(StopSearchEngineAtExit);
   RegisterMainWindowHandlers();
   RegisterLoginWindowHandlers();
   RegisterChatPageHandlers();

@@ -7,7 +7,7 @@ TrayIconData* TrayIcon = nullptr;
 TrayBinding* TrayOwner = nullptr;
 rt::WindowProc SavedWindowProc = nullptr;
 unsigned TrayRefreshMessage = 0;
-int SearchEngineProcessId = 0;
+std::atomic<int> SearchEngineProcessId{0};
 rt::Text UserNickname;
 rt::Bytes UserAvatar;
 rt::Text LastLookupReply;

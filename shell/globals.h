@@ -1,6 +1,8 @@
 // The program's process-wide globals: created before the start-up routine,
 // destroyed by the exit callback.
 #pragma once
+#include <atomic>
+
 #include "chat/chat_view.h"
 #include "chat/chatbot_client.h"
 #include "platform/runtime/types.h"
@@ -14,7 +16,8 @@ extern TrayIconData* TrayIcon;
 extern TrayBinding* TrayOwner;
 extern rt::WindowProc SavedWindowProc;
 extern unsigned TrayRefreshMessage;
-extern int SearchEngineProcessId;
+// Written by the engine thread, read by the main thread.
+extern std::atomic<int> SearchEngineProcessId;
 extern rt::Text UserNickname;
 extern rt::Bytes UserAvatar;
 extern rt::Text LastLookupReply;

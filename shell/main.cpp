@@ -1,4 +1,4 @@
 #include "entry.h"
 #include "platform/runtime/app.h"
 
-int main(int argc, char** argv) { return rt::Run(argc, argv, ProgramEntry); }
+int main(int argc, char** argv) { rt::Run(argc, argv, ProgramEntry); }

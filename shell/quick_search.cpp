@@ -12,6 +12,7 @@
 #include "platform/runtime/msgbox.h"
 #include "platform/runtime/paths.h"
 #include "platform/system/admin.h"
+#include "platform/system/child_process.h"
 #include "platform/system/select_in_folder.h"
 #include "platform/system/shell_exec.h"
 #include "platform/system/terminate_process.h"
@@ -34,6 +35,7 @@ constexpr unsigned kErrorIcon = 16, kWarningIcon = 48;
 rt::Unit Main(const char* unit) { return rt::Unit(kMain, unit); }
 
 rt::Text DatabasePath() { return rt::ProgramDir() + "/Everything.db"; }
+rt::Text EngineConfigPath() { return rt::ProgramDir() + "/Everything.ini"; }
 
 void SetStatus(const rt::Text& text) { Main(kStatus).SetCaption(text); }
 
@@ -66,19 +68,25 @@ void ResultListThread() { SetupResultList(); }
 
 void StartSearchEngine() {
   std::string_view ini = res::Find("Everything.ini");
-  rt::WriteFile(rt::ProgramDir() + "/Everything.ini", rt::Bytes(ini.begin(), ini.end()));
-  SearchEngineProcessId = RunProcess(rt::ProgramDir() + "/main.dll", {"-startup"});
-  if (SearchEngineProcessId == 0) {
+  rt::WriteFile(EngineConfigPath(), rt::Bytes(ini.begin(), ini.end()));
+  int id = RunProcess(rt::ProgramDir() + "/main.dll", {"-startup"});
+  if (id == 0) {
     rt::MessageBox("搜索服务创建失败", kErrorIcon, "错误");
     rt::Exit(0);
   }
+  // An engine that has already ended (another one holds its socket) is not
+  // kept: there is nothing of ours to stop.
+  if (sys::ChildRunning(id)) SearchEngineProcessId = id;
 }
 
 void StopSearchEngine() {
   sdk::Everything_Exit();
-  TerminateProcessById(SearchEngineProcessId);
-  SearchEngineProcessId = 0;
-  rt::DeleteFile(rt::ProgramDir() + "/Everything.ini");
+  TerminateProcessById(SearchEngineProcessId.exchange(0));
+  rt::DeleteFile(EngineConfigPath());
+}
+
+void StopSearchEngineAtExit() {
+  if (SearchEngineProcessId != 0 || rt::FileExists(EngineConfigPath())) StopSearchEngine();
 }
 
 int RunProcess(const rt::Text& application, const std::vector<rt::Text>& arguments, const rt::Text& directory) {

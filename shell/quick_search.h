@@ -16,10 +16,14 @@ void ResultListThread();
 // Writes the engine's configuration and starts the engine; a start that
 // fails ends the program.
 void StartSearchEngine();
-// Starts `application` with `arguments` in `directory` (the application's
-// own folder when empty); the new process's id, or 0.
 // Tells the engine to exit, ends its process and deletes its configuration.
 void StopSearchEngine();
+// The same on the program's way out, when this run started the engine
+// (its configuration is there even when the engine itself ended at once).
+void StopSearchEngineAtExit();
+// Starts `application` with `arguments` in `directory` (the application's
+// own folder when empty); the new process's id, or 0. The process ends with
+// the program.
 int RunProcess(const rt::Text& application, const std::vector<rt::Text>& arguments, const rt::Text& directory = {});
 void SetupResultList();
 

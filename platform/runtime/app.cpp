@@ -15,10 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "exit_signals.h"
 #include "fatal.h"
 #include "paths.h"
 #include "platform/toolkit/style.h"
 #include "platform/toolkit/toolkit.h"
+#include "trace.h"
 #include "window_registry.h"
 
 namespace rt {
@@ -37,7 +39,7 @@ void ShowFatal(const std::string& message) {
 
 }  // namespace
 
-int Run(int argc, char** argv, int (*entry)()) {
+void Run(int argc, char** argv, int (*entry)()) {
   // The web view's renderer refuses to start sandboxed as root.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -47,7 +49,10 @@ int Run(int argc, char** argv, int (*entry)()) {
   if (chdir(ProgramDirUtf8().c_str()) != 0) FatalError("无法进入程序目录");
   SetFatalHandler(ShowFatal);
   tk::Startup();
-  return entry();
+  RouteExitSignals();
+  // A loop that ends by itself ends the program as the exit operation does:
+  // returning would tear the application object down under the web view.
+  Exit(entry());
 }
 
 void AddExitCallback(void (*callback)()) {
@@ -75,6 +80,7 @@ void Exit(int code) {
     callbacks = exitCallbacks;
   }
   for (auto cb : callbacks) cb();
+  Trace("exit " + std::to_string(code));
   std::fflush(nullptr);
   // Worker threads may still run; ending here keeps them from touching what
   // the exit callbacks freed.

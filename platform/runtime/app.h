@@ -7,9 +7,10 @@
 namespace rt {
 
 // Starts the runtime (application object, program directory as the current
-// directory, templates and resources ready), calls `entry` and returns its
-// result as the process's exit code.
-int Run(int argc, char** argv, int (*entry)());
+// directory, templates and resources ready), calls `entry` and ends the
+// program with its result through Exit. TERM, HUP and INT end it through Exit
+// as well.
+[[noreturn]] void Run(int argc, char** argv, int (*entry)());
 
 void AddExitCallback(void (*callback)());
 // Runs the message loop until WM_QUIT or until no loaded window is left.

@@ -1,6 +1,8 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -8,6 +10,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "paths.h"
 
@@ -57,14 +61,33 @@ bool WriteAll(int fd, const Bytes& data) {
   return true;
 }
 
+// Folder (with its "/", or empty) and name of a path.
+std::pair<std::string, std::string> SplitPath(const std::string& native) {
+  auto slash = native.rfind('/');
+  if (slash == std::string::npos) return {std::string(), native};
+  return {native.substr(0, slash + 1), native.substr(slash + 1)};
+}
+
+// Temporary files are named "." + name + ".tmp" + writer's id + "-" + count.
+std::string TemporaryPrefix(const std::string& base) { return "." + base + ".tmp"; }
+
+// The writer's id of a temporary file's name, or 0 when it is none of ours.
+pid_t TemporaryWriter(std::string_view name, std::string_view prefix) {
+  if (name.substr(0, prefix.size()) != prefix) return 0;
+  name.remove_prefix(prefix.size());
+  auto dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9 || dash + 1 == name.size()) return 0;
+  auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (!digits(name.substr(0, dash)) || !digits(name.substr(dash + 1))) return 0;
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
 // A new file beside `native`, created with the umask's permissions.
 int CreateTemporary(const std::string& native, std::string& tmp) {
   static std::atomic<unsigned> counter{0};
-  auto slash = native.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
+  auto [dir, base] = SplitPath(native);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = dir + "." + base + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    tmp = dir + TemporaryPrefix(base) + std::to_string(getpid()) + "-" + std::to_string(counter++);
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -143,6 +166,20 @@ bool WriteFile(const Text& file, const Bytes& data) {
   }
   SyncDirectoryOf(native);
   return true;
+}
+
+void RemoveStaleTemporaries(const Text& file) {
+  if (file.empty()) return;
+  auto [dir, base] = SplitPath(NativePath(file));
+  const std::string prefix = TemporaryPrefix(base);
+  DIR* folder = opendir(dir.empty() ? "." : dir.c_str());
+  if (!folder) return;
+  while (dirent* entry = readdir(folder)) {
+    pid_t writer = TemporaryWriter(entry->d_name, prefix);
+    if (writer <= 0 || writer == getpid()) continue;
+    if (kill(writer, 0) != 0 && errno == ESRCH) unlinkat(dirfd(folder), entry->d_name, 0);
+  }
+  closedir(folder);
 }
 
 bool DeleteFile(const Text& file) {

@@ -24,6 +24,9 @@ std::optional<Bytes> TryReadFile(const Text& file);
 // permissions and attributes. Refused for a read-only file. Nothing is left
 // behind on failure.
 bool WriteFile(const Text& file, const Bytes& data);
+// Deletes the temporary files that WriteFile left beside `file` in a process
+// that died during the write (its id no longer names a living process).
+void RemoveStaleTemporaries(const Text& file);
 // Refused for a directory or a read-only file.
 bool DeleteFile(const Text& file);
 // Read-only, hidden, system and archive are kept as the DOS attribute that

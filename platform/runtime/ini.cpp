@@ -1,8 +1,17 @@
 #include "ini.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "files.h"
+#include "paths.h"
 
 namespace rt {
 namespace {
@@ -59,11 +68,15 @@ bool NextLine(std::string_view s, std::size_t& pos, Line& line) {
   return true;
 }
 
+// Only LF ends a line for what follows: after a last line that ends in a
+// lone CR, a new entry still needs its own line.
+bool EndsInLf(std::string_view s, const Line& line) { return s[line.next - 1] == '\n'; }
+
 // Where a key stands in the first section of the given name.
 struct Place {
   bool sectionFound = false;
   std::size_t sectionEnd = 0;  // after the section's last non-blank line
-  bool sectionEndsLine = true;  // whether that line has its line end
+  bool sectionEndsLine = true;  // whether that line ends in LF
   bool keyFound = false;
   std::size_t valueBegin = 0;  // just after the key's "="
   std::size_t lineEnd = 0;
@@ -83,14 +96,14 @@ Place Find(std::string_view s, std::string_view section, std::string_view key) {
         if (SameName(Trim(text.substr(1, close - 1)), section)) {
           at.sectionFound = true;
           at.sectionEnd = line.next;
-          at.sectionEndsLine = line.next > line.end;
+          at.sectionEndsLine = EndsInLf(s, line);
         }
         continue;
       }
     }
     if (!at.sectionFound || text.empty()) continue;
     at.sectionEnd = line.next;
-    at.sectionEndsLine = line.next > line.end;
+    at.sectionEndsLine = EndsInLf(s, line);
     auto eq = text.find('=');
     if (eq != std::string_view::npos && SameName(Trim(text.substr(0, eq)), key)) {
       at.keyFound = true;
@@ -122,6 +135,50 @@ bool EndsWithBlankLine(std::string_view s) {
   return Trim(lf == std::string_view::npos ? s : s.substr(lf + 1)).empty();
 }
 
+// Where the write goes: a file that is a symbolic link is written in its
+// target's place, and the link stays. Empty for a loop of links.
+std::string WriteTarget(std::string native) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char target[4096];
+    ssize_t n = readlink(native.c_str(), target, sizeof target);
+    if (n < 0) return errno == EINVAL || errno == ENOENT ? native : std::string();
+    if (n == sizeof target) return {};
+    std::string next(target, static_cast<std::size_t>(n));
+    auto slash = native.rfind('/');
+    if (next.front() != '/' && slash != std::string::npos) next = native.substr(0, slash + 1) + next;
+    native = next;
+  }
+  return {};
+}
+
+// Writers of one file take turns: threads through a mutex, processes through
+// an advisory lock on the file's folder (the file itself is replaced by each
+// write, so a lock on it would not hold).
+class WriterTurn {
+ public:
+  explicit WriterTurn(const std::string& native) : guard_(threads_) {
+    auto slash = native.rfind('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A writer that never lets go does not hold the program up for ever.
+    for (int i = 0; fd_ >= 0 && i < kLockTries; ++i) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  ~WriterTurn() {
+    if (fd_ >= 0) close(fd_);
+  }
+  WriterTurn(const WriterTurn&) = delete;
+  WriterTurn& operator=(const WriterTurn&) = delete;
+
+ private:
+  static constexpr int kLockTries = 500;
+  static inline std::mutex threads_;
+  std::lock_guard<std::mutex> guard_;
+  int fd_ = -1;
+};
+
 }  // namespace
 
 Text ReadIni(const Text& file, const Text& section, const Text& key, const Text& defaultValue) {
@@ -142,8 +199,15 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
   std::string_view name = Trim(section);
   std::string_view entry = Trim(key);
   if (file.empty() || name.empty() || entry.empty()) return false;
+  std::string native = WriteTarget(NativePath(file));
+  if (native.empty()) return false;
+  const Text target = ProgramPath(native);
+  if (NativePath(target) != native) return false;  // a target no GBK path can name
+  WriterTurn turn(native);
+  // Temporary files of writers that died on the way go at the next write.
+  RemoveStaleTemporaries(target);
   // An existing file that cannot be read must not be replaced by one entry.
-  auto data = TryReadFile(file);
+  auto data = TryReadFile(target);
   if (!data) return false;
   std::string_view s(reinterpret_cast<const char*>(data->data()), data->size());
   // A value is one line: a line break in it would add entries of its own.
@@ -167,7 +231,7 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
     }
     out.append("[").append(name).append("]\r\n").append(entry).append("=").append(v).append("\r\n");
   }
-  return WriteFile(file, ToBytes(out));
+  return WriteFile(target, ToBytes(out));
 }
 
 }  // namespace rt

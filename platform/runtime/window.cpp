@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QJsonArray>
 #include <QMenu>
-#include <QWindow>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include "platform/toolkit/form_window.h"
 #include "resources/resources.h"
 #include "trace.h"
+#include "window_drag.h"
 #include "window_registry.h"
 #include "window_template.h"
 
@@ -103,8 +103,7 @@ std::intptr_t DefaultWindowProc(std::intptr_t hwnd, unsigned msg, std::uintptr_t
   LoadedWindow* w = FindByHandle(hwnd);
   if (!w) return 0;
   if (msg == kWmNcLButtonDown && wparam == kHtCaption) {
-    // Let the window manager move the borderless window with the pointer.
-    if (QWindow* native = w->form->windowHandle()) native->startSystemMove();
+    DragWindow(w->form);
     return 0;
   }
   if (msg == kWmGetIcon) return w->hwnd;  // the window's icon stands for itself

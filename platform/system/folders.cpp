@@ -1,5 +1,6 @@
 #include "folders.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/runtime/paths.h"
+#include "private_folder.h"
 
 namespace sys {
 
@@ -33,6 +35,18 @@ QString ShellDir() {
   QString shell = Env("SHELL", "/bin/sh");
   int cut = shell.lastIndexOf('/');
   return cut > 0 ? shell.left(cut) : QString("/");
+}
+
+// The temporary folder is the user's own, as a Windows user's is: the private
+// folder, or when none can be had, a fresh one of this run.
+std::string UserTemp() {
+  std::string dir = PrivateFolder();
+  if (!dir.empty()) return dir;
+  static const std::string fresh = [] {
+    std::string pattern = "/tmp/assistant-" + std::to_string(geteuid()) + "-XXXXXX";
+    return mkdtemp(pattern.data()) ? pattern : std::string();
+  }();
+  return fresh;
 }
 
 QString Resolve(const std::string& name) {
@@ -71,7 +85,7 @@ QString Resolve(const std::string& name) {
       {"commonmusic", [] { return QString("/usr/share/sounds"); }},
       {"commonpictures", [] { return QString("/usr/share/pixmaps"); }},
       {"commonvideo", [] { return QString("/usr/share"); }},
-      {"temp", [] { return Env("TMPDIR", "/tmp"); }},
+      {"temp", [] { return QString::fromStdString(UserTemp()); }},
       {"windir", [] { return QString("/usr"); }},
       {"system32", [] { return ShellDir(); }},
       {"userprofile", [] { return Home(); }},
@@ -95,7 +109,14 @@ rt::Text KnownFolder(const rt::Text& name) {
 }
 
 bool MakeFolders(const rt::Text& path) {
-  return QDir().mkpath(QString::fromStdString(rt::NativePath(path)));
+  std::string native = rt::NativePath(path);
+  if (native.empty()) return false;
+  // New folders are the user's own: they hold the transcript.
+  for (std::size_t at = native.find('/', 1); at != std::string::npos; at = native.find('/', at + 1))
+    mkdir(native.substr(0, at).c_str(), 0700);
+  mkdir(native.c_str(), 0700);
+  struct stat st {};
+  return stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 rt::Text HostName() {

@@ -7,12 +7,13 @@ namespace sys {
 
 // The folder that stands for a Windows special folder name ("AppData",
 // "My Music", "Temp", "Common Startup", ... compared without regard to ASCII
-// case) on this system: the XDG folder or its home equivalent, the temporary
-// folder (TMPDIR or /tmp) for "Temp". GBK, without a trailing "/"; "/" for the
-// system drive. Empty for a name it does not know.
+// case) on this system: the XDG folder or its home equivalent; for "Temp" a
+// folder of this user only (see PrivateFolder). GBK, without a trailing "/";
+// "/" for the system drive. Empty for a name it does not know.
 rt::Text KnownFolder(const rt::Text& name);
 
-// Creates every missing folder of `path` (GBK); false when one cannot be made.
+// Creates every missing folder of `path` (GBK), each with mode 0700; false
+// when the path is no folder afterwards.
 bool MakeFolders(const rt::Text& path);
 
 // The host name as the system reports it; empty when it cannot be read.

@@ -2,15 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
 
 #include "platform/codepage/codepage.h"
+#include "private_folder.h"
 
 namespace sys {
 namespace {
@@ -18,24 +17,21 @@ namespace {
 std::mutex lock;
 std::map<std::string, int> held;  // name -> descriptor whose lock this process holds
 
-// The lock file lives in the user's runtime directory, which only the user
-// can reach; the kernel drops the lock when the process dies.
+// The lock file lives in a folder only the user can reach; the kernel drops
+// the lock when the process dies. Without such a folder there is no lock,
+// and the program starts rather than never.
 std::string LockPath(const std::string& name) {
-  std::string dir;
-  if (const char* d = std::getenv("XDG_RUNTIME_DIR"); d && *d) {
-    dir = d;
-  } else {
-    dir = "/tmp/assistant-" + std::to_string(getuid());
-    mkdir(dir.c_str(), 0700);
-  }
-  return dir + "/" + name + ".lock";
+  std::string dir = PrivateFolder();
+  return dir.empty() ? std::string() : dir + "/" + name + ".lock";
 }
 
 // Takes the name's lock for this process; false when another process has it.
 bool Take(const std::string& name, bool* busy) {
   *busy = false;
   if (held.count(name)) return true;
-  int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  std::string path = LockPath(name);
+  if (path.empty()) return false;
+  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return false;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     close(fd);

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <thread>
 #include <string>
 #include <vector>
@@ -44,12 +43,6 @@ bool IsExecutableFile(const std::string& path) {
 
 }  // namespace
 
-int StartProcess(const rt::Text& program, const std::vector<rt::Text>& arguments, const rt::Text& directory) {
-  std::vector<std::string> args;
-  for (const auto& a : arguments) args.push_back(codepage::GbkToUtf8(a));
-  return Spawn(codepage::GbkToUtf8(program), args, codepage::GbkToUtf8(directory));
-}
-
 bool ShellOpen(const rt::Text& file, const rt::Text& parameters, const rt::Text& directory) {
   std::string path = codepage::GbkToUtf8(file);
   if (path.empty()) return false;
@@ -73,13 +66,5 @@ rt::Text UserName() {
   if (passwd* pw = getpwuid(geteuid())) return codepage::Utf8ToGbk(pw->pw_name);
   return {};
 }
-
-}  // namespace sys
-
-namespace sys {
-
-int CurrentProcessId() { return static_cast<int>(getpid()); }
-
-bool TerminateProcess(int pid) { return pid > 0 && kill(pid, SIGKILL) == 0; }
 
 }  // namespace sys

@@ -1,6 +1,6 @@
 #include "platform/system/terminate_process.h"
 
-#include "platform/system/shell_exec.h"
+#include "platform/system/child_process.h"
 
 bool TerminateProcessById(int processId, bool given) {
   return sys::TerminateProcess(given ? processId : GetOwnProcessId());

@@ -54,12 +54,15 @@ TEST(ReplaceTextPairs, FivePairsInOrderAndInputKept) {
 TEST(SpecialFolderPath, ProgramTempAndRoot) {
   EXPECT_EQ(chat::SpecialFolderPath(43), rt::ProgramDir() + "/");
   EXPECT_EQ(chat::SpecialFolderPath(42), "/");
-  const char* tmp = std::getenv("TMPDIR");
-  setenv("TMPDIR", "/var/tmp/chat", 1);
-  EXPECT_EQ(chat::SpecialFolderPath(35), "/var/tmp/chat/");
+  // The temporary folder is the user's own, not the shared one.
+  test::TempDir runtime;
+  const char* given = std::getenv("XDG_RUNTIME_DIR");
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  setenv("TMPDIR", "/var/tmp", 1);
+  EXPECT_EQ(chat::SpecialFolderPath(35), rt::ProgramPath(runtime.Path()) + "/");
   unsetenv("TMPDIR");
-  EXPECT_EQ(chat::SpecialFolderPath(35), "/tmp/");
-  if (tmp) setenv("TMPDIR", tmp, 1);
+  if (given) setenv("XDG_RUNTIME_DIR", given, 1);
+  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SpecialFolderPath, EveryNumberEndsInOneSlash) {
@@ -84,6 +87,7 @@ TEST(EnsureFolder, AppendsSlashAndCreatesParents) {
   struct stat st {};
   EXPECT_EQ(stat((dir.Path() + "/x/\xE4\xB8\xAD").c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u) << "the transcript's folder is the user's own";
   rt::Text slashed = rt::ProgramPath(dir.Path()) + "/y/";
   chat::EnsureFolder(slashed);
   EXPECT_EQ(slashed, rt::ProgramPath(dir.Path()) + "/y/");

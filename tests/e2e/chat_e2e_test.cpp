@@ -54,8 +54,8 @@ class Chat : public ::testing::Test {
     std::stringstream bytes;
     bytes << portrait.rdbuf();
     program.Write("portrait.png", bytes.str());
-    // The transcript's folder lies under the temporary folder: the program's own here.
-    program.Start({"TMPDIR=" + program.Dir()});
+    // The transcript's folder lies under the user's own runtime folder: the program's folder here.
+    program.Start({"XDG_RUNTIME_DIR=" + program.Dir()});
     window = program.WaitWindow("澄翎助手");
     ASSERT_NE(window, 0u);
     e2e::Pause(1500);

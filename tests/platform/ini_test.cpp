@@ -1,6 +1,8 @@
 #include "platform/runtime/ini.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include "platform/runtime/files.h"
 #include "tests/support/permission_checks.h"
@@ -156,6 +159,179 @@ TEST(Ini, WritesKeepEveryOtherByte) {
   EXPECT_FALSE(rt::WriteIni(f, "", "k", "1"));
   EXPECT_FALSE(rt::WriteIni(f, "s", " ", "1"));
   EXPECT_FALSE(rt::WriteIni("", "s", "k", "1"));
+}
+
+TEST(Ini, NewEntriesStartOnTheirOwnLine) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  // 张三 in GBK.
+  const std::string name = "\xD5\xC5\xC8\xFD";
+  struct Case {
+    const char* name;
+    std::string before;
+    const char* section;
+    const char* key;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"last line ends in a lone CR", "[sign up]\r\nID=" + name + "\r", "sign up", "TX",
+       "[sign up]\r\nID=" + name + "\r\r\nTX=/p/portrait.png\r\n"},
+      {"two lone CRs", "[sign up]\r\nID=" + name + "\r\r", "sign up", "TX",
+       "[sign up]\r\nID=" + name + "\r\r\r\nTX=/p/portrait.png\r\n"},
+      {"lone CR before a new section", "[sign up]\r\nID=" + name + "\r", "other", "TX",
+       "[sign up]\r\nID=" + name + "\r\r\n\r\n[other]\r\nTX=/p/portrait.png\r\n"},
+      {"section line ends in a lone CR", "[sign up]\r", "sign up", "TX", "[sign up]\r\r\nTX=/p/portrait.png\r\n"},
+      {"LF alone ends a line", "[sign up]\nID=" + name + "\n", "sign up", "TX",
+       "[sign up]\nID=" + name + "\nTX=/p/portrait.png\r\n"},
+  };
+  for (const auto& c : cases) {
+    Put(f, c.before);
+    ASSERT_TRUE(rt::WriteIni(f, c.section, c.key, "/p/portrait.png")) << c.name;
+    EXPECT_EQ(Get(f), c.want) << c.name;
+    EXPECT_EQ(rt::ReadIni(f, c.section, c.key), "/p/portrait.png") << c.name;
+  }
+  Put(f, cases[0].before);
+  ASSERT_TRUE(rt::WriteIni(f, "sign up", "TX", "/p/portrait.png"));
+  EXPECT_EQ(rt::ReadIni(f, "sign up", "ID"), name);
+}
+
+// Each writer adds keys of its own; a write that lost another's shows as a
+// missing key at the end.
+void WriteKeys(const std::string& file, const std::string& writer, int count) {
+  for (int i = 0; i < count; ++i) rt::WriteIni(file, "keys", writer + std::to_string(i), std::to_string(i));
+}
+
+void ExpectAllKeys(const std::string& file, const std::vector<std::string>& writers, int count) {
+  for (const auto& writer : writers)
+    for (int i = 0; i < count; ++i)
+      ASSERT_EQ(rt::ReadIni(file, "keys", writer + std::to_string(i)), std::to_string(i)) << writer << i;
+}
+
+TEST(Ini, TwoThreadsKeepEachOthersKeys) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  Put(f, "[Lumvale helper]\r\nskin=skin_a\r\n");
+  constexpr int kRounds = 150;
+  std::thread skin([&] { WriteKeys(f, "skin", kRounds); });
+  std::thread account([&] { WriteKeys(f, "ID", kRounds); });
+  skin.join();
+  account.join();
+  ExpectAllKeys(f, {"skin", "ID"}, kRounds);
+  EXPECT_EQ(rt::ReadIni(f, "Lumvale helper", "skin"), "skin_a");
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"lvconfig.ini"});
+}
+
+TEST(Ini, TwoProcessesKeepEachOthersKeys) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  Put(f, "[Lumvale helper]\r\nskin=skin_a\r\n");
+  constexpr int kRounds = 100;
+  std::vector<pid_t> writers;
+  for (const char* writer : {"first", "second"}) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      WriteKeys(f, writer, kRounds);
+      _exit(0);
+    }
+    writers.push_back(pid);
+  }
+  for (pid_t pid : writers) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  ExpectAllKeys(f, {"first", "second"}, kRounds);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"lvconfig.ini"});
+}
+
+// A writer killed during a write leaves its temporary file; the next write
+// takes it away, and only files of writers that are gone.
+TEST(Ini, TemporariesOfDeadWritersGoAtTheNextWrite) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  Put(f, "[s]\r\nk=old\r\n");
+  for (int kill9 = 0; kill9 < 20; ++kill9) {
+    pid_t writer = fork();
+    if (writer == 0) {
+      for (int i = 0;; ++i) rt::WriteIni(f, "s", "k", "v" + std::to_string(i % 2) + std::string(4096, 'x'));
+    }
+    usleep(static_cast<useconds_t>(2000 + kill9 * 700));
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    ASSERT_TRUE(rt::WriteIni(f, "s", "n", std::to_string(kill9)));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"lvconfig.ini"}) << kill9;
+  }
+  EXPECT_EQ(rt::ReadIni(f, "s", "n"), "19");
+
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = std::to_string(gone), living = std::to_string(getppid()), own = std::to_string(getpid());
+  const std::vector<std::string> kept = {
+      ".lvconfig.ini.tmp" + living + "-1",  // a writer still at work
+      ".lvconfig.ini.tmp" + own + "-2",     // this process's own
+      ".lvconfig.ini.tmpabc-1",             // not a writer's id
+      ".lvconfig.ini.tmp" + dead + "-",     // no count
+      ".lvconfig.ini.tmp" + dead + "-1x",   // more than a count
+      ".other.ini.tmp" + dead + "-1",       // another file's
+      "lvconfig.ini.tmp" + dead + "-1",     // not hidden: not ours
+      "victim",
+  };
+  for (const auto& name : kept) Put(dir.File(name), "x");
+  Put(dir.File("victim"), "keep");
+  Put(dir.File(".lvconfig.ini.tmp" + dead + "-3"), "half a write");
+  symlink(dir.File("victim").c_str(), dir.File(".lvconfig.ini.tmp" + dead + "-4").c_str());
+  mkdir(dir.File(".lvconfig.ini.tmp" + dead + "-5").c_str(), 0700);
+  ASSERT_TRUE(rt::WriteIni(f, "s", "k", "new"));
+  std::vector<std::string> want = kept;
+  want.push_back(".lvconfig.ini.tmp" + dead + "-5");  // a folder is never ours
+  want.push_back("lvconfig.ini");
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(Names(dir.Path()), want);
+  EXPECT_EQ(Get(dir.File("victim")), "keep");
+}
+
+// A configuration file that is a symbolic link stays one; the text changes
+// where it points.
+TEST(Ini, SymbolicLinksAreWrittenThrough) {
+  test::TempDir dir;
+  mkdir(dir.File("real").c_str(), 0700);
+  mkdir(dir.File("prog").c_str(), 0700);
+  const std::string link = dir.File("prog/lvconfig.ini");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link -> its text
+    std::string target;                                    // the file written, empty for none
+  };
+  const Case cases[] = {
+      {"absolute", {{link, dir.File("real/a.ini")}}, dir.File("real/a.ini")},
+      {"relative to the link's folder", {{link, "../real/b.ini"}}, dir.File("real/b.ini")},
+      {"a chain of links",
+       {{link, dir.File("real/hop")}, {dir.File("real/hop"), "c.ini"}},
+       dir.File("real/c.ini")},
+      {"to a file not there yet", {{link, dir.File("real/new.ini")}}, dir.File("real/new.ini")},
+      {"a loop", {{link, dir.File("prog/loop")}, {dir.File("prog/loop"), link}}, ""},
+  };
+  for (const auto& c : cases) {
+    for (const auto& [from, to] : c.links) {
+      unlink(from.c_str());
+      ASSERT_EQ(symlink(to.c_str(), from.c_str()), 0) << c.name;
+    }
+    if (c.target.empty()) {
+      EXPECT_FALSE(rt::WriteIni(link, "sign up", "TX", "/p/portrait.png")) << c.name;
+    } else {
+      if (std::string(c.name) != "to a file not there yet") Put(c.target, "[sign up]\r\nID=nick\r\n");
+      ASSERT_TRUE(rt::WriteIni(link, "sign up", "TX", "/p/portrait.png")) << c.name;
+      EXPECT_EQ(rt::ReadIni(link, "sign up", "TX"), "/p/portrait.png") << c.name;
+      EXPECT_NE(Get(c.target).find("TX=/p/portrait.png\r\n"), std::string::npos) << c.name;
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name << ": the link stays a link";
+    for (const auto& [from, to] : c.links) unlink(from.c_str());
+  }
+  EXPECT_EQ(Names(dir.File("prog")), std::vector<std::string>{}) << "no temporary file beside the link";
+  EXPECT_EQ(Names(dir.File("real")), (std::vector<std::string>{"a.ini", "b.ini", "c.ini", "new.ini"}));
 }
 
 TEST(Ini, ReadOnlyFolder) {

@@ -476,5 +476,5 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   programDir = std::make_unique<test::TempDir>();
   setenv("ASSISTANT_PROGRAM_DIR", programDir->Path().c_str(), 1);
-  return rt::Run(argc, argv, RunTests);
+  rt::Run(argc, argv, RunTests);
 }

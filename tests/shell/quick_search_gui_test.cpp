@@ -62,7 +62,8 @@ class QuickSearchTest : public ::testing::Test {
     setenv("PATH", (dir->Path() + ":" + getenv("PATH")).c_str(), 1);
     std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
         << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[sign up]\r\nID=tester\r\n[search]\r\nhost=127.0.0.1:9\r\n";
-    std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
+    // An engine that keeps running (it ends with this test).
+    std::ofstream(dir->File("main.dll")) << "#!/bin/sh\nexec sleep 600\n";
     chmod(dir->File("main.dll").c_str(), 0755);
     // The desktop's opener notes what it was given.
     std::ofstream(dir->File("xdg-open")) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << dir->File("opened") << "'\n";

@@ -1,0 +1,94 @@
+// Dragging the borderless windows by their body: a left-button drag moves
+// the window with the pointer; any other press leaves it where it is, also
+// when the pointer moves on afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/e2e.h"
+
+namespace {
+
+// 小林 in GBK, as the program keeps its configuration.
+const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=\xd0\xa1\xc1\xd6\r\n";
+
+void MoveTo(int x, int y) { e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+
+// The pointer wanders off in small steps, as a hand moves it.
+void Wander(int x, int y, int buttonHeld) {
+  for (int step = 1; step <= 10; ++step) {
+    MoveTo(x + step * 8, y + step * 5);
+    e2e::Pause(30);
+  }
+  if (buttonHeld) e2e::Run("xdotool mouseup " + std::to_string(buttonHeld));
+  e2e::Pause(500);
+}
+
+class WindowDrag : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+  }
+};
+
+TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
+  struct Window {
+    const char* name;
+    const char* config;
+    const char* title;
+    int x, y;  // a point of the body that starts a drag
+  };
+  const Window windows[] = {
+      {"login", "", "登录", 190, 20},
+      {"main", kAccount, "澄翎助手", 640, 330},  // the home page's empty background
+  };
+  struct Press {
+    const char* name;
+    const char* xdotool;  // what the hand does at the point
+    int heldButton;       // released after the wander, 0 when none
+    bool moves;
+  };
+  const Press presses[] = {
+      {"right click", "click 3", 0, false},
+      {"middle click", "click 2", 0, false},
+      {"very short left click", "click 1", 0, false},
+      {"right button held", "mousedown 3", 3, false},
+      {"left button held", "mousedown 1", 1, true},
+  };
+  for (const auto& w : windows) {
+    e2e::Program program;
+    program.Write("lvconfig.ini", w.config);
+    program.Start();
+    unsigned long window = program.WaitWindow(w.title);
+    ASSERT_NE(window, 0u) << w.name;
+    e2e::Pause(1500);
+    for (const auto& p : presses) {
+      const std::string what = std::string(w.name) + ", " + p.name;
+      const e2e::Rect before = e2e::Geometry(window);
+      const int x = before.x + w.x, y = before.y + w.y;
+      MoveTo(x, y);
+      e2e::Pause(200);
+      e2e::Run("xdotool " + std::string(p.xdotool));
+      e2e::Pause(200);
+      Wander(x, y, p.heldButton);
+      const e2e::Rect after = e2e::Geometry(window);
+      if (p.moves) {
+        EXPECT_EQ(after.x - before.x, 80) << what;
+        EXPECT_EQ(after.y - before.y, 50) << what;
+      } else {
+        EXPECT_EQ(after.x, before.x) << what;
+        EXPECT_EQ(after.y, before.y) << what;
+      }
+      if (std::string(p.name) == "right click") e2e::Screenshot(std::string("drag-") + w.name + "-after-right-click");
+      // Nothing is stuck to the pointer afterwards either.
+      MoveTo(after.x + w.x + 150, after.y + w.y + 100);
+      e2e::Pause(400);
+      const e2e::Rect later = e2e::Geometry(window);
+      EXPECT_EQ(later.x, after.x) << what << ", pointer moved on";
+      EXPECT_EQ(later.y, after.y) << what << ", pointer moved on";
+    }
+    e2e::Screenshot(std::string("drag-") + w.name + "-after-left-drag");
+  }
+}
+
+}  // namespace
