@@ -19,8 +19,12 @@ bool RecordHtml(ByteView field, rt::Text& html) {
   return html.size() <= kMaxRecordHtml;
 }
 
+bool DecodeBudget::Covers(std::uint64_t passes, std::uint64_t bytes) const {
+  return passes == 0 || bytes <= left_ / passes;
+}
+
 bool DecodeBudget::Spend(std::uint64_t passes, std::uint64_t bytes) {
-  if (passes != 0 && bytes > left_ / passes) return false;
+  if (!Covers(passes, bytes)) return false;
   left_ -= passes * bytes;
   return true;
 }
@@ -52,6 +56,8 @@ FilesCheck CollectFiles(ByteView field, std::string_view separator, int count, c
 
 bool PlaceFiles(GuardedText& html, rt::Text folder, const RecordFiles& files, bool withExtension,
                 DecodeBudget& budget) {
+  // What the HTML holds now already tells most records that are too much.
+  if (!budget.Covers(files.files.size() * (files.ids.empty() ? 1 : 2), html.Size())) return false;
   EnsureFolder(folder);
   const rt::Text stamp = TimestampText();
   std::vector<rt::Text> names;

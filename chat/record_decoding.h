@@ -27,6 +27,8 @@ class DecodeBudget {
  public:
   // False, and nothing spent, when `passes` over `bytes` would exceed what is left.
   bool Spend(std::uint64_t passes, std::uint64_t bytes);
+  // Whether that much is still left, spending nothing.
+  bool Covers(std::uint64_t passes, std::uint64_t bytes) const;
   // One replacement over `html`, paid for; false, with `html` unchanged,
   // when over budget or when the result would pass kMaxDecodedHtml.
   bool Replace(GuardedText& html, const TextPair& pair);

@@ -15,9 +15,7 @@
 #include "chat/chat_view.h"
 #include "chat/chat_view_globals.h"
 #include "chat/packed_texts.h"
-#include "chat/transcript_page.h"
-#include "platform/runtime/paths.h"
-#include "tests/chat/record_builder.h"
+#include "tests/chat/packed_records.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -31,28 +29,12 @@ const std::string kPicSep(chat::kPictureSeparator);
 
 class PackedMessageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    chat::InitChatViewGlobals();
-    chat::ChatViewOptions options;
-    options.resourceFolder = Folder();
-    view.Setup(rt::Unit(""), options);
-    before = records::FilesUnder(dir.Path());
-  }
+  void SetUp() override { chat::InitChatViewGlobals(); }
   void TearDown() override { chat::FreeChatViewGlobals(); }
 
-  rt::Text Folder() const { return rt::ProgramPath(dir.Path()) + "/res/"; }
-  std::string Page() const { return test::Get(dir.File("res/msg")); }
-  std::string Body() const {
-    std::string page = Page(), head = chat::kPageHeader, tail = chat::kPageTail;
-    return page.substr(head.size(), page.size() - head.size() - tail.size());
-  }
-  // Paths of the files decoding added, by name relative to the test folder.
-  std::set<std::string> NewFiles() const {
-    std::set<std::string> added;
-    for (const std::string& name : records::FilesUnder(dir.Path()))
-      if (!before.count(name)) added.insert(name);
-    return added;
-  }
+  rt::Text Folder() const { return res.Folder(); }
+  std::string Body() const { return res.Body(); }
+  std::set<std::string> NewFiles() const { return res.Added(); }
   bool Show(const std::string& record, int& error) {
     rt::Bytes bytes = Bytes(record);
     return view.ShowMessage(&bytes, nullptr, error);
@@ -63,8 +45,8 @@ class PackedMessageTest : public ::testing::Test {
   }
 
   test::TempDir dir;
-  chat::ChatView view;
-  std::set<std::string> before;
+  records::FolderView res{dir, "res"};
+  chat::ChatView& view = res.view;
 };
 
 // The names of the files that `html` shows, in order.
@@ -272,10 +254,10 @@ TEST_F(PackedMessageTest, VoiceMessages) {
     std::string added;
     for (const std::string& f : now)
       if (!had.count(f)) added = f;
-    EXPECT_TRUE(std::regex_match(added, std::regex("res/[0-9]+(_[0-9]+)?" + std::regex_replace(c.extension, std::regex("\\."), "\\."))))
+    EXPECT_TRUE(std::regex_match(added, std::regex("[0-9]+(_[0-9]+)?" + std::regex_replace(c.extension, std::regex("\\."), "\\."))))
         << c.name << ": " << added;
-    EXPECT_EQ(test::Get(dir.File(added)), "RIFF....WAVE") << c.name;
-    EXPECT_EQ(html.find(rt::ProgramPath(dir.File(added))) != std::string::npos, c.htmlNamesIt) << c.name << html;
+    EXPECT_EQ(test::Get(Folder() + added), "RIFF....WAVE") << c.name;
+    EXPECT_EQ(html.find(Folder() + added) != std::string::npos, c.htmlNamesIt) << c.name << html;
   }
 }
 
@@ -299,18 +281,15 @@ TEST_F(PackedMessageTest, Summaries) {
       {"script in a message", "<script>alert(1)</script>text", false, "text"},
   };
   for (const Case& c : cases) {
-    chat::ChatView fresh;
-    chat::ChatViewOptions options;
-    options.resourceFolder = Folder();
-    fresh.Setup(rt::Unit(""), options);
+    records::FolderView fresh(dir, "summary");
     const std::string record = records::PictureMessage(c.html, {});
     int error = 99;
     if (c.countFirst) {
       rt::Bytes bytes = Bytes(record);
-      fresh.DecodePackedMessage(bytes, error);
+      fresh.view.DecodePackedMessage(bytes, error);
     }
     rt::Bytes bytes = Bytes(record);
-    EXPECT_EQ(fresh.DecodePackedMessage(bytes, error, true, false), c.summary) << c.name;
+    EXPECT_EQ(fresh.view.DecodePackedMessage(bytes, error, true, false), c.summary) << c.name;
     EXPECT_EQ(error, -1) << c.name;
   }
 }
@@ -409,7 +388,7 @@ TEST_F(PackedMessageTest, RecordsOf200MegabytesStayWithinTwiceTheirSize) {
   // The sound came through whole.
   std::set<std::string> added = NewFiles();
   ASSERT_EQ(added.size(), 1u);
-  EXPECT_EQ(std::filesystem::file_size(dir.File(*added.begin())), kBig);
+  EXPECT_EQ(std::filesystem::file_size(Folder() + *added.begin()), kBig);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Builds packed messages and history records as a sender would, with the
-// digest computed here (not by the code under test), and looks at the files
-// a view's folder holds.
+// digest computed here (not by the code under test), and a transcript view
+// set up in a folder of its own whose files a test can look at.
 #pragma once
 #include <openssl/evp.h>
 
@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "chat/chat_view.h"
 #include "chat/packed_format.h"
+#include "chat/transcript_page.h"
+#include "platform/runtime/paths.h"
 #include "platform/runtime/types.h"
+#include "tests/support/temp_dir.h"
 
 namespace records {
 
@@ -86,5 +90,36 @@ inline std::set<std::string> FilesUnder(const std::string& dir) {
     names.insert(std::filesystem::relative(it->path(), dir).string());
   return names;
 }
+
+// A view whose resource folder is `name` under `dir`.
+class FolderView {
+ public:
+  FolderView(const test::TempDir& dir, const std::string& name, chat::ChatViewOptions options = {})
+      : path_(dir.File(name)) {
+    options.resourceFolder = Folder();
+    view.Setup(rt::Unit(""), options);
+    setup_ = FilesUnder(path_);
+  }
+  rt::Text Folder() const { return rt::ProgramPath(path_) + "/"; }
+  std::string Page() const { return test::Get(path_ + "/msg"); }
+  std::string Body() const {
+    std::string page = Page(), head = chat::kPageHeader, tail = chat::kPageTail;
+    if (page.size() < head.size() + tail.size()) return "<no page>";
+    return page.substr(head.size(), page.size() - head.size() - tail.size());
+  }
+  // The files decoding added to the folder, by name.
+  std::set<std::string> Added() const {
+    std::set<std::string> added;
+    for (const std::string& name : FilesUnder(path_))
+      if (!setup_.count(name)) added.insert(name);
+    return added;
+  }
+
+  chat::ChatView view;
+
+ private:
+  std::string path_;
+  std::set<std::string> setup_;
+};
 
 }  // namespace records
