@@ -91,13 +91,14 @@ inline std::set<std::string> FilesUnder(const std::string& dir) {
   return names;
 }
 
-// A view whose resource folder is `name` under `dir`.
+// A view whose resource folder is `name` under `dir`, shown by `browser`.
 class FolderView {
  public:
-  FolderView(const test::TempDir& dir, const std::string& name, chat::ChatViewOptions options = {})
+  FolderView(const test::TempDir& dir, const std::string& name, chat::ChatViewOptions options = {},
+             const rt::Unit& browser = rt::Unit(""))
       : path_(dir.File(name)) {
     options.resourceFolder = Folder();
-    view.Setup(rt::Unit(""), options);
+    view.Setup(browser, options);
     setup_ = FilesUnder(path_);
   }
   rt::Text Folder() const { return rt::ProgramPath(path_) + "/"; }
