@@ -43,18 +43,18 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& pictureFol
   std::vector<ByteView> fields;
   int error = CheckRecord(record, {kHistoryTag}, 8, fields);
   if (error != -1) return error;
-  if (!RecordHtml(fields[1], text)) return kHistoryTooLarge;
+  rt::Text pictureCount, soundCount;
+  if (!RecordText(fields[1], text) || !RecordText(fields[2], pictureCount) || !RecordText(fields[4], soundCount))
+    return kHistoryTooLarge;
   text = Slashes(text);
   if (!keepWholePage && services::FindText(text, kBackgroundStart, 0) != rt::Text::npos)
     text = services::TextBetween(text, "<body>\r\n", "</body>", 0, true);
   GuardedText html(text);
 
-  const int pictureCount = ReadCount(PieceText(fields[2]));
-  const int soundCount = ReadCount(PieceText(fields[4]));
-  if (pictureCount > 0) {
+  if (const int count = ReadCount(pictureCount); count > 0) {
     RecordFiles pictures;
     const MarkerPair ids{"<A href=\"ckdt://{", "}/\""};
-    switch (CollectFiles(fields[3], kPictureSeparator, pictureCount, html.Text(),
+    switch (CollectFiles(fields[3], kPictureSeparator, count, html.Text(),
                          {"px\" border=0 src=\"file:///", "\">"}, &ids, pictures)) {
       case FilesCheck::kCount: return kHistoryPictureCount;
       case FilesCheck::kReferences: return kHistoryPictureLinks;
@@ -62,9 +62,9 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& pictureFol
     }
     if (!PlaceFiles(html, pictureFolder, pictures, false, budget)) return kHistoryTooLarge;
   }
-  if (soundCount > 0) {
+  if (const int count = ReadCount(soundCount); count > 0) {
     RecordFiles sounds;
-    switch (CollectFiles(fields[5], kSoundSeparator, soundCount, html.Text(), {"width=280 src=", " loop="}, nullptr,
+    switch (CollectFiles(fields[5], kSoundSeparator, count, html.Text(), {"width=280 src=", " loop="}, nullptr,
                          sounds)) {
       case FilesCheck::kCount: return kHistorySoundCount;
       case FilesCheck::kReferences: return kHistorySoundPaths;

@@ -82,6 +82,11 @@ rt::Text PieceText(ByteView piece) {
   return rt::Text(reinterpret_cast<const char*>(piece.data()), n);
 }
 
+bool TextIs(ByteView piece, std::string_view text) {
+  return piece.size() >= text.size() && std::memcmp(piece.data(), text.data(), text.size()) == 0 &&
+         (piece.size() == text.size() || piece[text.size()] == 0);
+}
+
 int ReadCount(const rt::Text& text) {
   std::size_t i = 0, length = 0;
   auto next = [&] { return i < text.size() ? FoldedAt(text, i, length) : '\0'; };
@@ -100,13 +105,12 @@ int CheckRecord(ByteView record, std::initializer_list<std::string_view> tags, s
                 std::vector<ByteView>& fields) {
   fields = SplitBytes(record, kFieldSeparator);
   if (fields.empty()) return 1;
-  const rt::Text tag = PieceText(fields[0]);
-  if (std::find(tags.begin(), tags.end(), tag) == tags.end()) return 2;
+  if (std::none_of(tags.begin(), tags.end(), [&](std::string_view tag) { return TextIs(fields[0], tag); })) return 2;
   if (fields.size() != fieldCount) return 3;
   const ByteView& last = fields[fieldCount - 2];
   ByteView signedPart = record.first(static_cast<std::size_t>(last.data() - record.data()) + last.size());
   const rt::Text digest = Md5Hex(signedPart);
-  if (digest.empty() || PieceText(fields.back()) != digest) return 4;
+  if (digest.empty() || !TextIs(fields.back(), digest)) return 4;
   return -1;
 }
 

@@ -41,6 +41,8 @@ rt::Text Md5Hex(ByteView data, bool upperCase = false, bool shortForm = false);
 std::vector<ByteView> SplitBytes(ByteView data, std::string_view separator);
 // A piece read as text: up to its first zero byte.
 rt::Text PieceText(ByteView piece);
+// Whether the piece read as text is `text`; nothing is copied.
+bool TextIs(ByteView piece, std::string_view text);
 
 // A count field as a decimal integer: full-width forms count as ASCII, then
 // leading blanks, an optional sign and the leading digits; 0 without a

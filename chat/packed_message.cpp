@@ -21,11 +21,12 @@ const MarkerPair kIdMarkers{"<A href=\"ckdt://{", "}/\""};
 const MarkerPair kShownPathMarkers{"px\" border=0 src=\"file:///", "\">"};
 const MarkerPair kShownIdMarkers{"<A href=\"ckdt://{", "}/\" target=_blank><IMG"};
 
-// A packed record whose checks passed: its fields and its HTML.
+// A packed record whose checks passed: its fields, its HTML and its field 3
+// (the picture count or the sender's file name).
 struct CheckedMessage {
   std::vector<ByteView> fields;
   bool pictures = false;
-  rt::Text html;
+  rt::Text html, third;
 };
 
 int CheckMessage(rt::Bytes& record, CheckedMessage& message) {
@@ -33,14 +34,15 @@ int CheckMessage(rt::Bytes& record, CheckedMessage& message) {
   record = DecodePackedData(record, kTransformKey);
   int error = CheckRecord(record, {kPictureTag, kVoiceTag}, 5, message.fields);
   if (error != -1) return error;
-  message.pictures = PieceText(message.fields[0]) == kPictureTag;
-  return RecordHtml(message.fields[1], message.html) ? -1 : kPackedTooLarge;
+  message.pictures = TextIs(message.fields[0], kPictureTag);
+  bool bounded = RecordText(message.fields[1], message.html) && RecordText(message.fields[2], message.third);
+  return bounded ? -1 : kPackedTooLarge;
 }
 
 // Writes the pictures and points the HTML at them; an error code or -1.
 int PlacePictures(const CheckedMessage& message, GuardedText& html, const rt::Text& folder, MarkerPair paths,
                   MarkerPair ids, DecodeBudget& budget) {
-  int count = ReadCount(PieceText(message.fields[2]));
+  int count = ReadCount(message.third);
   if (count <= 0) return -1;
   RecordFiles files;
   switch (CollectFiles(message.fields[3], kPictureSeparator, count, html.Text(), paths, &ids, files)) {
@@ -54,7 +56,7 @@ int PlacePictures(const CheckedMessage& message, GuardedText& html, const rt::Te
 // Writes the sound as `folder` + timestamp + the extension of the sender's
 // file name and puts its name in place of the sender's in the HTML.
 bool PlaceSound(const CheckedMessage& message, GuardedText& html, const rt::Text& folder, DecodeBudget& budget) {
-  const rt::Text sender = PieceText(message.fields[2]);
+  const rt::Text& sender = message.third;
   rt::Text name = FreeResourceName(folder + TimestampText(), FileExtension(sender));
   if (name.empty()) return true;
   if (!budget.Replace(html, {sender, name})) return false;

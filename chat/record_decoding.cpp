@@ -14,9 +14,9 @@ constexpr int kMaxSuffix = 1000;
 
 }  // namespace
 
-bool RecordHtml(ByteView field, rt::Text& html) {
-  html = PieceText(field.first(std::min(field.size(), kMaxRecordHtml + 1)));
-  return html.size() <= kMaxRecordHtml;
+bool RecordText(ByteView field, rt::Text& text) {
+  text = PieceText(field.first(std::min(field.size(), kMaxRecordText + 1)));
+  return text.size() <= kMaxRecordText;
 }
 
 bool DecodeBudget::Covers(std::uint64_t passes, std::uint64_t bytes) const {

@@ -10,14 +10,15 @@
 
 namespace chat {
 
-// The HTML of one record that decoding takes, and what it may grow to as
-// file names replace the paths in it.
-inline constexpr std::size_t kMaxRecordHtml = 8u << 20;
-inline constexpr std::size_t kMaxDecodedHtml = 4 * kMaxRecordHtml;
+// A text field of one record that decoding takes (the HTML, a count, the
+// sender's file name), and what the HTML may grow to as file names replace
+// the paths in it.
+inline constexpr std::size_t kMaxRecordText = 8u << 20;
+inline constexpr std::size_t kMaxDecodedHtml = 4 * kMaxRecordText;
 
-// The HTML field of a record as text; false when it is longer than
-// kMaxRecordHtml (it is not copied then).
-bool RecordHtml(ByteView field, rt::Text& html);
+// A text field of a record; false when it is longer than kMaxRecordText
+// (it is not copied whole then).
+bool RecordText(ByteView field, rt::Text& text);
 
 // Decoding replaces each file's path and id across the whole HTML, one pass
 // per replacement, and an import rewrites the page once per record. One call

@@ -98,6 +98,19 @@ TEST(PackedFormat, PieceTextEndsAtTheFirstZeroByte) {
   EXPECT_EQ(chat::PieceText(View("")), "");
 }
 
+TEST(PackedFormat, TextIsComparesUpToTheFirstZeroByte) {
+  struct Case {
+    std::string_view piece, text;
+    bool same;
+  } cases[] = {
+      {"%tp%", "%tp%", true},          {std::string_view("%tp%\0x", 6), "%tp%", true},
+      {"%tp%x", "%tp%", false},        {"%tp", "%tp%", false},
+      {"%TP%", "%tp%", false},         {"", "", true},
+      {std::string_view("\0", 1), "", true}, {"a", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chat::TextIs(View(c.piece), c.text), c.same) << c.piece;
+}
+
 TEST(PackedFormat, ReadCount) {
   struct Case {
     const char* text;
