@@ -61,17 +61,15 @@ bool PlaceFiles(GuardedText& html, rt::Text folder, const RecordFiles& files, bo
   EnsureFolder(folder);
   const rt::Text stamp = TimestampText();
   std::vector<rt::Text> names;
-  GuardedText placed = html;
   for (std::size_t i = 0; i < files.files.size(); ++i) {
     const rt::Text extension = withExtension ? FileExtension(files.paths[i]) : rt::Text();
     names.push_back(FreeResourceName(folder + stamp + std::to_string(i + 1), extension));
     if (names.back().empty()) continue;
-    if (!budget.Replace(placed, {files.paths[i], names.back()})) return false;
-    if (!files.ids.empty() && !budget.Replace(placed, {files.ids[i], names.back()})) return false;
+    if (!budget.Replace(html, {files.paths[i], names.back()})) return false;
+    if (!files.ids.empty() && !budget.Replace(html, {files.ids[i], names.back()})) return false;
   }
   for (std::size_t i = 0; i < names.size(); ++i)
     if (!names[i].empty()) WriteResource(names[i], files.files[i]);
-  html = std::move(placed);
   return true;
 }
 

@@ -68,7 +68,8 @@ FilesCheck CollectFiles(ByteView field, std::string_view separator, int count, c
 // Names file i `folder` + timestamp + i (+ the extension of path i with
 // `withExtension`), replaces in `html` every occurrence of path i and then of
 // id i by that name, and, once every replacement is paid for, writes the
-// files. False, with nothing written, when over budget.
+// files. False, with nothing written and `html` of no further use, when over
+// budget.
 bool PlaceFiles(GuardedText& html, rt::Text folder, const RecordFiles& files, bool withExtension,
                 DecodeBudget& budget);
 
