@@ -50,6 +50,18 @@ class ChatView {
   void ScrollToBottom(int limitMs = 50);
   rt::Text GetResourceFolder() const { return ResourceFolder; }
 
+  // Packed rich messages and transcript histories; error codes in
+  // packed_message.h and history_record.h, -1 on success.
+  // Appends either an HTML fragment or a packed record, exactly one of them.
+  bool ShowMessage(rt::Bytes* record, rt::Text* html, int& error);
+  // The record's HTML pointing at the files it wrote, or its plain-text summary.
+  rt::Text DecodePackedMessage(rt::Bytes& record, int& error, bool summary = false, bool saveFiles = true);
+  // One history record of the page: its body, or the whole page and with
+  // `withFiles` the pictures, sounds and background it shows.
+  rt::Bytes ExportHistory(bool wholePage = false, bool withFiles = false) const;
+  // Appends one or more history records, or replaces the transcript with them.
+  bool ImportHistory(rt::Bytes& data, int& error, bool wholePage = true, bool replace = false);
+
   // The page as written to "msg".
   rt::Text PageText() const;
 
@@ -71,6 +83,7 @@ class ChatView {
   rt::Text PageTail;
   int Transparent = 0;
   rt::Text ResourceFolder;
+  int ImageCount = 0;  // emoticon pictures of the last picture message decoded with its files
 };
 
 }  // namespace chat

@@ -21,23 +21,35 @@ bool MatchAt(const rt::Text& text, std::size_t at, const rt::Text& find, bool ca
   return true;
 }
 
+// Calls `onMatch` with the offset of each occurrence of `find` that begins on
+// a character boundary at or after `from`, left to right without overlap, up
+// to `count` of them (0: all).
+template <typename OnMatch>
+void ForEachMatch(const rt::Text& text, std::size_t from, int count, bool caseSensitive, const rt::Text& find,
+                  OnMatch onMatch) {
+  int done = 0;
+  for (std::size_t i = from; i < text.size();) {
+    if ((count <= 0 || done < count) && MatchAt(text, i, find, caseSensitive)) {
+      onMatch(i);
+      i += find.size();
+      ++done;
+    } else {
+      i += codepage::GbkCharLength(text, i);
+    }
+  }
+}
+
 rt::Text ReplacePair(const rt::Text& text, std::size_t from, int count, bool caseSensitive,
                      const TextPair& pair) {
   if (pair.find.empty()) return text;
   rt::Text out = text.substr(0, from);
-  int done = 0;
-  std::size_t i = from;
-  while (i < text.size()) {
-    if ((count <= 0 || done < count) && MatchAt(text, i, pair.find, caseSensitive)) {
-      out += pair.replacement;
-      i += pair.find.size();
-      ++done;
-      continue;
-    }
-    std::size_t n = codepage::GbkCharLength(text, i);
-    out.append(text, i, n);
-    i += n;
-  }
+  std::size_t copied = from;
+  ForEachMatch(text, from, count, caseSensitive, pair.find, [&](std::size_t at) {
+    out.append(text, copied, at - copied);
+    out += pair.replacement;
+    copied = at + pair.find.size();
+  });
+  out.append(text, copied);
   return out;
 }
 
@@ -59,6 +71,55 @@ rt::Text ReplaceTextPairs(const rt::Text& text, int count, int start, bool caseS
   rt::Text result = text;
   for (const TextPair& pair : pairs) result = ReplacePair(result, from, count, caseSensitive, pair);
   return result;
+}
+
+GuardedText::GuardedText(rt::Text text) : size_(text.size()) { segments_.push_back({std::move(text), false}); }
+
+bool GuardedText::Replace(const TextPair& pair, std::size_t maxSize) {
+  if (pair.find.empty()) return true;
+  // A longer replacement is counted first, so a refused one changes nothing.
+  if (pair.replacement.size() > pair.find.size()) {
+    const std::size_t growth = pair.replacement.size() - pair.find.size();
+    std::size_t size = size_;
+    for (const Segment& s : segments_) {
+      if (s.inserted) continue;
+      ForEachMatch(s.text, 0, 0, false, pair.find, [&](std::size_t) { size += growth; });
+      if (size > maxSize) return false;
+    }
+  }
+  std::vector<Segment> next;
+  std::size_t size = 0;
+  for (Segment& s : segments_) {
+    if (s.inserted) {
+      size += s.text.size();
+      next.push_back(std::move(s));
+      continue;
+    }
+    std::size_t copied = 0;
+    ForEachMatch(s.text, 0, 0, false, pair.find, [&](std::size_t at) {
+      if (at > copied) next.push_back({s.text.substr(copied, at - copied), false});
+      next.push_back({pair.replacement, true});
+      size += at - copied + pair.replacement.size();
+      copied = at + pair.find.size();
+    });
+    if (copied == 0) {
+      size += s.text.size();
+      next.push_back(std::move(s));
+    } else if (copied < s.text.size()) {
+      size += s.text.size() - copied;
+      next.push_back({s.text.substr(copied), false});
+    }
+  }
+  segments_ = std::move(next);
+  size_ = size;
+  return true;
+}
+
+rt::Text GuardedText::Text() const {
+  rt::Text text;
+  text.reserve(size_);
+  for (const Segment& s : segments_) text += s.text;
+  return text;
 }
 
 rt::Text SpecialFolderPath(int number) {

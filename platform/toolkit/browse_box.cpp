@@ -55,6 +55,7 @@ QWebEngineProfile* Profile() {
   static QWebEngineProfile* profile = [] {
     auto* p = new QWebEngineProfile;
     p->installUrlSchemeHandler(kPageScheme, Scheme());
+    p->setUrlRequestInterceptor(new LocalFileRedirect(Scheme(), p));
     return p;
   }();
   return profile;

@@ -21,7 +21,9 @@ namespace {
 [[maybe_unused]] const bool kRegistered = [] {
   QWebEngineUrlScheme scheme(kPageScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+  // Local access lets the page ask for its "file:///" pictures, which
+  // LocalFileRedirect then serves through the scheme or refuses.
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
   QWebEngineUrlScheme::registerScheme(scheme);
   // The transcript needs no GPU, and test displays have none.
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
@@ -76,11 +78,24 @@ QByteArray SniffContentType(const QString& fileName, const QByteArray& bytes) {
   return "text/css";
 }
 
+bool PageSchemeHandler::Serves(const QString& path) const {
+  const QString clean = QDir::cleanPath(path);
+  for (const QString& folder : folders_)
+    if (clean.startsWith(folder == "/" ? folder : folder + "/")) return true;
+  return false;
+}
+
+void LocalFileRedirect::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  const QUrl url = info.requestUrl();
+  if (!url.isLocalFile()) return;
+  const QUrl served = PageUrlForFile(url.toString());
+  if (scheme_->Serves(served.path())) info.redirect(served);
+  else info.block(true);
+}
+
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QString path = QDir::cleanPath(job->requestUrl().path());
-  bool inside = false;
-  for (const QString& folder : folders_) inside = inside || path.startsWith(folder == "/" ? folder : folder + "/");
-  if (!inside) {
+  if (!Serves(path)) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }

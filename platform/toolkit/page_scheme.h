@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QString>
 #include <QUrl>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
 namespace tk {
@@ -28,10 +29,24 @@ class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   explicit PageSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
   void AllowFolder(const QString& folder) { folders_ << QDir::cleanPath(folder); }
+  // Whether `path` lies inside one of those folders.
+  bool Serves(const QString& path) const;
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
   QStringList folders_;
+};
+
+// A page's "file:///" pictures and sounds inside a served folder load through
+// the page scheme; any other local file stays out of reach.
+class LocalFileRedirect : public QWebEngineUrlRequestInterceptor {
+ public:
+  LocalFileRedirect(const PageSchemeHandler* scheme, QObject* parent)
+      : QWebEngineUrlRequestInterceptor(parent), scheme_(scheme) {}
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+ private:
+  const PageSchemeHandler* scheme_;
 };
 
 }  // namespace tk

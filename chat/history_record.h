@@ -1,0 +1,32 @@
+// A transcript history record: eight fields joined by kFieldSeparator — the
+// tag "%lsjl%", the page's HTML, the picture count, the pictures each
+// followed by kPictureSeparator, the sound count, the sounds each followed
+// by kSoundSeparator, the background picture, and the Md5Hex of everything
+// before the last separator. A history is one or more records joined by
+// kRecordSeparator.
+#pragma once
+#include <cstddef>
+
+namespace chat {
+
+// Error codes of ChatView::ImportHistory.
+enum HistoryError {
+  kHistoryEmpty = 0,           // the history has no bytes
+  kHistoryNoField = 1,         // a record splits into no field
+  kHistoryBadTag = 2,          // a record's field 1 is not "%lsjl%"
+  kHistoryFieldCount = 3,      // a record has not exactly 8 fields
+  kHistoryDigest = 4,          // field 8 is not the digest of fields 1 to 7
+  kHistorySoundCount = 5,      // the sound count differs from the sounds of field 6
+  kHistorySoundPaths = 6,      // the sounds differ in number from their paths
+  kHistoryPictureCount = 7,    // the picture count differs from the pictures of field 4
+  kHistoryPictureLinks = 8,    // pictures, picture link ids and paths differ in number
+  kHistoryTooLarge = 9,        // more records, HTML or work than the bounds allow
+};
+
+// The records one import takes.
+inline constexpr std::size_t kMaxHistoryRecords = 1000;
+// The picture, sound and background bytes one export packs together; files
+// beyond it contribute empty pieces, as unreadable ones do.
+inline constexpr std::size_t kMaxExportedFiles = 256u << 20;
+
+}  // namespace chat

@@ -1,0 +1,59 @@
+// The byte layout that packed rich messages and transcript histories share:
+// fixed separator texts, the split rule, the pass-through transforms, the
+// digest that closes a record and the bounds on decoding one.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/types.h"
+
+namespace chat {
+
+using ByteView = std::span<const std::uint8_t>;
+
+// Separators of 43 GBK bytes, compared byte for byte.
+extern const std::string_view kFieldSeparator;
+extern const std::string_view kPictureSeparator;
+extern const std::string_view kSoundSeparator;
+extern const std::string_view kRecordSeparator;
+
+// The key every call site hands the transforms, which do not read it.
+extern const char kTransformKey[];
+
+// A copy of `data`: records hold their fields in plain form.
+rt::Bytes DecodePackedData(const rt::Bytes& data, const rt::Text& key);
+rt::Bytes EncodePackedData(const rt::Bytes& data, const rt::Text& key);
+
+// Upper-case hex of the digest of `data` by a platform hash algorithm, read
+// into a zeroed buffer of `length` bytes; empty for an unknown algorithm, a
+// buffer shorter than the digest or one above 1 KB.
+rt::Text ComputeHash(ByteView data, unsigned algorithm, int length);
+// MD5 as 32 lower-case hex digits (upper case on request); the short form is
+// the middle 16.
+rt::Text Md5Hex(ByteView data, bool upperCase = false, bool shortForm = false);
+
+// Pieces between the non-overlapping occurrences of `separator`, scanning
+// from the start: an empty piece before a leading or between two adjacent
+// separators counts, an empty one after a trailing separator does not, and
+// empty data has none. The pieces view `data`.
+std::vector<ByteView> SplitBytes(ByteView data, std::string_view separator);
+// A piece read as text: up to its first zero byte.
+rt::Text PieceText(ByteView piece);
+// Whether the piece read as text is `text`; nothing is copied.
+bool TextIs(ByteView piece, std::string_view text);
+
+// A count field as a decimal integer: full-width forms count as ASCII, then
+// leading blanks, an optional sign and the leading digits; 0 without a
+// number. Saturates at the limits of a 32-bit integer.
+int ReadCount(const rt::Text& text);
+
+// A record split at kFieldSeparator once its field 1 is one of `tags`, it has
+// exactly `fieldCount` fields, and its last field is the Md5Hex of every byte
+// before the last field's separator. Codes as both records number them: 1 no
+// field, 2 another tag, 3 another field count, 4 another digest.
+int CheckRecord(ByteView record, std::initializer_list<std::string_view> tags, std::size_t fieldCount,
+                std::vector<ByteView>& fields);
+
+}  // namespace chat

@@ -1,0 +1,80 @@
+#include "packed_texts.h"
+
+#include <string_view>
+
+#include "platform/codepage/codepage.h"
+#include "platform/runtime/app.h"
+#include "services/regex_matcher.h"
+#include "services/text_search.h"
+
+namespace chat {
+
+namespace {
+
+// The first character boundary at or after `at`, walking from the boundary `from`.
+std::size_t BoundaryAtOrAfter(std::string_view text, std::size_t from, std::size_t at) {
+  while (from < at && from < text.size()) from += codepage::GbkCharLength(text, from);
+  return from;
+}
+
+// FindText from the boundary `from`, without walking the text before it again.
+std::size_t FindFrom(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
+  std::size_t hit = services::FindText(text.substr(from), what, 0, ignoreCase);
+  return hit == std::string_view::npos ? hit : from + hit;
+}
+
+}  // namespace
+
+int FindAllBetween(const rt::Text& subject, const rt::Text& left, const rt::Text& right, std::vector<rt::Text>& items,
+                   const BetweenOptions& options) {
+  items.clear();
+  if (left.empty()) return 0;
+  const std::string_view text = subject;
+  const bool ignoreCase = !options.caseSensitive;
+  if (options.start > static_cast<int>(text.size()) + 1) return 0;
+  std::size_t pos = BoundaryAtOrAfter(text, 0, options.start > 1 ? static_cast<std::size_t>(options.start - 1) : 0);
+  for (;;) {
+    std::size_t l = FindFrom(text, left, pos, ignoreCase);
+    if (l == std::string_view::npos) break;
+    std::size_t afterLeft = BoundaryAtOrAfter(text, l, l + left.size());
+    std::size_t r = FindFrom(text, right, afterLeft, ignoreCase);
+    if (r == std::string_view::npos) break;
+    rt::Text item = options.prefix + services::TrimSpaces(text.substr(afterLeft, r - afterLeft)) + options.suffix;
+    if (item.empty()) {
+      pos = afterLeft;
+    } else {
+      if (options.includeLeft) item = left + item;
+      if (options.includeRight) item += right;
+      if (options.maxLength <= 0 || item.size() < static_cast<std::size_t>(options.maxLength))
+        items.push_back(std::move(item));
+      pos = r;
+    }
+    rt::ProcessPendingMessages();
+  }
+  return static_cast<int>(items.size());
+}
+
+rt::Text TimestampText(const rt::DateTime& t) {
+  return std::to_string(t.year) + std::to_string(t.month) + std::to_string(t.day) + std::to_string(t.hour) +
+         std::to_string(t.minute) + std::to_string(t.second);
+}
+
+rt::Text TimestampText() { return TimestampText(rt::Now()); }
+
+rt::Text FileExtension(const rt::Text& path) {
+  std::size_t dot = rt::Text::npos;
+  for (std::size_t i = 0; i < path.size(); i += codepage::GbkCharLength(path, i)) {
+    if (path[i] == '/' || path[i] == '\\') dot = rt::Text::npos;
+    else if (path[i] == '.') dot = i;
+  }
+  return dot == rt::Text::npos ? rt::Text() : path.substr(dot);
+}
+
+rt::Text StripHtml(rt::Text& text) {
+  services::RegexMatcher matcher;
+  matcher.Match("<script[\\s\\S]*?</script>|<style[\\s\\S]*?</style>|<[^>]+>|&.{1,8};", text);
+  text = matcher.Replace();
+  return text;
+}
+
+}  // namespace chat

@@ -1,0 +1,130 @@
+// A transcript with two pictures, a voice message and a background, exported
+// with its files and imported into a fresh view, in a real web view on the
+// test display: the pictures come back under new names and show; a record's
+// markup runs no script; a picture outside the folder stays out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chat/chat_view_globals.h"
+#include "chat/text_routines.h"
+#include "platform/runtime/app.h"
+#include "platform/runtime/window.h"
+#include "resources/resources.h"
+#include "tests/chat/packed_records.h"
+#include "tests/support/e2e.h"
+#include "tests/support/gui_app.h"
+
+namespace {
+
+using records::PictureHtml;
+
+std::string Artwork(const char* name) { return std::string(res::Find(name)); }
+
+class PackedHistoryOnScreen : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!e2e::HaveDisplay()) return;
+    test_support::EnsureGuiApplication();
+    chat::InitChatViewGlobals();
+    ASSERT_TRUE(rt::LoadWindow("MainWindow"));
+    rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
+  }
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+  }
+
+  static rt::Unit Browser() { return rt::Unit("MainWindow", "浏览框EX1"); }
+  chat::ChatViewOptions Options() {
+    chat::ChatViewOptions options;
+    options.rightStyle = "14", options.leftStyle = "14";
+    options.linkCallback = [this](const rt::Text& href) { calls.push_back(href); };
+    return options;
+  }
+  void ShowOn(records::FolderView& view, const std::string& record) {
+    rt::Bytes bytes = records::Bytes(record);
+    int error = 99;
+    ASSERT_TRUE(view.view.ShowMessage(&bytes, nullptr, error)) << error;
+  }
+  // Runs `expression` in the page until the bound routine hands back a text
+  // that contains `expected`; that text, or the last one seen.
+  std::string Probe(const std::string& expression, const std::string& expected) {
+    for (int attempt = 0; attempt < 60; ++attempt) {
+      std::size_t before = calls.size();
+      Browser().Call("RunScript", {chat::ChatViewTextToUtf16(expression)});
+      for (int i = 0; i < 20 && calls.size() == before; ++i) rt::WaitProcessing(25);
+      if (calls.size() > before && calls.back().find(expected) != std::string::npos) return calls.back();
+    }
+    return calls.empty() ? "" : calls.back();
+  }
+
+  // A reload asked for before the view has left its last page would reload
+  // that page, so each new view is written to once its own page shows.
+  void WaitForPage(const records::FolderView& view) {
+    const std::string address = "lvpage://local" + view.Folder() + "msg";
+    ASSERT_EQ(Probe("OpenWithE(location.href)", address), address);
+  }
+
+  test::TempDir dir;
+  std::vector<rt::Text> calls;
+};
+
+TEST_F(PackedHistoryOnScreen, ImportedPicturesShowUnderTheirNewNames) {
+  records::FolderView source(dir, "source", Options(), Browser());
+  WaitForPage(source);
+  ShowOn(source, records::PictureMessage("两张图片 " + PictureHtml("{p1}", "C:\\pics\\a.png") + " " +
+                                             PictureHtml("{p2}", "C:\\pics\\b.png"),
+                                         {Artwork("avatar_default.png"), Artwork("chatbot_avatar.png")}));
+  ShowOn(source, records::VoiceMessage(records::SoundHtml("C:\\voice\\hello.amr"), "C:\\voice\\hello.amr", "#!AMR"));
+  test::Put(source.Folder() + "bg.png", Artwork("skin_thumb_b.png"));
+  rt::Text styled = "<div style=\"background-image: url(" + source.Folder() +
+                    "bg.png);width:240px;height:90px;background-size:cover\">背景</div>";
+  int error = 99;
+  ASSERT_TRUE(source.view.ShowMessage(nullptr, &styled, error));
+  rt::Bytes exported = source.view.ExportHistory(true, true);
+
+  records::FolderView fresh(dir, "fresh", Options(), Browser());
+  WaitForPage(fresh);
+  ASSERT_TRUE(fresh.view.ImportHistory(exported, error, true, true)) << error;
+  test::Put(dir.File("outside.png"), Artwork("avatar_default.png"));
+  rt::Text outside = "<IMG id=outside src=\"file:///" + dir.File("outside.png") + "\">";
+  ASSERT_TRUE(fresh.view.ShowMessage(nullptr, &outside, error));
+
+  // Every picture of the imported page is a file of the fresh folder, loaded.
+  const std::string seen = Probe(
+      "var imgs=[].slice.call(document.images).filter(function(i){return i.id!='outside';});"
+      "OpenWithE('done|'+imgs.length+'|'+imgs.every(function(i){return i.complete&&i.naturalWidth>0;})+'|'+"
+      "imgs.every(function(i){return i.src.indexOf('" + fresh.Folder() + "')>=0;})+'|'+"
+      "document.getElementById('outside').naturalWidth+'|'+"
+      "(getComputedStyle(document.querySelector('div[style]')).backgroundImage.indexOf('fresh/background.png')>=0))",
+      "done|2|true|true|0|true");
+  EXPECT_EQ(seen, "done|2|true|true|0|true");
+  EXPECT_EQ(fresh.Added().size(), 4u);  // two pictures, the sound and the background
+
+  // The view draws once its page is brought up after the window shows, as the
+  // page buttons do.
+  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
+  rt::WaitProcessing(500);
+  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
+  rt::WaitProcessing(1500);  // the window paints while events run
+  std::string shot = e2e::Screenshot("packed_history_round_trip");
+  EXPECT_FALSE(test::Get(shot).empty()) << shot;
+}
+
+TEST_F(PackedHistoryOnScreen, ARecordsMarkupRunsNoScript) {
+  records::FolderView view(dir, "scripted", Options(), Browser());
+  WaitForPage(view);
+  ShowOn(view, records::PictureMessage(
+                   "<b id=shown>记录</b><script>window.pwned=1</script><img src=x onerror=\"window.pwned2=1\">"
+                   "<svg onload=\"window.pwned3=1\"></svg>" + PictureHtml("{1}\"><script>window.pwned4=1</script>", "C:/pics/x.png"),
+                   {Artwork("avatar_default.png")}));
+  const std::string seen = Probe(
+      "OpenWithE('ran|'+document.getElementById('shown').textContent+'|'+window.pwned+window.pwned2+window.pwned3"
+      "+window.pwned4)",
+      "ran|记录");
+  EXPECT_EQ(seen, "ran|记录|undefinedundefinedundefinedundefined");
+  for (auto& c : calls) printf("CALL %s\n", c.c_str());
+}
+
+}  // namespace
