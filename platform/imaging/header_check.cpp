@@ -1,0 +1,37 @@
+// Refusing a picture from what its headers claim, before any decoder (ours or
+// the drawing library's) allocates for it: a few bytes can claim any size.
+#include "platform/runtime/trace.h"
+#include "raster.h"
+
+namespace img {
+
+bool Claim::AddFrame(long long width, long long height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (++frames_ > kMaxFrames) return false;
+  pixels_ += width * height;
+  return pixels_ <= kMaxPixels;
+}
+
+bool CheckHeaderAs(Format format, ByteSpan data) {
+  Claim claim;
+  bool read = false;
+  switch (format) {
+    case kBmp: read = ClaimBmp(data, claim); break;
+    case kGif: read = ClaimGif(data, claim); break;
+    case kJpeg: read = ClaimJpeg(data, claim); break;
+    case kPng: read = ClaimPng(data, claim); break;
+    case kTiff: read = ClaimTiff(data, claim); break;
+    case kJpeg2000: read = ClaimJpeg2000(data, claim); break;
+    case kIco: read = ClaimIco(data, claim); break;
+    case kUnknown: break;
+  }
+  return read && claim.HeldBy(data.size());
+}
+
+bool CheckHeader(std::span<const std::uint8_t> data) { return CheckHeaderAs(DetectFormat(data), data); }
+
+void TraceLibraryMessage(const char* library, const char* text) {
+  rt::Trace(std::string("picture ") + library + ": " + (text ? text : ""));
+}
+
+}  // namespace img
