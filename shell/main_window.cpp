@@ -5,11 +5,13 @@
 #include "globals.h"
 #include "greeting.h"
 #include "quick_search.h"
+#include "platform/imaging/image.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
 #include "platform/runtime/msgbox.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/picture_file.h"
 #include "platform/runtime/window.h"
 #include "platform/system/hotkey.h"
 #include "platform/system/shell_exec.h"
@@ -110,8 +112,9 @@ void InitMainWindow() {
   rt::Text userName = GetWindowsUserName();
   UserNickname = rt::ReadIni(ConfigPath(), "sign up", "ID", userName);
 
-  UserAvatar = rt::ReadFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
-  Main("图片框EX_头像").SetPicture(UserAvatar.empty() ? BuiltIn("avatar_default.png") : UserAvatar);
+  // A saved file that is no picture (an error page) shows the default, as no file does.
+  UserAvatar = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
+  Main("图片框EX_头像").SetPicture(img::CheckHeader(UserAvatar) ? UserAvatar : BuiltIn("avatar_default.png"));
   Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
 
   StartThread(GreetingThread);
