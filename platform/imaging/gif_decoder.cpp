@@ -96,10 +96,14 @@ bool DecodeGif(const rt::Bytes& data, Raster& out) {
   Source source{&data};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
-  if (!gif) return false;
+  if (!gif) {
+    TraceLibraryMessage("giflib", GifErrorString(error));
+    return false;
+  }
   // A file whose later frames are damaged still gives its first one.
-  const bool read = DGifSlurp(gif) == GIF_OK || gif->ImageCount > 1;
-  const bool ok = read && Paint(gif, out);
+  const bool slurped = DGifSlurp(gif) == GIF_OK;
+  if (!slurped) TraceLibraryMessage("giflib", GifErrorString(gif->Error));
+  const bool ok = (slurped || gif->ImageCount > 1) && Paint(gif, out);
   DGifCloseFile(gif, &error);
   return ok;
 }

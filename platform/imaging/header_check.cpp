@@ -31,7 +31,9 @@ bool CheckHeaderAs(Format format, ByteSpan data) {
 bool CheckHeader(std::span<const std::uint8_t> data) { return CheckHeaderAs(DetectFormat(data), data); }
 
 void TraceLibraryMessage(const char* library, const char* text) {
-  rt::Trace(std::string("picture ") + library + ": " + (text ? text : ""));
+  std::string line = text ? text : "";
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (!line.empty()) rt::Trace(std::string("picture ") + library + ": " + line);
 }
 
 }  // namespace img

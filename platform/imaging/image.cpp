@@ -28,6 +28,7 @@ bool Raster::Allocate(long long w, long long h) {
   try {
     pixels.assign(static_cast<std::size_t>(w * h), RgbQuad{});
   } catch (const std::bad_alloc&) {
+    TraceLibraryMessage("library", "no memory for the pixels");
     return false;
   }
   width = static_cast<int>(w);
@@ -43,6 +44,7 @@ bool Image::DecodeFromBin(const rt::Bytes& data, int format) {
   try {
     if (!DecodeAs(chosen, data, raster) || raster.width <= 0 || raster.height <= 0) return false;
   } catch (const std::bad_alloc&) {
+    TraceLibraryMessage("library", "no memory to decode");
     return false;
   }
   width_ = raster.width;
