@@ -105,6 +105,13 @@ void OnMainWindowCreated() {
   InitMainWindow();
 }
 
+void ShowUserAvatar() {
+  // A saved file that is no picture (an error page) shows the default, as no file does.
+  UserAvatar = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
+  Main("图片框EX_头像").SetPicture(img::CheckHeader(UserAvatar) ? UserAvatar : BuiltIn("avatar_default.png"));
+  Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
+}
+
 void InitMainWindow() {
   StartThread(ApplySavedSkinThread);
   Main("图片框EX_logo").SetPicture(BuiltIn("logo.png"));
@@ -112,10 +119,7 @@ void InitMainWindow() {
   rt::Text userName = GetWindowsUserName();
   UserNickname = rt::ReadIni(ConfigPath(), "sign up", "ID", userName);
 
-  // A saved file that is no picture (an error page) shows the default, as no file does.
-  UserAvatar = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
-  Main("图片框EX_头像").SetPicture(img::CheckHeader(UserAvatar) ? UserAvatar : BuiltIn("avatar_default.png"));
-  Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
+  ShowUserAvatar();
 
   StartThread(GreetingThread);
 

@@ -8,28 +8,18 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <string>
 
 #include "platform/imaging/image.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/pictures.h"
-#include "tests/support/temp_dir.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
 constexpr std::size_t kLimit = std::size_t{256} << 20;
 
-// The trace file, named before anything is traced.
-const test::TempDir traceDir;
-const std::string kTrace = traceDir.File("trace");
-const bool kTracing = setenv("ASSISTANT_TRACE", kTrace.c_str(), 1) == 0;
-
-std::string TraceSoFar() {
-  std::ifstream in(kTrace, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+const test::TraceCapture trace;
 
 int Decodes(const rt::Bytes& bytes) {
   img::Image image;
@@ -49,13 +39,12 @@ TEST(ImagingBounds, TheLimitStopsAnAllocationPastIt) {
 }
 
 TEST(ImagingBounds, PicturesClaimingMoreThanTheBoundsAreRefusedWithinTheLimit) {
-  ASSERT_TRUE(kTracing);
   for (const test::NamedPicture& p : test::OversizePictures()) {
     SCOPED_TRACE(p.name);
     EXPECT_FALSE(img::CheckHeader(p.bytes));
-    const std::size_t before = TraceSoFar().size();
+    const std::size_t mark = trace.Mark();
     EXPECT_EQ(test::RunWithinMemory(kLimit, [&] { return Decodes(p.bytes); }), 0);
-    const std::string said = TraceSoFar().substr(before);
+    const std::string said = trace.Since(mark);
     EXPECT_TRUE(said.empty()) << said.substr(0, 400);
   }
 }

@@ -227,6 +227,19 @@ ByteVector WithRepeatedScan(const ByteVector& jpeg, int times) {
   return {};
 }
 
+std::vector<NamedPicture> DamagedPictures() {
+  const ByteVector jpeg = Jpeg(64, 48, false);
+  const ByteVector codestream = Codestream(8, 8, 8, 8);
+  return {
+      {"PNG whose data runs out", Png(40, 30), "libpng"},
+      {"JPEG cut off in its scan", ByteVector(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() * 3 / 5)),
+       "libjpeg"},
+      {"LZW TIFF of noise", Tiff({{4, 4, 5}}), "libtiff"},
+      {"GIF whose picture data runs out", Gif(4, 4, {{4, 4}}), "giflib"},
+      {"J2K cut off after its size marker", ByteVector(codestream.begin(), codestream.begin() + 45), "OpenJPEG"},
+  };
+}
+
 std::vector<NamedPicture> OversizePictures() {
   std::vector<TiffPage> manyPages(1001, TiffPage{1, 1, 1});
   std::vector<std::pair<int, int>> manyFrames(1001, {1, 1});

@@ -13,11 +13,15 @@ using ByteVector = std::vector<std::uint8_t>;
 struct NamedPicture {
   std::string name;
   ByteVector bytes;
+  std::string library = {};  // of damaged pictures: the decoding library that finds the damage
 };
 
 // Each must be refused from its headers, before any pixel buffer exists; none
 // is larger than a few hundred bytes but the one with repeated scans.
 std::vector<NamedPicture> OversizePictures();
+// Headers within the bounds, data that is broken: a decoder has something to
+// say about each.
+std::vector<NamedPicture> DamagedPictures();
 
 // A width x height colour gradient written by libjpeg, baseline or
 // progressive (libjpeg's own progression of ten scans).
