@@ -137,7 +137,7 @@ void InitMainWindow() {
   transcript.transparent = 1;
   Transcript->Setup(Main("浏览框EX1"), transcript);
   rt::Text folder = Transcript->GetResourceFolder();
-  rt::WriteFile(folder + "pic_ai.png", rt::ReadFile(rt::ProgramDir() + "/portrait.png"));
+  rt::WriteFile(folder + "pic_ai.png", rt::ReadPictureFile(rt::ProgramDir() + "/portrait.png"));
   rt::WriteFile(folder + "pic_tl.png", BuiltIn("chatbot_avatar.png"));
 
   // The service's address and key are settings, the built-in ones by default.
