@@ -5,6 +5,7 @@
 #include "graphics/gdi_image.h"
 #include "graphics/gdi_text.h"
 #include "tests/support/hostile_pictures.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/pictures.h"
 #include "tests/support/trace_capture.h"
 
@@ -237,15 +238,21 @@ TEST(GdiImage, EmptyObjectPassesANullHandle) {
 
 // libgdiplus reads a damaged PNG with libpng's default handlers, which print;
 // nothing reaches the standard error, and what libpng says reaches the trace.
+// Each load runs in a child: libgdiplus leaves a little unfreed when libpng
+// gives up, which is not ours to report.
 TEST(GdiImage, DamagedPicturesSayNothingOnTheStandardError) {
   for (const test::NamedPicture& p : test::DamagedPictures()) {
     SCOPED_TRACE(p.name);
     const std::size_t mark = trace.Mark();
-    EXPECT_EQ(test::StandardErrorOf([&] {
-                GdiImage image;
-                image.LoadFromBytes(p.bytes);
+    EXPECT_EQ(test::RunWithinMemory(std::size_t{256} << 20, [&] {
+                return test::StandardErrorOf([&] {
+                         GdiImage image;
+                         image.LoadFromBytes(p.bytes);
+                       }).empty()
+                           ? 0
+                           : 1;
               }),
-              "");
+              0);
     if (p.library == "libpng") {
       EXPECT_NE(trace.Since(mark).find("picture libgdiplus: libpng error"), std::string::npos);
     }

@@ -20,6 +20,10 @@ std::size_t AddressSpace() {
   return 0;
 }
 
+// The child's results are told from the exit codes of a process that was
+// ended for it (a sanitizer ends one with 1).
+constexpr int kReturned = 100;
+
 }  // namespace
 
 int RunWithinMemory(std::size_t extraBytes, const std::function<int()>& work) {
@@ -29,12 +33,14 @@ int RunWithinMemory(std::size_t extraBytes, const std::function<int()>& work) {
     const std::size_t used = AddressSpace();
     const rlimit limit{used + extraBytes, used + extraBytes};
     if (!used || setrlimit(RLIMIT_AS, &limit) != 0) _exit(255);
-    _exit(work() & 0xFF);
+    const int result = work();
+    _exit(result >= 0 && result < kReturned ? kReturned + result : 255);
   }
   int status = 0;
   while (waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return code >= kReturned && code < 2 * kReturned ? code - kReturned : -1;
 }
 
 }  // namespace test

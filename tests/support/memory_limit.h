@@ -7,8 +7,9 @@
 
 namespace test {
 
-// The child's exit code: `work`'s result (0..255), or -1 when it did not exit
-// normally (an allocation failed and ended it, a signal).
+// `work`'s result (0..99), or -1 when the child did not end by returning it:
+// an allocation failed and ended it (a sanitizer's report, an uncaught
+// exception), or a signal. What the child leaves unfreed is not reported.
 int RunWithinMemory(std::size_t extraBytes, const std::function<int()>& work);
 
 }  // namespace test
