@@ -17,7 +17,8 @@ std::mutex lock;
 
 constexpr std::size_t kMostTraced = 16 << 10;
 
-void TraceCaptured(int capture) {
+// Runs in a destructor: nothing may leave it.
+void TraceCaptured(int capture) try {
   std::string text(kMostTraced, '\0');
   const ssize_t n = pread(capture, text.data(), text.size(), 0);
   text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
@@ -28,6 +29,7 @@ void TraceCaptured(int capture) {
     if (end > start) rt::Trace("picture libgdiplus: " + text.substr(start, end - start));
     start = end + 1;
   }
+} catch (...) {
 }
 
 }  // namespace

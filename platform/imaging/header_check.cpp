@@ -1,5 +1,7 @@
 // Refusing a picture from what its headers claim, before any decoder (ours or
 // the drawing library's) allocates for it: a few bytes can claim any size.
+#include <new>
+
 #include "platform/runtime/trace.h"
 #include "raster.h"
 
@@ -12,7 +14,7 @@ bool Claim::AddFrame(long long width, long long height) {
   return pixels_ <= kMaxPixels;
 }
 
-bool CheckHeaderAs(Format format, ByteSpan data) {
+bool CheckHeaderAs(Format format, ByteSpan data) try {
   Claim claim;
   bool read = false;
   switch (format) {
@@ -26,14 +28,20 @@ bool CheckHeaderAs(Format format, ByteSpan data) {
     case kUnknown: break;
   }
   return read && claim.HeldBy(data.size());
+} catch (const std::bad_alloc&) {
+  return false;
 }
 
 bool CheckHeader(std::span<const std::uint8_t> data) { return CheckHeaderAs(DetectFormat(data), data); }
 
+// Called from the libraries' C callbacks: nothing may leave it.
 void TraceLibraryMessage(const char* library, const char* text) {
-  std::string line = text ? text : "";
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (!line.empty()) rt::Trace(std::string("picture ") + library + ": " + line);
+  try {
+    std::string line = text ? text : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!line.empty()) rt::Trace(std::string("picture ") + library + ": " + line);
+  } catch (...) {
+  }
 }
 
 }  // namespace img

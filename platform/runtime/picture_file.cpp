@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
 
 #include "paths.h"
 
@@ -19,7 +20,12 @@ Bytes ReadPictureFileAt(const std::string& nativePath) {
   Bytes data;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kMaxPictureFileBytes) {
-    data.resize(static_cast<std::size_t>(st.st_size));
+    try {
+      data.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+      close(fd);
+      return {};
+    }
     std::size_t done = 0;
     // One byte past the size tells a file that grew while it was read.
     char extra;
