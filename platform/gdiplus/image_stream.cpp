@@ -59,10 +59,14 @@ class CurrentStream {
 // What libgdiplus answers for bytes that are no picture.
 constexpr Status kNoPicture = kOutOfMemory;
 
+// libgdiplus counts a tiled TIFF's tiles from its height alone and reads that
+// many offsets: a narrow, tall picture takes it past the table and ends the
+// process. Such a file is kept from it like one the header check refuses.
 bool Accepted(const Stream& stream) {
   const std::vector<std::uint8_t>& bytes = stream.Block()->bytes;
-  return stream.Position() < bytes.size() &&
-         img::CheckHeader(std::span<const std::uint8_t>(bytes).subspan(stream.Position()));
+  if (stream.Position() >= bytes.size()) return false;
+  const std::span<const std::uint8_t> picture = std::span<const std::uint8_t>(bytes).subspan(stream.Position());
+  return img::CheckHeader(picture) && !img::HasTiledPages(picture);
 }
 
 Status LoadFile(const WCHAR* path, GpImage** image) {

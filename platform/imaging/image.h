@@ -77,5 +77,7 @@ Format DetectFormat(std::span<const std::uint8_t> data);
 // claim. Reads the headers only; a picture accepted here may still fail to
 // decode.
 bool CheckHeader(std::span<const std::uint8_t> data);
+// Whether the bytes are a TIFF file with a page stored in tiles.
+bool HasTiledPages(std::span<const std::uint8_t> data);
 
 }  // namespace img

@@ -8,6 +8,7 @@ namespace img {
 namespace {
 
 constexpr int kWidth = 256, kLength = 257, kBitsPerSample = 258, kCompression = 259, kSamplesPerPixel = 277;
+constexpr int kTileWidth = 322;
 constexpr int kShort = 3, kLong = 4, kLong8 = 16;
 
 // Bytes of picture one byte of data can give, for codings where that is
@@ -55,7 +56,7 @@ struct Reader {
 
 enum class Page { kClaimed, kUnreadable, kRefused };
 
-Page ClaimPage(const Reader& r, std::size_t directory, std::uint64_t& next, Claim& claim) {
+Page ClaimPage(const Reader& r, std::size_t directory, std::uint64_t& next, Claim& claim, bool& tiled) {
   const std::size_t countSize = r.wide ? 8 : 2, entrySize = r.wide ? 20 : 12;
   if (!Holds(r.d, directory, countSize)) return Page::kUnreadable;
   const std::uint64_t entries = r.wide ? r.U64(directory) : r.U16(directory);
@@ -71,6 +72,7 @@ Page ClaimPage(const Reader& r, std::size_t directory, std::uint64_t& next, Clai
       case kBitsPerSample: bits = r.First(entry); break;
       case kSamplesPerPixel: samples = r.First(entry); break;
       case kCompression: compression = r.First(entry); break;
+      case kTileWidth: tiled = true; break;
     }
   }
   next = r.Offset(first + entries * entrySize);
@@ -83,9 +85,8 @@ Page ClaimPage(const Reader& r, std::size_t directory, std::uint64_t& next, Clai
   return Page::kClaimed;
 }
 
-}  // namespace
-
-bool ClaimTiff(ByteSpan d, Claim& claim) {
+// The pages' claims, and whether any page is stored in tiles.
+bool ReadPages(ByteSpan d, Claim& claim, bool& tiled) {
   if (d.size() < 8 || (d[0] != d[1]) || (d[0] != 'I' && d[0] != 'M')) return false;
   Reader r{d, d[0] == 'M'};
   const std::uint64_t version = r.U16(2);
@@ -102,12 +103,26 @@ bool ClaimTiff(ByteSpan d, Claim& claim) {
   while (directory != 0 && directory < d.size() && std::find(seen.begin(), seen.end(), directory) == seen.end()) {
     seen.push_back(directory);
     std::uint64_t next = 0;
-    const Page page = ClaimPage(r, static_cast<std::size_t>(directory), next, claim);
+    const Page page = ClaimPage(r, static_cast<std::size_t>(directory), next, claim, tiled);
     if (page == Page::kRefused) return false;
     if (page == Page::kUnreadable) break;
     directory = next;
   }
   return true;
+}
+
+}  // namespace
+
+bool ClaimTiff(ByteSpan d, Claim& claim) {
+  bool tiled = false;
+  return ReadPages(d, claim, tiled);
+}
+
+bool HasTiledPages(std::span<const std::uint8_t> data) {
+  Claim claim;
+  bool tiled = false;
+  ReadPages(data, claim, tiled);
+  return tiled;
 }
 
 }  // namespace img

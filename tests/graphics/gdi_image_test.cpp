@@ -4,6 +4,7 @@
 #include "graphics/gdi_bitmap.h"
 #include "graphics/gdi_image.h"
 #include "graphics/gdi_text.h"
+#include "platform/imaging/image.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/pictures.h"
@@ -267,6 +268,21 @@ TEST(GdiImage, IconsAndRunLengthBitmapsPassTheHeaderCheckAndLoad) {
     ASSERT_TRUE(image.LoadFromBytes(bytes));
     EXPECT_EQ(image.GetWidth(), name == std::string("icon") ? 32u : 300u);
   }
+}
+
+// libgdiplus reads past the tile table of a narrow, tall tiled TIFF and ends
+// the process; such a file is kept from it (in a child, should it get
+// through), while the image library still reads it.
+TEST(GdiImage, ATiledTiffIsKeptFromLibgdiplusAndStillDecodes) {
+  const rt::Bytes tall = test::TiledTiff(16, 30000, 0x60);
+  EXPECT_EQ(test::RunWithinMemory(std::size_t{1} << 30, [&] {
+              GdiImage image;
+              return image.LoadFromBytes(tall) ? 1 : 0;
+            }),
+            0);
+  img::Image decoded;
+  ASSERT_TRUE(decoded.DecodeFromBin(tall));
+  EXPECT_EQ(img::RGBQUADtoRGB(decoded.GetPixelColor(3, 29000)), 0x606060u);
 }
 
 }  // namespace

@@ -196,6 +196,24 @@ ByteVector Jpeg(int width, int height, bool progressive) {
   return out;
 }
 
+ByteVector TiledTiff(std::uint32_t width, std::uint32_t height, std::uint8_t shade) {
+  constexpr std::uint32_t kTileW = 16, kTileL = 64, kTileBytes = kTileW * kTileL;
+  const std::uint32_t tiles = (width + kTileW - 1) / kTileW * ((height + kTileL - 1) / kTileL), entries = 10;
+  const std::uint32_t offsets = 8 + 2 + entries * 12 + 4, counts = offsets + tiles * 4, data = counts + tiles * 4;
+  ByteVector out = {'I', 'I', 42, 0};
+  Le(out, 8, 4);
+  const std::uint32_t tags[][4] = {{256, 4, 1, width}, {257, 4, 1, height}, {258, 3, 1, 8},      {259, 3, 1, 1},
+                                   {262, 3, 1, 1},     {277, 3, 1, 1},      {322, 3, 1, kTileW}, {323, 3, 1, kTileL},
+                                   {324, 4, tiles, offsets}, {325, 4, tiles, counts}};
+  Le(out, entries, 2);
+  for (const auto& t : tags) Le(out, t[0], 2), Le(out, t[1], 2), Le(out, t[2], 4), Le(out, t[3], 4);
+  Le(out, 0, 4);
+  for (std::uint32_t i = 0; i < tiles; ++i) Le(out, data + i * kTileBytes, 4);
+  for (std::uint32_t i = 0; i < tiles; ++i) Le(out, kTileBytes, 4);
+  out.resize(out.size() + static_cast<std::size_t>(tiles) * kTileBytes, shade);
+  return out;
+}
+
 ByteVector WithJpegSize(ByteVector jpeg, int width, int height) {
   for (const Segment& s : Segments(jpeg)) {
     if (s.marker < 0xC0 || s.marker > 0xC2) continue;
