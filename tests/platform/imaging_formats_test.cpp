@@ -305,6 +305,16 @@ TEST_F(ImagingFormats, RunLengthBitmapsFollowEveryEscape) {
         0, 0, 1, 0x60,              // next row: one 6, then the end of the line
         0, 1},
        {"......", "6.....", "121213"}},
+      // A hostile file's codes reach past the picture: what falls outside is dropped.
+      {"runs and jumps past the edges", 8,
+       {255, 1,           // row 0: 255 ones, six of them inside
+        0, 2, 250, 250,   // a jump far past the top
+        3, 2, 0, 1},      // nothing left to draw
+       {"......", "......", "111111"}},
+      {"a literal run past the right edge", 8,
+       {0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0,  // nine literals (padded), six inside
+        0, 1},
+       {"......", "......", "123456"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
