@@ -120,7 +120,8 @@ void DecodeRows(ByteSpan d, const Dib& dib, const std::vector<RgbQuad>& palette,
   const Channel red(dib.masks[0]), green(dib.masks[1]), blue(dib.masks[2]), alpha(dib.masks[3]);
   const std::size_t stride = static_cast<std::size_t>(dib.Stride());
   for (int row = 0; row < out.height; ++row) {
-    const std::uint8_t* line = &d[dib.pixelsAt + static_cast<std::size_t>(dib.topDown ? row : out.height - 1 - row) * stride];
+    const std::size_t stored = static_cast<std::size_t>(dib.topDown ? row : out.height - 1 - row);
+    const std::uint8_t* line = &d[dib.pixelsAt + stored * stride];
     for (int x = 0; x < out.width; ++x) {
       RgbQuad& pixel = out.At(x, row);
       if (dib.bpp <= 8) {
@@ -146,8 +147,10 @@ void DecodeRunLength(ByteSpan d, const Dib& dib, const std::vector<RgbQuad>& pal
   const bool nibbles = dib.compression == kRle4;
   long long x = 0, row = 0;
   auto put = [&](unsigned index) {
-    if (x < out.width && row < out.height)
-      out.At(static_cast<int>(x), static_cast<int>(out.height - 1 - row)) = index < palette.size() ? palette[index] : palette[0];
+    if (x < out.width && row < out.height) {
+      out.At(static_cast<int>(x), static_cast<int>(out.height - 1 - row)) =
+          index < palette.size() ? palette[index] : palette[0];
+    }
     ++x;
   };
   auto nibble = [](unsigned byte, unsigned i) { return i % 2 == 0 ? byte >> 4 : byte & 15; };

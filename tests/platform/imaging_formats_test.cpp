@@ -278,7 +278,8 @@ TEST_F(ImagingFormats, AnIconsMaskMakesItsPixelsTransparentAndKeepsTheirColour) 
     for (int x = 0; x < kW; ++x) {
       const img::RgbQuad q = image.GetPixelColor(x, kH - 1 - y, true);
       EXPECT_EQ(q.reserved, transparent[y * kW + x] ? 0 : 255) << x << "," << y;
-      EXPECT_EQ(img::RGBQUADtoRGB(q), ((Colour(x, y) & 0xFF) << 16 | (Colour(x, y) & 0xFF00) | (Colour(x, y) >> 16 & 0xFF)));
+      const test::Argb c = Colour(x, y);
+      EXPECT_EQ(img::RGBQUADtoRGB(q), (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
     }
   }
 }

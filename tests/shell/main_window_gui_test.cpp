@@ -46,8 +46,8 @@ class MainWindowTest : public ::testing::Test {
   }
   static void WriteConfig(const std::string& avatarLine) {
     std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
-        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n"
-        << avatarLine;
+        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n"
+        << "[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n" << avatarLine;
   }
   static test::TempDir* dir;
 };

@@ -27,7 +27,10 @@ std::vector<std::uint8_t> SolidPicture(int width, int height, Argb colour, const
 std::vector<std::uint8_t> SolidRunLengthBmp(int width, int height, Argb colour) {
   std::vector<std::uint8_t> codes;
   for (int row = 0; row < height; ++row) {
-    for (int left = width; left > 0; left -= 255) codes.push_back(static_cast<std::uint8_t>(std::min(left, 255))), codes.push_back(0);
+    for (int left = width; left > 0; left -= 255) {
+      codes.push_back(static_cast<std::uint8_t>(std::min(left, 255)));
+      codes.push_back(0);
+    }
     codes.push_back(0), codes.push_back(0);
   }
   codes.push_back(0), codes.push_back(1);
