@@ -5,11 +5,13 @@
 #include "globals.h"
 #include "greeting.h"
 #include "quick_search.h"
+#include "platform/imaging/image.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
 #include "platform/runtime/msgbox.h"
 #include "platform/runtime/paths.h"
+#include "platform/runtime/picture_file.h"
 #include "platform/runtime/window.h"
 #include "platform/system/hotkey.h"
 #include "platform/system/shell_exec.h"
@@ -103,6 +105,13 @@ void OnMainWindowCreated() {
   InitMainWindow();
 }
 
+void ShowUserAvatar() {
+  // A saved file that is no picture (an error page) shows the default, as no file does.
+  UserAvatar = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
+  Main("图片框EX_头像").SetPicture(img::CheckHeader(UserAvatar) ? UserAvatar : BuiltIn("avatar_default.png"));
+  Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
+}
+
 void InitMainWindow() {
   StartThread(ApplySavedSkinThread);
   Main("图片框EX_logo").SetPicture(BuiltIn("logo.png"));
@@ -110,9 +119,7 @@ void InitMainWindow() {
   rt::Text userName = GetWindowsUserName();
   UserNickname = rt::ReadIni(ConfigPath(), "sign up", "ID", userName);
 
-  UserAvatar = rt::ReadFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
-  Main("图片框EX_头像").SetPicture(UserAvatar.empty() ? BuiltIn("avatar_default.png") : UserAvatar);
-  Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
+  ShowUserAvatar();
 
   StartThread(GreetingThread);
 
@@ -130,7 +137,7 @@ void InitMainWindow() {
   transcript.transparent = 1;
   Transcript->Setup(Main("浏览框EX1"), transcript);
   rt::Text folder = Transcript->GetResourceFolder();
-  rt::WriteFile(folder + "pic_ai.png", rt::ReadFile(rt::ProgramDir() + "/portrait.png"));
+  rt::WriteFile(folder + "pic_ai.png", rt::ReadPictureFile(rt::ProgramDir() + "/portrait.png"));
   rt::WriteFile(folder + "pic_tl.png", BuiltIn("chatbot_avatar.png"));
 
   // The service's address and key are settings, the built-in ones by default.

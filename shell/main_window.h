@@ -6,6 +6,8 @@
 void RegisterMainWindowHandlers();
 void OnMainWindowCreated();
 void InitMainWindow();
+// The avatar from the file "TX" names, or the built-in one.
+void ShowUserAvatar();
 rt::Text GetWindowsUserName();
 
 void OnNavHomeClick();

@@ -6,9 +6,9 @@
 #include "config.h"
 #include "globals.h"
 #include "platform/runtime/app.h"
-#include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
 #include "platform/runtime/msgbox.h"
+#include "platform/runtime/picture_file.h"
 #include "platform/runtime/window.h"
 #include "resources/resources.h"
 #include "skins/skin_background.h"
@@ -113,12 +113,12 @@ void OnCustomSkinClick() {
   if (!chosen) return;
   CustomSkinPath = rt::AsText(dialog.Call("FileName"));
   Skin("图片框EX_选中").SetVisible(false);
-  ComposeSkinBackground(rt::ReadFile(CustomSkinPath));
+  ComposeSkinBackground(rt::ReadPictureFile(CustomSkinPath));
   rt::WriteIni(ConfigPath(), kSection, "skin1", CustomSkinPath);
 }
 
 void ApplySavedSkin() {
-  const rt::Bytes custom = rt::ReadFile(rt::ReadIni(ConfigPath(), kSection, "skin1", ""));
+  const rt::Bytes custom = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), kSection, "skin1", ""));
   if (!custom.empty()) {
     Skin("图片框EX_选中").SetVisible(false);
     ComposeSkinBackground(custom);

@@ -10,8 +10,6 @@ inline rt::DllFunction<void*(std::size_t)> GdipAlloc{kLibrary, "GdipAlloc"};
 inline rt::DllFunction<void(void*)> GdipFree{kLibrary, "GdipFree"};
 
 GDIPLUS_FLAT(GdipDisposeImage, GpImage*);
-GDIPLUS_FLAT(GdipLoadImageFromFile, const WCHAR*, GpImage**);
-GDIPLUS_FLAT(GdipLoadImageFromFileICM, const WCHAR*, GpImage**);
 GDIPLUS_FLAT(GdipCloneImage, GpImage*, GpImage**);
 GDIPLUS_FLAT(GdipGetEncoderParameterListSize, GpImage*, const GUID*, UINT*);
 GDIPLUS_FLAT(GdipGetEncoderParameterList, GpImage*, const GUID*, UINT, void*);
@@ -47,8 +45,6 @@ GDIPLUS_FLAT(GdipGetImageEncodersSize, UINT*, UINT*);
 GDIPLUS_FLAT(GdipGetImageEncoders, UINT, UINT, ImageCodecInfo*);
 GDIPLUS_FLAT(GdipGetImageGraphicsContext, GpImage*, GpGraphics**);
 
-GDIPLUS_FLAT(GdipCreateBitmapFromFile, const WCHAR*, GpBitmap**);
-GDIPLUS_FLAT(GdipCreateBitmapFromFileICM, const WCHAR*, GpBitmap**);
 GDIPLUS_FLAT(GdipCreateBitmapFromScan0, int, int, int, int, void*, GpBitmap**);
 GDIPLUS_FLAT(GdipCreateBitmapFromGraphics, int, int, GpGraphics*, GpBitmap**);
 GDIPLUS_FLAT(GdipCreateBitmapFromHBITMAP, HBITMAP, HPALETTE, GpBitmap**);

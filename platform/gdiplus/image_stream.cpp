@@ -1,6 +1,10 @@
 #include "platform/gdiplus/image_stream.h"
 
+#include "platform/codepage/codepage.h"
 #include "platform/gdiplus/flat.h"
+#include "platform/gdiplus/quiet.h"
+#include "platform/imaging/image.h"
+#include "platform/runtime/picture_file.h"
 
 namespace gdiplus {
 namespace {
@@ -52,10 +56,39 @@ class CurrentStream {
   Stream* previous_;
 };
 
+// What libgdiplus answers for bytes that are no picture.
+constexpr Status kNoPicture = kOutOfMemory;
+
+// libgdiplus counts a tiled TIFF's tiles from its height alone and reads that
+// many offsets: a narrow, tall picture takes it past the table and ends the
+// process. Such a file is kept from it like one the header check refuses.
+bool Accepted(const Stream& stream) {
+  const std::vector<std::uint8_t>& bytes = stream.Block()->bytes;
+  if (stream.Position() >= bytes.size()) return false;
+  const std::span<const std::uint8_t> picture = std::span<const std::uint8_t>(bytes).subspan(stream.Position());
+  return img::CheckHeader(picture) && !img::HasTiledPages(picture);
+}
+
+Status LoadFile(const WCHAR* path, GpImage** image) {
+  if (!path || !image) return kInvalidParameter;
+  const std::string native = codepage::FromUtf16(codepage::kUtf8, std::u16string_view(path));
+  HGlobal block = GlobalAlloc(0);
+  block->bytes = rt::ReadPictureFileAt(native);
+  Stream* stream = CreateStreamOnHGlobal(block, true);
+  const Status status = GdipLoadImageFromStream(stream, image);
+  stream->Release();
+  return status;
+}
+
 }  // namespace
 
 Status GdipLoadImageFromStream(Stream* stream, GpImage** image) {
   if (!stream || !image) return kInvalidParameter;
+  if (!Accepted(*stream)) {
+    *image = nullptr;
+    return kNoPicture;
+  }
+  QuietStandardError quiet;
   CurrentStream use(stream);
   return GdipLoadImageFromDelegate_linux(&GetHeader, &GetBytes, &PutBytes, &Seek, &Close, &Size, image);
 }
@@ -70,8 +103,17 @@ Status GdipCreateBitmapFromStreamICM(Stream* stream, GpBitmap** bitmap) {
   return GdipLoadImageFromStream(stream, bitmap);
 }
 
+Status GdipLoadImageFromFile(const WCHAR* path, GpImage** image) { return LoadFile(path, image); }
+
+Status GdipLoadImageFromFileICM(const WCHAR* path, GpImage** image) { return LoadFile(path, image); }
+
+Status GdipCreateBitmapFromFile(const WCHAR* path, GpBitmap** bitmap) { return LoadFile(path, bitmap); }
+
+Status GdipCreateBitmapFromFileICM(const WCHAR* path, GpBitmap** bitmap) { return LoadFile(path, bitmap); }
+
 Status GdipSaveImageToStream(GpImage* image, Stream* stream, const GUID* encoder, const void* params) {
   if (!stream) return kInvalidParameter;
+  QuietStandardError quiet;
   CurrentStream use(stream);
   return GdipSaveImageToDelegate_linux(image, &GetBytes, &PutBytes, &Seek, &Close, &Size, encoder, params);
 }

@@ -47,16 +47,63 @@ bool Paint(GifFileType* gif, Raster& out) {
   return true;
 }
 
+// Past a chain of sub-blocks, each led by its length, ended by an empty one.
+std::size_t SkipSubBlocks(ByteSpan d, std::size_t at) {
+  while (at < d.size()) {
+    const std::size_t length = d[at++];
+    if (length == 0) break;
+    at += length;
+  }
+  return at;
+}
+
+std::size_t SkipColourTable(ByteSpan d, std::size_t flagsAt) {
+  return d[flagsAt] & 0x80 ? std::size_t{3} << ((d[flagsAt] & 7) + 1) : 0;
+}
+
+// LZW codes of up to 12 bits stand for at most 4096 pixels each.
+constexpr long long kLzwMostPixelsPerByte = 4096;
+
 }  // namespace
+
+// Every frame is read, and each becomes a picture of the logical screen's size
+// (or its own, when larger).
+bool ClaimGif(ByteSpan d, Claim& claim) {
+  if (d.size() < 13 || (std::memcmp(d.data(), "GIF87a", 6) != 0 && std::memcmp(d.data(), "GIF89a", 6) != 0))
+    return false;
+  const long long screenW = Le16(d, 6), screenH = Le16(d, 8);
+  std::size_t at = 13 + SkipColourTable(d, 10);
+  while (at < d.size()) {
+    const int block = d[at++];
+    if (block == 0x21) {
+      at = SkipSubBlocks(d, at + 1);
+    } else if (block == 0x2C) {
+      if (!Holds(d, at, 9)) break;
+      const long long w = Le16(d, at + 4), h = Le16(d, at + 6);
+      const bool fits = w <= screenW && h <= screenH;
+      if (!claim.AddFrame(fits ? screenW : w, fits ? screenH : h)) return false;
+      claim.NeedBytes(w * h / kLzwMostPixelsPerByte);
+      at += 9 + SkipColourTable(d, at + 8);
+      at = SkipSubBlocks(d, at + 1);  // after the code size
+    } else {
+      break;  // the trailer, or what no reader goes past
+    }
+  }
+  return true;
+}
 
 bool DecodeGif(const rt::Bytes& data, Raster& out) {
   Source source{&data};
   int error = 0;
   GifFileType* gif = DGifOpen(&source, ReadFromMemory, &error);
-  if (!gif) return false;
+  if (!gif) {
+    TraceLibraryMessage("giflib", GifErrorString(error));
+    return false;
+  }
   // A file whose later frames are damaged still gives its first one.
-  const bool read = DGifSlurp(gif) == GIF_OK || gif->ImageCount > 1;
-  const bool ok = read && Paint(gif, out);
+  const bool slurped = DGifSlurp(gif) == GIF_OK;
+  if (!slurped) TraceLibraryMessage("giflib", GifErrorString(gif->Error));
+  const bool ok = (slurped || gif->ImageCount > 1) && Paint(gif, out);
   DGifCloseFile(gif, &error);
   return ok;
 }

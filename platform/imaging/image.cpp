@@ -7,10 +7,6 @@
 namespace img {
 namespace {
 
-// A decoded picture larger than this (1 GiB of pixels) is refused rather than
-// allocated: a few bytes of a compressed file can claim any size.
-constexpr long long kMaxPixels = 1LL << 28;
-
 bool DecodeAs(Format format, const rt::Bytes& data, Raster& out) {
   switch (format) {
     case kBmp: return DecodeBmp(data, out);
@@ -19,6 +15,7 @@ bool DecodeAs(Format format, const rt::Bytes& data, Raster& out) {
     case kPng: return DecodePng(data, out);
     case kTiff: return DecodeTiff(data, out);
     case kJpeg2000: return DecodeJpeg2000(data, out);
+    case kIco: return DecodeIco(data, out);
     case kUnknown: break;
   }
   return false;
@@ -27,10 +24,11 @@ bool DecodeAs(Format format, const rt::Bytes& data, Raster& out) {
 }  // namespace
 
 bool Raster::Allocate(long long w, long long h) {
-  if (w <= 0 || h <= 0 || w > kMaxPixels || h > kMaxPixels || w * h > kMaxPixels) return false;
+  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return false;
   try {
     pixels.assign(static_cast<std::size_t>(w * h), RgbQuad{});
   } catch (const std::bad_alloc&) {
+    TraceLibraryMessage("library", "no memory for the pixels");
     return false;
   }
   width = static_cast<int>(w);
@@ -41,8 +39,14 @@ bool Raster::Allocate(long long w, long long h) {
 bool Image::DecodeFromBin(const rt::Bytes& data, int format) {
   Destroy();
   const Format chosen = format == kUnknown ? DetectFormat(data) : static_cast<Format>(format);
+  if (!CheckHeaderAs(chosen, data)) return false;
   Raster raster;
-  if (!DecodeAs(chosen, data, raster) || raster.width <= 0 || raster.height <= 0) return false;
+  try {
+    if (!DecodeAs(chosen, data, raster) || raster.width <= 0 || raster.height <= 0) return false;
+  } catch (const std::bad_alloc&) {
+    TraceLibraryMessage("library", "no memory to decode");
+    return false;
+  }
   width_ = raster.width;
   height_ = raster.height;
   pixels_ = std::move(raster.pixels);

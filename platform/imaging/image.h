@@ -2,6 +2,7 @@
 // picture whose format is found from its bytes, resample it, read a pixel.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/runtime/types.h"
@@ -22,7 +23,18 @@ enum Format : int {
   kPng,
   kTiff,
   kJpeg2000,
+  kIco,
 };
+
+// The largest picture the library takes, read from the headers before any
+// pixel buffer exists: the pixels of all the frames or pages a file holds
+// together (a JPEG 2000 picture counts the samples of its components), each
+// side, and the frames or pages themselves.
+inline constexpr long long kMaxPixels = 1LL << 28;
+inline constexpr long long kMaxSide = 65535;
+inline constexpr int kMaxFrames = 1000;
+// Scans a progressive JPEG may take; each one passes over the whole picture.
+inline constexpr int kMaxScans = 100;
 
 // Resample modes; only the fast one the program uses.
 enum ResampleMode : int {
@@ -58,6 +70,14 @@ class Image {
 std::uint32_t RGBQUADtoRGB(RgbQuad quad);
 
 // The format the bytes' signature names, or kUnknown.
-Format DetectFormat(const rt::Bytes& data);
+Format DetectFormat(std::span<const std::uint8_t> data);
+
+// Whether the bytes are a picture of a format the library reads whose headers
+// stay within the bounds above and which is long enough to hold what they
+// claim. Reads the headers only; a picture accepted here may still fail to
+// decode.
+bool CheckHeader(std::span<const std::uint8_t> data);
+// Whether the bytes are a TIFF file with a page stored in tiles.
+bool HasTiledPages(std::span<const std::uint8_t> data);
 
 }  // namespace img

@@ -41,6 +41,53 @@ OPJ_BOOL Seek(OPJ_OFF_T offset, void* user) {
   return OPJ_TRUE;
 }
 void Silent(const char*, void*) {}
+void TraceMessage(const char* text, void*) { TraceLibraryMessage("OpenJPEG", text); }
+
+// The decoder keeps coding parameters for every component of every tile.
+constexpr std::uint64_t kMostTileComponents = 1 << 16;
+
+// The codestream's size marker: the reference grid, its tiles and each
+// component's subsampling. A component is counted as a frame of its own.
+bool ClaimCodestream(ByteSpan d, std::size_t at, Claim& claim) {
+  if (!Holds(d, at, 4 + 38) || Be16(d, at) != 0xFF4F || Be16(d, at + 2) != 0xFF51) return false;
+  const std::size_t siz = at + 4;
+  const std::uint64_t x1 = Be32(d, siz + 4), y1 = Be32(d, siz + 8), x0 = Be32(d, siz + 12), y0 = Be32(d, siz + 16);
+  const std::uint64_t tileW = Be32(d, siz + 20), tileH = Be32(d, siz + 24);
+  const std::uint64_t tileX0 = Be32(d, siz + 28), tileY0 = Be32(d, siz + 32), components = Be16(d, siz + 36);
+  if (x1 <= x0 || y1 <= y0 || !tileW || !tileH || tileX0 > x0 || tileY0 > y0 || !components ||
+      !Holds(d, siz + 38, components * 3))
+    return false;
+  const std::uint64_t tiles = ((x1 - tileX0 + tileW - 1) / tileW) * ((y1 - tileY0 + tileH - 1) / tileH);
+  if (tiles * components > kMostTileComponents) return false;
+  for (std::size_t i = 0; i < components; ++i) {
+    const std::uint64_t dx = d[siz + 38 + i * 3 + 1], dy = d[siz + 38 + i * 3 + 2];
+    if (!dx || !dy) return false;
+    const auto span = [](std::uint64_t from, std::uint64_t to, std::uint64_t step) {
+      return static_cast<long long>((to + step - 1) / step - (from + step - 1) / step);
+    };
+    if (!claim.AddFrame(span(x0, x1, dx), span(y0, y1, dy))) return false;
+  }
+  return true;
+}
+
+// A JP2 file's boxes, up to the one that holds the codestream.
+bool ClaimBoxes(ByteSpan d, Claim& claim) {
+  std::size_t at = 0;
+  while (Holds(d, at, 8)) {
+    std::uint64_t length = Be32(d, at), header = 8;
+    if (length == 1) {
+      if (!Holds(d, at, 16)) return false;
+      length = static_cast<std::uint64_t>(Be32(d, at + 8)) << 32 | Be32(d, at + 12), header = 16;
+    } else if (length == 0) {
+      length = d.size() - at;
+    }
+    if (std::memcmp(d.data() + at + 4, "jp2c", 4) == 0) return ClaimCodestream(d, at + header, claim);
+    if (length < header || length > d.size() - at) return false;
+    at += length;
+  }
+  return false;
+}
+
 
 // One component's sample at a point of the image grid, as 0..255.
 int Sample(const opj_image_comp_t& c, const opj_image_t& image, int x, int y) {
@@ -84,6 +131,10 @@ bool Fill(const opj_image_t& image, Raster& out) {
 
 }  // namespace
 
+bool ClaimJpeg2000(ByteSpan d, Claim& claim) {
+  return DetectFormat(d) == kJpeg2000 && (d[0] == 0 ? ClaimBoxes(d, claim) : ClaimCodestream(d, 0, claim));
+}
+
 bool DecodeJpeg2000(const rt::Bytes& data, Raster& out) {
   const Format format = DetectFormat(data);
   if (format != kJpeg2000) return false;
@@ -96,8 +147,8 @@ bool DecodeJpeg2000(const rt::Bytes& data, Raster& out) {
   opj_stream_set_skip_function(stream, Skip);
   opj_stream_set_seek_function(stream, Seek);
   opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
-  opj_set_error_handler(codec, Silent, nullptr);
-  opj_set_warning_handler(codec, Silent, nullptr);
+  opj_set_error_handler(codec, TraceMessage, nullptr);
+  opj_set_warning_handler(codec, TraceMessage, nullptr);
   opj_set_info_handler(codec, Silent, nullptr);
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);

@@ -2,21 +2,59 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "raster.h"
 
 namespace img {
 namespace {
 
+// Working memory beyond the coefficient buffers: row buffers and tables,
+// whatever the width.
+constexpr long kWorkingBytes = 64L << 20;
+
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf escape;
 };
 
-[[noreturn]] void OnError(j_common_ptr info) {
-  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1);
+void TraceMessage(j_common_ptr info) {
+  char text[JMSG_LENGTH_MAX];
+  info->err->format_message(info, text);
+  TraceLibraryMessage("libjpeg", text);
 }
-void Silent(j_common_ptr) {}
+
+[[noreturn]] void Fail(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->escape, 1); }
+
+[[noreturn]] void OnError(j_common_ptr info) {
+  TraceMessage(info);
+  Fail(info);
+}
+
+// Scan data that ends early leaves blocks unset (a grey picture): that is a
+// failed decode, not a warning. Other warnings go to the trace.
+void OnMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  TraceMessage(info);
+  if (info->err->msg_code == JWRN_HIT_MARKER) Fail(info);
+}
+
+// Called as input is consumed: each scan costs a pass over the picture.
+void OnProgress(j_common_ptr info) {
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) Fail(info);
+}
+
+// What the coefficient buffers of a multi-scan picture need, padded to whole
+// sampling units.
+long CoefficientBytes(const jpeg_decompress_struct& info) {
+  long long blocks = 0;
+  for (int c = 0; c < info.num_components; ++c) {
+    const jpeg_component_info& part = info.comp_info[c];
+    blocks += static_cast<long long>(part.width_in_blocks + part.h_samp_factor) *
+              (part.height_in_blocks + part.v_samp_factor);
+  }
+  return static_cast<long>(blocks * DCTSIZE2 * sizeof(JCOEF));
+}
 
 // Adobe files store CMYK inverted; others store it as printed.
 RgbQuad FromCmyk(const JSAMPLE* p, bool inverted) {
@@ -33,11 +71,19 @@ bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, const rt::Bytes&
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+  if (!out.Allocate(info.image_width, info.image_height)) return false;
+  // Beyond this the library would need a backing store, which it refuses.
+  info.mem->max_memory_to_use = CoefficientBytes(info) + kWorkingBytes;
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&info);
-  if (!out.Allocate(info.output_width, info.output_height)) return false;
-  row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
+  if (static_cast<int>(info.output_width) != out.width || static_cast<int>(info.output_height) != out.height)
+    return false;
+  try {
+    row.resize(static_cast<std::size_t>(info.output_width) * info.output_components);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   while (info.output_scanline < info.output_height) {
     const int y = static_cast<int>(info.output_scanline);
     JSAMPROW rows[] = {row.data()};
@@ -59,7 +105,10 @@ bool DecodeJpeg(const rt::Bytes& data, Raster& out) {
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = OnError;
-  errors.base.output_message = Silent;
+  errors.base.emit_message = OnMessage;
+  jpeg_progress_mgr progress{};
+  progress.progress_monitor = OnProgress;
+  info.progress = &progress;
   std::vector<JSAMPLE> row;
   const bool ok = Decode(info, errors, data, out, row);
   jpeg_destroy_decompress(&info);

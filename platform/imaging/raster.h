@@ -1,9 +1,11 @@
 // What each decoder fills: a picture's size and its pixels, top row first,
-// with the alpha in `reserved` (255 where the format has none).
+// with the alpha in `reserved` (255 where the format has none); and what each
+// format's headers claim before anything is decoded.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "byte_order.h"
 #include "image.h"
 
 namespace img {
@@ -24,8 +26,44 @@ inline RgbQuad Opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {
 bool DecodeBmp(const rt::Bytes& data, Raster& out);
 bool DecodeGif(const rt::Bytes& data, Raster& out);
 bool DecodeJpeg(const rt::Bytes& data, Raster& out);
-bool DecodePng(const rt::Bytes& data, Raster& out);
+bool DecodePng(ByteSpan data, Raster& out);
 bool DecodeTiff(const rt::Bytes& data, Raster& out);
 bool DecodeJpeg2000(const rt::Bytes& data, Raster& out);
+bool DecodeIco(const rt::Bytes& data, Raster& out);
+// An icon's bitmap: its info header at `at`, then its palette, colour rows
+// and mask rows.
+bool DecodeIconDib(ByteSpan d, std::size_t at, Raster& out);
+
+// The frames a file's headers claim, added up as they are read. Adding stops
+// (false) at the first one past the library's bounds.
+class Claim {
+ public:
+  bool AddFrame(long long width, long long height);
+  // The fewest bytes the frames can be encoded in.
+  void NeedBytes(long long bytes) { needed_ += bytes; }
+  bool HeldBy(std::size_t size) const { return frames_ > 0 && needed_ <= static_cast<long long>(size); }
+
+ private:
+  long long pixels_ = 0, needed_ = 0;
+  int frames_ = 0;
+};
+
+// Each reads its format's headers into `claim`; false when they cannot be
+// read or claim more than the bounds.
+bool ClaimBmp(ByteSpan data, Claim& claim);
+bool ClaimIconDib(ByteSpan data, std::size_t at, Claim& claim);
+bool ClaimGif(ByteSpan data, Claim& claim);
+bool ClaimJpeg(ByteSpan data, Claim& claim);
+bool ClaimPng(ByteSpan data, Claim& claim);
+bool ClaimTiff(ByteSpan data, Claim& claim);
+bool ClaimJpeg2000(ByteSpan data, Claim& claim);
+bool ClaimIco(ByteSpan data, Claim& claim);
+
+// Whether the bytes, read as `format`, claim a picture within the bounds.
+bool CheckHeaderAs(Format format, ByteSpan data);
+
+// Passes a decoding library's message to the trace, which keeps it only when
+// asked to; nothing reaches the standard streams.
+void TraceLibraryMessage(const char* library, const char* text);
 
 }  // namespace img

@@ -1,7 +1,11 @@
 // The flat calls the wrappers make, as a stand-in libgdiplus records them.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -10,6 +14,9 @@
 #include "graphics/gdi_brush.h"
 #include "graphics/gdi_graphics.h"
 #include "graphics/gdi_region.h"
+#include "tests/support/hostile_pictures.h"
+#include "tests/support/pictures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -158,6 +165,53 @@ TEST(GdiFlatCalls, RotateToNewBitmapSteps) {
                "GdipSetWorldTransform(102,104) GdipDrawImage(102,50,0,0) GdipResetWorldTransform(102) "
                "GdipDeleteMatrix(104) GdipDeleteGraphics(102)");
   EXPECT_EQ(out.GetNativeHandle(), Fake(101));
+}
+
+// A picture reaches the library only once the image library's header check
+// accepts it; from a file, only a regular file within the size bound.
+TEST(GdiFlatCalls, OnlyPicturesThatPassTheHeaderCheckReachTheLibrary) {
+  const test::TempDir dir;
+  const rt::Bytes png = test::SolidPicture(6, 4, 0xFF112233);
+  const rt::Bytes oversize = test::OversizePictures().front().bytes;
+  auto file = [&](const char* name, const rt::Bytes& bytes) {
+    std::ofstream(dir.File(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return dir.File(name);
+  };
+  const std::string picture = file("picture.png", png), huge = file("huge.jpg", oversize);
+  const std::string pipe = dir.File("pipe");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  auto fromBytes = [](const rt::Bytes& bytes) { return [bytes] { GdiImage i; i.LoadFromBytes(bytes); }; };
+  auto bitmapFromBytes = [](const rt::Bytes& bytes) { return [bytes] { GdiBitmap b; b.LoadFromBytes(bytes); }; };
+  auto fromFile = [](const std::string& path) { return [path] { GdiImage i; i.LoadFromFile(path); }; };
+  auto bitmapFromFile = [](const std::string& path) { return [path] { GdiBitmap b; b.LoadFromFile(path); }; };
+  struct Case {
+    std::string name;
+    std::function<void()> load;
+    bool reaches;
+  };
+  std::vector<Case> cases = {
+      {"a picture", fromBytes(png), true},
+      {"a bitmap from a picture", bitmapFromBytes(png), true},
+      {"a picture file", fromFile(picture), true},
+      {"a bitmap from a picture file", bitmapFromFile(picture), true},
+      {"bytes that are no picture", fromBytes(rt::ToBytes("<html>no picture</html>")), false},
+      {"no bytes", fromBytes({}), false},
+      {"a pipe", fromFile(pipe), false},
+      {"a device without end", bitmapFromFile("/dev/zero"), false},
+      {"a folder", fromFile(dir.Path()), false},
+      {"a missing file", fromFile(dir.File("missing.png")), false},
+      {"a file of an oversize picture", fromFile(huge), false},
+  };
+  for (const test::NamedPicture& p : test::OversizePictures()) {
+    cases.push_back({p.name, fromBytes(p.bytes), false});
+    cases.push_back({p.name + " as a bitmap", bitmapFromBytes(p.bytes), false});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SpyReset();
+    c.load();
+    EXPECT_EQ(std::strstr(SpyLog(), "GdipLoadImageFromDelegate_linux") != nullptr, c.reaches) << SpyLog();
+  }
 }
 
 }  // namespace

@@ -4,10 +4,16 @@
 #include "graphics/gdi_bitmap.h"
 #include "graphics/gdi_image.h"
 #include "graphics/gdi_text.h"
+#include "platform/imaging/image.h"
+#include "tests/support/hostile_pictures.h"
+#include "tests/support/memory_limit.h"
+#include "tests/support/pictures.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
 ::testing::Environment* const kGdi = ::testing::AddGlobalTestEnvironment(new GdiEnvironment);
+const test::TraceCapture trace;
 
 std::uint32_t Le32(const rt::Bytes& b, std::size_t at) {
   std::uint32_t v = 0;
@@ -229,6 +235,54 @@ TEST(GdiImage, EmptyObjectPassesANullHandle) {
   palette.count = 9;
   EXPECT_FALSE(image.GetPalette(palette));
   EXPECT_EQ(palette.count, 9u);
+}
+
+// libgdiplus reads a damaged PNG with libpng's default handlers, which print;
+// nothing reaches the standard error, and what libpng says reaches the trace.
+// Each load runs in a child: libgdiplus leaves a little unfreed when libpng
+// gives up, which is not ours to report.
+TEST(GdiImage, DamagedPicturesSayNothingOnTheStandardError) {
+  for (const test::NamedPicture& p : test::DamagedPictures()) {
+    SCOPED_TRACE(p.name);
+    const std::size_t mark = trace.Mark();
+    EXPECT_EQ(test::RunWithinMemory(std::size_t{256} << 20, [&] {
+                return test::StandardErrorOf([&] {
+                         GdiImage image;
+                         image.LoadFromBytes(p.bytes);
+                       }).empty()
+                           ? 0
+                           : 1;
+              }),
+              0);
+    if (p.library == "libpng") {
+      EXPECT_NE(trace.Since(mark).find("picture libgdiplus: libpng error"), std::string::npos);
+    }
+  }
+}
+
+TEST(GdiImage, IconsAndRunLengthBitmapsPassTheHeaderCheckAndLoad) {
+  for (const auto& [name, bytes] : {std::pair{"icon", test::SolidPicture(32, 24, 0xFF2080C0, "ICO")},
+                                    std::pair{"8-bit runs", test::SolidRunLengthBmp(300, 20, 0xFF2080C0)}}) {
+    SCOPED_TRACE(name);
+    GdiImage image;
+    ASSERT_TRUE(image.LoadFromBytes(bytes));
+    EXPECT_EQ(image.GetWidth(), name == std::string("icon") ? 32u : 300u);
+  }
+}
+
+// libgdiplus reads past the tile table of a narrow, tall tiled TIFF and ends
+// the process; such a file is kept from it (in a child, should it get
+// through), while the image library still reads it.
+TEST(GdiImage, ATiledTiffIsKeptFromLibgdiplusAndStillDecodes) {
+  const rt::Bytes tall = test::TiledTiff(16, 30000, 0x60);
+  EXPECT_EQ(test::RunWithinMemory(std::size_t{1} << 30, [&] {
+              GdiImage image;
+              return image.LoadFromBytes(tall) ? 1 : 0;
+            }),
+            0);
+  img::Image decoded;
+  ASSERT_TRUE(decoded.DecodeFromBin(tall));
+  EXPECT_EQ(img::RGBQUADtoRGB(decoded.GetPixelColor(3, 29000)), 0x606060u);
 }
 
 }  // namespace

@@ -143,5 +143,8 @@ int GdipSetWorldTransform(void* g, void* matrix) { return Call("GdipSetWorldTran
 int GdipResetWorldTransform(void* g) { return Call("GdipResetWorldTransform", g); }
 int GdipDrawImage(void* g, void* image, float x, float y) { return Call("GdipDrawImage", g, image, x, y); }
 int GdipDisposeImage(void* image) { return Call("GdipDisposeImage", image); }
+int GdipLoadImageFromDelegate_linux(void*, void*, void*, void*, void*, void*, void** image) {
+  return Made(image, Call("GdipLoadImageFromDelegate_linux"));
+}
 
 }  // extern "C"

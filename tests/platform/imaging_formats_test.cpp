@@ -74,6 +74,67 @@ rt::Bytes Bmp(int bpp, bool topDown) {
   return out;
 }
 
+// The colour grid as 8-bit run-length rows: each row an absolute run of its
+// indices (padded to a word), ended by an end of line; the picture by its
+// end code.
+rt::Bytes RleBmp() {
+  rt::Bytes bmp = Bmp(8, false);
+  const std::uint32_t offset = bmp[10] | bmp[11] << 8;
+  bmp.resize(offset);
+  for (int row = 0; row < kH; ++row) {
+    const int y = kH - 1 - row;
+    bmp.push_back(0), bmp.push_back(kW);
+    for (int x = 0; x < kW; ++x) bmp.push_back(static_cast<std::uint8_t>(y * kW + x));
+    bmp.push_back(0), bmp.push_back(0);
+  }
+  bmp.push_back(0), bmp.push_back(1);
+  bmp[30] = 1;  // compression: 8-bit runs
+  return bmp;
+}
+
+// An icon file whose last picture is `picture`; an earlier entry points at
+// bytes that are no picture, as the last one is the one shown.
+rt::Bytes Icon(const rt::Bytes& picture) {
+  rt::Bytes out;
+  PutLe(out, 0, 2), PutLe(out, 1, 2), PutLe(out, 2, 2);
+  const rt::Bytes other = rt::ToBytes("not the shown picture");
+  const std::uint32_t first = 6 + 2 * 16, last = first + static_cast<std::uint32_t>(other.size());
+  for (auto [size, at] : {std::pair{other.size(), first}, {picture.size(), last}}) {
+    out.push_back(kW), out.push_back(kH), out.push_back(0), out.push_back(0);
+    PutLe(out, 1, 2), PutLe(out, 32, 2), PutLe(out, static_cast<std::uint32_t>(size), 4), PutLe(out, at, 4);
+  }
+  out.insert(out.end(), other.begin(), other.end());
+  out.insert(out.end(), picture.begin(), picture.end());
+  return out;
+}
+
+// An icon's bitmap: a 40-byte header counting colour and mask rows, the
+// palette (8 bits) or 32-bit pixels with alpha, bottom row first, then the
+// mask, whose set bits make pixels transparent.
+rt::Bytes IconBitmap(int bpp, const std::vector<bool>& transparent = {}) {
+  rt::Bytes out;
+  PutLe(out, 40, 4), PutLe(out, kW, 4), PutLe(out, kH * 2, 4), PutLe(out, 1, 2), PutLe(out, bpp, 2);
+  out.resize(40, 0);
+  if (bpp == 8)
+    for (int i = 0; i < 256; ++i) PutLe(out, i < kW * kH ? Colour(i % kW, i / kW) & 0xFFFFFF : 0, 4);
+  for (int row = 0; row < kH; ++row) {
+    const int y = kH - 1 - row;
+    for (int x = 0; x < kW; ++x) {
+      if (bpp == 8) out.push_back(static_cast<std::uint8_t>(y * kW + x));
+      else PutLe(out, Colour(x, y), 4);
+    }
+  }
+  const int maskStride = (kW + 31) / 32 * 4;
+  for (int row = 0; row < kH; ++row) {
+    rt::Bytes line(maskStride, 0);
+    const int y = kH - 1 - row;
+    for (int x = 0; x < kW; ++x)
+      if (!transparent.empty() && transparent[y * kW + x]) line[x / 8] |= 0x80 >> (x % 8);
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  return out;
+}
+
 int WriteToBytes(GifFileType* gif, const GifByteType* data, int size) {
   auto* out = static_cast<rt::Bytes*>(gif->UserData);
   out->insert(out->end(), data, data + size);
@@ -168,6 +229,10 @@ class ImagingFormats : public ::testing::Test {
         {"bmp 24 bits", img::kBmp, test::EncodePicture(kW, kH, Colour, "BMP"), false},
         {"bmp 8 bits", img::kBmp, Bmp(8, false), false},
         {"bmp 32 bits top-down", img::kBmp, Bmp(32, true), false},
+        {"bmp 8-bit runs", img::kBmp, RleBmp(), false},
+        {"icon of 8 bits", img::kIco, Icon(IconBitmap(8)), false},
+        {"icon of 32 bits", img::kIco, Icon(IconBitmap(32)), false},
+        {"icon holding a png", img::kIco, Icon(test::EncodePicture(kW, kH, Colour, "PNG")), false},
         {"gif", img::kGif, Gif(), false},
         {"tiff", img::kTiff, Tiff(dir_), false},
         {"jp2", img::kJpeg2000, Jpeg2000(dir_, true), false},
@@ -204,6 +269,81 @@ TEST_F(ImagingFormats, DecodeFromBytesAloneAndByName) {
   }
 }
 
+TEST_F(ImagingFormats, AnIconsMaskMakesItsPixelsTransparentAndKeepsTheirColour) {
+  std::vector<bool> transparent(kW * kH);
+  for (int i = 0; i < kW * kH; ++i) transparent[i] = (i % 3) == 0;
+  img::Image image;
+  ASSERT_TRUE(image.DecodeFromBin(Icon(IconBitmap(8, transparent))));
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const img::RgbQuad q = image.GetPixelColor(x, kH - 1 - y, true);
+      EXPECT_EQ(q.reserved, transparent[y * kW + x] ? 0 : 255) << x << "," << y;
+      const test::Argb c = Colour(x, y);
+      EXPECT_EQ(img::RGBQUADtoRGB(q), (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+    }
+  }
+}
+
+// 8- and 4-bit runs with every escape: repeated colours, literal runs (odd
+// lengths padded to a word), end of line, a jump and the end of the picture.
+// What no code reaches stays transparent black.
+TEST_F(ImagingFormats, RunLengthBitmapsFollowEveryEscape) {
+  struct Case {
+    const char* name;
+    int bpp;
+    rt::Bytes codes;
+    std::vector<std::string> rows;  // top row first; digits are palette indices, '.' is unset
+  };
+  const std::vector<Case> cases = {
+      {"8 bits", 8,
+       {3, 1, 0, 3, 2, 3, 2, 0,  // row 0: 1 1 1, then the literals 2 3 2 (padded)
+        0, 0,                    // end of line
+        0, 2, 2, 1,              // jump 2 right, 1 up: row 2, column 2
+        2, 4, 0, 1},             // 4 4, then the end
+       {"..44..", "......", "111232"}},
+      {"4 bits", 4,
+       {5, 0x12, 0, 3, 0x34, 0x50,  // row 0: 1 2 1 2 1, then the literals 3 4 5
+        0, 0, 1, 0x60,              // next row: one 6, then the end of the line
+        0, 1},
+       {"......", "6.....", "121213"}},
+      // A hostile file's codes reach past the picture: what falls outside is dropped.
+      {"runs and jumps past the edges", 8,
+       {255, 1,           // row 0: 255 ones, six of them inside
+        0, 2, 250, 250,   // a jump far past the top
+        3, 2, 0, 1},      // nothing left to draw
+       {"......", "......", "111111"}},
+      {"a literal run past the right edge", 8,
+       {0, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0,  // nine literals (padded), six inside
+        0, 1},
+       {"......", "......", "123456"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int w = 6, h = 3, colours = 1 << c.bpp;
+    rt::Bytes bmp = {'B', 'M'};
+    const std::uint32_t offset = 14 + 40 + colours * 4;
+    PutLe(bmp, offset + static_cast<std::uint32_t>(c.codes.size()), 4), PutLe(bmp, 0, 4), PutLe(bmp, offset, 4);
+    PutLe(bmp, 40, 4), PutLe(bmp, w, 4), PutLe(bmp, h, 4), PutLe(bmp, 1, 2), PutLe(bmp, c.bpp, 2);
+    PutLe(bmp, c.bpp == 8 ? 1 : 2, 4), PutLe(bmp, static_cast<std::uint32_t>(c.codes.size()), 4);
+    PutLe(bmp, 0, 4), PutLe(bmp, 0, 4), PutLe(bmp, 0, 4), PutLe(bmp, 0, 4);
+    for (int i = 0; i < colours; ++i) PutLe(bmp, 0x102030u * static_cast<std::uint32_t>(i), 4);
+    bmp.insert(bmp.end(), c.codes.begin(), c.codes.end());
+    img::Image image;
+    ASSERT_TRUE(image.DecodeFromBin(bmp));
+    ASSERT_EQ(image.GetWidth(), w);
+    ASSERT_EQ(image.GetHeight(), h);
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const char want = c.rows[y][x];
+        const img::RgbQuad q = image.GetPixelColor(x, h - 1 - y, true);
+        const std::uint32_t index = want == '.' ? 0 : static_cast<std::uint32_t>(want - '0');
+        EXPECT_EQ(q.reserved, want == '.' ? 0 : 255) << x << "," << y;
+        EXPECT_EQ(q.blue | q.green << 8 | q.red << 16, (0x102030u * index) & 0xFFFFFF) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(ImagingFormats, AnotherFormatNamedOrBytesThatAreNoPictureGiveNothing) {
   const rt::Bytes png = test::EncodePicture(kW, kH, Colour, "PNG");
   struct Refused {
@@ -212,6 +352,7 @@ TEST_F(ImagingFormats, AnotherFormatNamedOrBytesThatAreNoPictureGiveNothing) {
     int format;
   };
   rt::Bytes truncated(png.begin(), png.begin() + png.size() / 2);
+  const rt::Bytes icon = Icon(IconBitmap(8));
   const std::vector<Refused> refused = {
       {"empty", {}, img::kUnknown},
       {"text", rt::ToBytes("not a picture at all"), img::kUnknown},
@@ -224,6 +365,8 @@ TEST_F(ImagingFormats, AnotherFormatNamedOrBytesThatAreNoPictureGiveNothing) {
       {"gif signature only", rt::ToBytes("GIF89a"), img::kUnknown},
       {"tiff signature only", rt::Bytes{'I', 'I', '*', 0}, img::kUnknown},
       {"jp2 signature only", rt::Bytes{0, 0, 0, 12, 'j', 'P', ' ', ' ', 13, 10, 0x87, 10}, img::kUnknown},
+      {"icon directory only", rt::Bytes{0, 0, 1, 0, 1, 0}, img::kUnknown},
+      {"icon whose picture is cut off", rt::Bytes(icon.begin(), icon.begin() + 6 + 2 * 16 + 21), img::kUnknown},
       {"unknown format number", png, 99},
   };
   for (const Refused& r : refused) {

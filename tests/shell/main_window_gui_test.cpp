@@ -12,6 +12,7 @@
 #include "shell/main_window.h"
 #include "tests/support/gui_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unit_pictures.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ class MainWindowTest : public ::testing::Test {
     dir = new test::TempDir();
     setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
     setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
-    std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
-        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
+    // "TX" names a pipe nobody writes to: the window still loads.
+    ASSERT_EQ(mkfifo(dir->File("portrait.png").c_str(), 0600), 0);
+    WriteConfig("TX=" + dir->File("portrait.png") + "\r\n");
     // The search engine the window starts: a stand-in that ends at once.
     std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
     chmod(dir->File("main.dll").c_str(), 0755);
@@ -42,13 +44,18 @@ class MainWindowTest : public ::testing::Test {
     RegisterMainWindowHandlers();
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
   }
+  static void WriteConfig(const std::string& avatarLine) {
+    std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
+        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n"
+        << "[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n" << avatarLine;
+  }
   static test::TempDir* dir;
 };
 test::TempDir* MainWindowTest::dir = nullptr;
 
 TEST_F(MainWindowTest, CreationSetsNicknameChoicesAndCredits) {
   EXPECT_EQ(UserNickname, "小林");
-  EXPECT_TRUE(UserAvatar.empty());  // no "TX": the built-in avatar shows, not stored
+  EXPECT_TRUE(UserAvatar.empty());  // "TX" names a pipe: the built-in avatar shows, not stored
   rt::Unit choice = Main("组合框EX1");
   EXPECT_EQ(choice.Number(rt::Prop::CurrentItem), 1);
   EXPECT_EQ(choice.Caption(), "本地");
@@ -91,6 +98,44 @@ TEST_F(MainWindowTest, MinimiseAndUserName) {
   OnMinimizeClick();
   EXPECT_EQ(Main("").Number(rt::Prop::Position), 1);
   EXPECT_LT(GetWindowsUserName().size(), 50u);
+}
+
+// The avatar is the built-in one unless "TX" names a picture: a name that
+// leads to no regular file, or a file that is no picture (an error page a
+// look-up saved), shows the default as no name does.
+TEST_F(MainWindowTest, AvatarIsTheDefaultUnlessTXNamesAPicture) {
+  const char* box = reinterpret_cast<const char*>(u8"图片框EX_头像");
+  WriteConfig("");
+  ShowUserAvatar();
+  const test::DecodedPicture builtIn = test_support::PaintUnitAlone(box);
+  auto file = [](const char* name, const std::string& bytes) {
+    std::ofstream(dir->File(name), std::ios::binary) << bytes;
+    return dir->File(name);
+  };
+  const rt::Bytes png = test::SolidPicture(100, 100, 0xFF3366CC);
+  const struct {
+    const char* name;
+    std::string path;
+    bool picture;
+  } cases[] = {
+      {"a pipe", dir->File("portrait.png"), false},
+      {"a device without end", "/dev/zero", false},
+      {"a folder", dir->Path(), false},
+      {"an error page", file("page.png", "<html><body>404 Not Found</body></html>"), false},
+      {"text", file("text.png", "portrait"), false},
+      {"a picture", file("picture.png", std::string(png.begin(), png.end())), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteConfig("TX=" + c.path + "\r\n");
+    ShowUserAvatar();
+    const test::DecodedPicture shown = test_support::PaintUnitAlone(box);
+    ASSERT_EQ(shown.width, builtIn.width);
+    EXPECT_EQ(shown.pixels == builtIn.pixels, !c.picture);
+    if (c.picture) {
+      EXPECT_EQ(shown.At(50, 50), 0xFF3366CCu);
+    }
+  }
 }
 
 }  // namespace

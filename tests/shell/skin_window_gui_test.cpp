@@ -3,6 +3,8 @@
 // picture through the open-file dialog, and the skin button.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include "platform/gdiplus/startup.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/picture_file.h"
 #include "platform/runtime/window.h"
 #include "resources/resources.h"
 #include "shell/config.h"
@@ -17,6 +20,7 @@
 #include "skins/skin_background.h"
 #include "shell/skin_window.h"
 #include "tests/support/gui_app.h"
+#include "tests/support/hostile_pictures.h"
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unit_pictures.h"
@@ -170,8 +174,17 @@ TEST_F(SkinWindowTest, SavedCustomPictureWinsOverTheSkinIdAndHidesTheMark) {
   EXPECT_EQ(Config(), config);
 }
 
+// So does a name that leads to no regular picture file: a pipe nobody writes
+// to (opening it must not wait), a device without end, a folder, a file past
+// the size bound.
 TEST_F(SkinWindowTest, MissingOrEmptyCustomFileFallsBackToTheSkinAndForgetsIt) {
-  for (const std::string& custom : {dir->File("deleted.png"), Picture("empty.png", {}), std::string()}) {
+  const std::string pipe = dir->File("pipe.png"), huge = dir->File("huge.png");
+  unlink(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  std::ofstream(huge, std::ios::binary).close();
+  ASSERT_EQ(truncate(huge.c_str(), static_cast<off_t>(rt::kMaxPictureFileBytes) + 1), 0);
+  for (const std::string& custom : {dir->File("deleted.png"), Picture("empty.png", {}), std::string(), pipe,
+                                    std::string("/dev/zero"), dir->Path(), huge}) {
     SCOPED_TRACE(custom);
     WriteConfig("[Lumvale helper]\r\nskin=skin_e\r\nskin1=" + custom + "\r\n");
     Skin("图片框EX_选中").SetVisible(false);
@@ -258,14 +271,19 @@ TEST_F(SkinWindowTest, CancellingTheDialogLeavesABuiltInSkinAsItWas) {
   EXPECT_EQ(Config(), config);
 }
 
+// As does a picture that claims more than the image library takes.
 TEST_F(SkinWindowTest, AFileThatIsNoPictureStillBecomesABlackBackgroundAndIsSaved) {
-  ApplySkinA();
-  const std::string path = Picture("notes.png", rt::ToBytes("just some text"));
-  auto seen = test_support::AnswerNextFileDialog(path);
-  OnCustomSkinClick();
-  EXPECT_TRUE(seen->shown);
-  ExpectPage({918, 527, std::vector<test::Argb>(918 * 527, 0xFF000000)});
-  EXPECT_EQ(Config(), "[Lumvale helper]\r\nskin=skin_a\r\nskin1=" + path + "\r\n");
+  for (const auto& [name, bytes] : {std::pair{"notes.png", rt::ToBytes("just some text")},
+                                    std::pair{"huge.jpg", test::OversizePictures().front().bytes}}) {
+    SCOPED_TRACE(name);
+    ApplySkinA();
+    const std::string path = Picture(name, bytes);
+    auto seen = test_support::AnswerNextFileDialog(path);
+    OnCustomSkinClick();
+    EXPECT_TRUE(seen->shown);
+    ExpectPage({918, 527, std::vector<test::Argb>(918 * 527, 0xFF000000)});
+    EXPECT_EQ(Config(), "[Lumvale helper]\r\nskin=skin_a\r\nskin1=" + path + "\r\n");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "skins/skin_background.h"
 #include "tests/graphics/gdi_environment.h"
+#include "tests/support/hostile_pictures.h"
 #include "tests/support/pictures.h"
 
 namespace {
@@ -191,10 +192,30 @@ TEST(SkinBackground, TinyPictureGetsOverlappingBandsThatReachIntoTheMargins) {
 }
 
 TEST(SkinBackground, WhatDoesNotDecodeGivesTheGroundAlone) {
-  for (const rt::Bytes& picture : {rt::Bytes{}, rt::ToBytes("plain text, no picture")}) {
+  std::vector<std::pair<std::string, rt::Bytes>> pictures = {{"empty", {}},
+                                                             {"text", rt::ToBytes("plain text, no picture")}};
+  // A picture that claims more than the library takes never reaches GDI+.
+  for (const test::NamedPicture& p : test::OversizePictures()) pictures.push_back({p.name, p.bytes});
+  for (const auto& [name, picture] : pictures) {
+    SCOPED_TRACE(name);
     const test::DecodedPicture out = Fit(picture, AverageColor(picture));
     for (int y = 0; y < kH; y += 13)
       for (int x = 0; x < kW; x += 11) ASSERT_EQ(out.At(x, y), 0xFF000000u) << x << "," << y;
+  }
+}
+
+// GDI+ draws icons and run-length bitmaps, and the library reads them too, so
+// they lie on their own colour.
+TEST(SkinBackground, IconsAndRunLengthBitmapsLieOnTheirOwnColour) {
+  constexpr test::Argb kTeal = 0xFF208090;
+  for (const auto& [name, bytes] : {std::pair{"icon", test::SolidPicture(40, 30, kTeal, "ICO")},
+                                    std::pair{"8-bit runs", test::SolidRunLengthBmp(300, 20, kTeal)}}) {
+    SCOPED_TRACE(name);
+    const std::uint32_t colour = AverageColor(bytes);
+    EXPECT_EQ(colour, 0x908020u);
+    const test::DecodedPicture out = Fit(bytes, colour);
+    EXPECT_EQ(out.At(0, 0), kTeal);
+    EXPECT_LE(Distance(out.At(kW / 2, kH / 2), kTeal), 2);  // the bands cross a picture this small
   }
 }
 

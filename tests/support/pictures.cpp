@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImage>
 
+#include <algorithm>
+
 namespace test {
 
 std::vector<std::uint8_t> EncodePicture(int width, int height, const std::function<Argb(int x, int y)>& colour,
@@ -20,6 +22,29 @@ std::vector<std::uint8_t> EncodePicture(int width, int height, const std::functi
 
 std::vector<std::uint8_t> SolidPicture(int width, int height, Argb colour, const std::string& format) {
   return EncodePicture(width, height, [colour](int, int) { return colour; }, format);
+}
+
+std::vector<std::uint8_t> SolidRunLengthBmp(int width, int height, Argb colour) {
+  std::vector<std::uint8_t> codes;
+  for (int row = 0; row < height; ++row) {
+    for (int left = width; left > 0; left -= 255) {
+      codes.push_back(static_cast<std::uint8_t>(std::min(left, 255)));
+      codes.push_back(0);
+    }
+    codes.push_back(0), codes.push_back(0);
+  }
+  codes.push_back(0), codes.push_back(1);
+  std::vector<std::uint8_t> out = {'B', 'M'};
+  auto le = [&](std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  const std::uint32_t offset = 14 + 40 + 4;
+  le(offset + static_cast<std::uint32_t>(codes.size()), 4), le(0, 4), le(offset, 4);
+  le(40, 4), le(static_cast<std::uint32_t>(width), 4), le(static_cast<std::uint32_t>(height), 4), le(1, 2), le(8, 2);
+  le(1, 4), le(static_cast<std::uint32_t>(codes.size()), 4), le(2835, 4), le(2835, 4), le(1, 4), le(0, 4);
+  le(colour & 0xFFFFFF, 4);
+  out.insert(out.end(), codes.begin(), codes.end());
+  return out;
 }
 
 DecodedPicture DecodePicture(const std::vector<std::uint8_t>& bytes) {

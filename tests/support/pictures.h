@@ -16,8 +16,10 @@ using Argb = std::uint32_t;
 std::vector<std::uint8_t> EncodePicture(int width, int height, const std::function<Argb(int x, int y)>& colour,
                                         const std::string& format);
 
-// A picture of one colour.
+// A picture of one colour; "ICO" gives an icon file.
 std::vector<std::uint8_t> SolidPicture(int width, int height, Argb colour, const std::string& format = "PNG");
+// A BMP of one (opaque) colour coded in 8-bit runs.
+std::vector<std::uint8_t> SolidRunLengthBmp(int width, int height, Argb colour);
 
 // The pixels of a picture file image, 0xAARRGGBB, top row first; empty when
 // it does not decode.

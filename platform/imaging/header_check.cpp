@@ -1,0 +1,47 @@
+// Refusing a picture from what its headers claim, before any decoder (ours or
+// the drawing library's) allocates for it: a few bytes can claim any size.
+#include <new>
+
+#include "platform/runtime/trace.h"
+#include "raster.h"
+
+namespace img {
+
+bool Claim::AddFrame(long long width, long long height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  if (++frames_ > kMaxFrames) return false;
+  pixels_ += width * height;
+  return pixels_ <= kMaxPixels;
+}
+
+bool CheckHeaderAs(Format format, ByteSpan data) try {
+  Claim claim;
+  bool read = false;
+  switch (format) {
+    case kBmp: read = ClaimBmp(data, claim); break;
+    case kGif: read = ClaimGif(data, claim); break;
+    case kJpeg: read = ClaimJpeg(data, claim); break;
+    case kPng: read = ClaimPng(data, claim); break;
+    case kTiff: read = ClaimTiff(data, claim); break;
+    case kJpeg2000: read = ClaimJpeg2000(data, claim); break;
+    case kIco: read = ClaimIco(data, claim); break;
+    case kUnknown: break;
+  }
+  return read && claim.HeldBy(data.size());
+} catch (const std::bad_alloc&) {
+  return false;
+}
+
+bool CheckHeader(std::span<const std::uint8_t> data) { return CheckHeaderAs(DetectFormat(data), data); }
+
+// Called from the libraries' C callbacks: nothing may leave it.
+void TraceLibraryMessage(const char* library, const char* text) {
+  try {
+    std::string line = text ? text : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    if (!line.empty()) rt::Trace(std::string("picture ") + library + ": " + line);
+  } catch (...) {
+  }
+}
+
+}  // namespace img

@@ -1,0 +1,96 @@
+// Pictures the settings name, as a person meets them: an avatar file that is
+// no picture (an error page a look-up saved), a pipe as the avatar, and a
+// custom background that claims to be huge.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/e2e.h"
+#include "tests/support/hostile_pictures.h"
+#include "tests/support/pictures.h"
+
+namespace {
+
+const char kSettings[] = "[Lumvale helper]\r\nquote=http://127.0.0.1:9/?encode=text\r\nskin=skin_a\r\n";
+// The avatar box on the page control, and the control in the main window.
+constexpr int kPageX = 10, kPageY = 12, kAvatarX = 94, kAvatarY = 84, kAvatarSide = 100;
+
+test::DecodedPicture Screen(const std::string& name) {
+  std::ifstream in(e2e::Screenshot(name), std::ios::binary);
+  return test::DecodePicture(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
+}
+
+class Pictures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
+  }
+
+  // Starts the program with "TX" set to `avatar` (none when empty) and
+  // `extra` settings; the main window, 0 when it does not show.
+  static unsigned long Start(e2e::Program& program, const std::string& avatar, const std::string& extra = "") {
+    program.Write("lvconfig.ini", kSettings + extra + "\r\n[sign up]\r\nID=tester\r\n" +
+                                      (avatar.empty() ? "" : "TX=" + avatar + "\r\n"));
+    program.Start();
+    const unsigned long main = program.WaitWindow("澄翎助手");
+    e2e::Pause(1500);  // the skin thread paints the background
+    return main;
+  }
+
+  // The avatar box's pixels on a screenshot of the home page.
+  static std::vector<test::Argb> Avatar(unsigned long main, const std::string& name) {
+    const test::DecodedPicture screen = Screen(name);
+    const e2e::Rect at = e2e::Geometry(main);
+    std::vector<test::Argb> box;
+    for (int y = 0; y < kAvatarSide; ++y)
+      for (int x = 0; x < kAvatarSide; ++x)
+        box.push_back(screen.At(at.x + kPageX + kAvatarX + x, at.y + kPageY + kAvatarY + y));
+    return box;
+  }
+
+  // The avatar box as it shows with no "TX" at all: the built-in picture.
+  static std::vector<test::Argb> BuiltInAvatar() {
+    e2e::Program program;
+    const unsigned long main = Start(program, "");
+    return main ? Avatar(main, "pictures-avatar-built-in") : std::vector<test::Argb>{};
+  }
+};
+
+TEST_F(Pictures, AnAvatarFileThatIsNoPictureShowsTheBuiltInAvatar) {
+  const std::vector<test::Argb> builtIn = BuiltInAvatar();
+  ASSERT_FALSE(builtIn.empty());
+  e2e::Program program;
+  program.Write("portrait.png", "<html><head><title>404 Not Found</title></head><body>Not Found</body></html>");
+  const unsigned long main = Start(program, program.File("portrait.png"));
+  ASSERT_NE(main, 0u);
+  EXPECT_EQ(Avatar(main, "pictures-avatar-error-page"), builtIn);
+}
+
+TEST_F(Pictures, APipeAsTheAvatarDoesNotHoldTheWindowUp) {
+  const std::vector<test::Argb> builtIn = BuiltInAvatar();
+  e2e::Program program;
+  ASSERT_EQ(mkfifo(program.File("portrait.png").c_str(), 0600), 0);
+  const unsigned long main = Start(program, program.File("portrait.png"));
+  ASSERT_NE(main, 0u);
+  EXPECT_EQ(Avatar(main, "pictures-avatar-pipe"), builtIn);
+  // The window answers: 关于 shows its page, where the home page's avatar was.
+  e2e::Click(main, 744 + 92, 539 + 35);
+  e2e::Pause(500);
+  EXPECT_NE(Avatar(main, "pictures-avatar-pipe-about"), builtIn);
+}
+
+TEST_F(Pictures, ACustomBackgroundClaimingToBeHugeIsBlack) {
+  e2e::Program program;
+  const test::ByteVector huge = test::OversizePictures().front().bytes;
+  program.Write("huge.jpg", std::string(huge.begin(), huge.end()));
+  const unsigned long main = Start(program, "", "skin1=" + program.File("huge.jpg") + "\r\n");
+  ASSERT_NE(main, 0u);
+  const test::DecodedPicture screen = Screen("pictures-skin-huge");
+  const e2e::Rect at = e2e::Geometry(main);
+  for (auto [x, y] : {std::pair{5, 60}, {450, 500}, {900, 60}, {900, 500}})
+    EXPECT_EQ(screen.At(at.x + kPageX + x, at.y + kPageY + y), 0xFF000000u) << x << "," << y;
+}
+
+}  // namespace

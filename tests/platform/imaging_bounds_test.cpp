@@ -1,0 +1,87 @@
+// Pictures that claim more than the image library takes are refused from
+// their headers, before any pixel buffer exists: each is decoded in a child
+// process whose address space may grow by no more than 256 MB. An allocation
+// that fails there makes a decoder fail too, so the refusal must also come
+// without a word from any decoder: their messages (out of memory among them)
+// go to the trace.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/imaging/image.h"
+#include "tests/support/hostile_pictures.h"
+#include "tests/support/memory_limit.h"
+#include "tests/support/pictures.h"
+#include "tests/support/trace_capture.h"
+
+namespace {
+
+constexpr std::size_t kLimit = std::size_t{256} << 20;
+
+const test::TraceCapture trace;
+
+int Decodes(const rt::Bytes& bytes) {
+  img::Image image;
+  return image.DecodeFromBin(bytes) ? 1 : 0;
+}
+
+TEST(ImagingBounds, TheLimitStopsAnAllocationPastIt) {
+  EXPECT_NE(test::RunWithinMemory(kLimit, [] {
+              const std::size_t size = std::size_t{512} << 20;
+              void* big = std::malloc(size);
+              if (big) std::memset(big, 1, size);
+              asm volatile("" : : "r"(big) : "memory");  // the compiler may not drop it
+              return big ? 1 : 0;
+            }),
+            1);
+  EXPECT_EQ(test::RunWithinMemory(kLimit, [] { return Decodes(test::Jpeg(1000, 800, true)); }), 1);
+}
+
+TEST(ImagingBounds, PicturesClaimingMoreThanTheBoundsAreRefusedWithinTheLimit) {
+  for (const test::NamedPicture& p : test::OversizePictures()) {
+    SCOPED_TRACE(p.name);
+    EXPECT_FALSE(img::CheckHeader(p.bytes));
+    const std::size_t mark = trace.Mark();
+    EXPECT_EQ(test::RunWithinMemory(kLimit, [&] { return Decodes(p.bytes); }), 0);
+    const std::string said = trace.Since(mark);
+    EXPECT_TRUE(said.empty()) << said.substr(0, 400);
+  }
+}
+
+TEST(ImagingBounds, RealPicturesOfEveryKindPassTheHeaderCheck) {
+  for (const auto& [name, bytes] : std::vector<std::pair<const char*, rt::Bytes>>{
+           {"baseline jpeg", test::Jpeg(300, 200, false)},
+           {"progressive jpeg", test::Jpeg(300, 200, true)},
+           {"png", test::SolidPicture(300, 200, 0xFF336699, "PNG")},
+           {"bmp", test::SolidPicture(300, 200, 0xFF336699, "BMP")},
+       }) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(img::CheckHeader(bytes));
+    EXPECT_EQ(Decodes(bytes), 1);
+  }
+}
+
+// Scan data that is not there leaves a picture of unset blocks (grey): a
+// failed decode. A missing end marker alone is not.
+TEST(ImagingBounds, JpegScansMustHoldTheirDataAndStayFewerThanTheBound) {
+  const rt::Bytes progressive = test::Jpeg(64, 48, true);  // ten scans
+  const struct {
+    const char* name;
+    rt::Bytes bytes;
+    bool decodes;
+  } cases[] = {
+      {"progressive, first scan's header then the end", test::WithoutScanData(progressive, true), false},
+      {"progressive, cut after the first scan's header", test::WithoutScanData(progressive, false), false},
+      {"baseline, scan header then the end", test::WithoutScanData(test::Jpeg(64, 48, false), true), false},
+      {"progressive without its end marker", rt::Bytes(progressive.begin(), progressive.end() - 2), true},
+      {"as many scans as the bound", test::WithRepeatedScan(progressive, img::kMaxScans - 10), true},
+      {"one scan more", test::WithRepeatedScan(progressive, img::kMaxScans - 9), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Decodes(c.bytes), c.decodes ? 1 : 0);
+  }
+}
+
+}  // namespace
