@@ -79,7 +79,8 @@ void BoxPass(QImage& image, int radius, bool horizontal) {
   }
 }
 
-// A box blur of the whole image, three passes, in place.
+}  // namespace
+
 void Blur(QImage& image, int radius) {
   if (radius <= 0) return;
   // Three box passes come close to a Gaussian of the same reach.
@@ -89,8 +90,6 @@ void Blur(QImage& image, int radius) {
     BoxPass(image, step, false);
   }
 }
-
-}  // namespace
 
 void Shadow(QPainter& painter, const QPainterPath& shape, QColor color, int blur,
             qreal dx, qreal dy) {

@@ -47,6 +47,10 @@ QFont Font(int pixel_size, QFont::Weight weight = QFont::Normal);
 // A rounded rectangle as a path.
 QPainterPath Rounded(const QRectF& rect, qreal radius);
 
+// A blur of the whole premultiplied image in place, close to a Gaussian of
+// that reach.
+void Blur(QImage& image, int radius);
+
 // A soft shadow of `shape`, blurred by `blur` pixels and moved by (dx, dy).
 void Shadow(QPainter& painter, const QPainterPath& shape, QColor color, int blur,
             qreal dx = 0, qreal dy = 0);
