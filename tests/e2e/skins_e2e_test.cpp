@@ -133,4 +133,40 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   EXPECT_TRUE(program.Running(pid));
 }
 
+// The mark over the current thumbnail takes no click of its own: a click on
+// the middle of that thumbnail, where the mark lies, applies its skin.
+TEST_F(Skins, TheThumbnailUnderTheMarkTakesTheClick) {
+  // An unknown skin: the message at start, and the mark stays where the
+  // template put it, over the first thumbnail.
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nquote=http://127.0.0.1:9/?encode=text\r\nskin=Skin_a\r\n\r\n"
+                                "[sign up]\r\nID=tester\r\n");
+  program.Start();
+  ASSERT_TRUE(program.WaitTrace("msgbox 信息： 未知错误"));
+  unsigned long box = program.WaitWindow("信息：");
+  ASSERT_NE(box, 0u);
+  e2e::Run("xdotool windowactivate --sync " + std::to_string(box));
+  e2e::Key("space");
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  e2e::Pause(500);
+
+  // The middle of the city thumbnail, (8 + 34, 15 + 21), lies under the mark at (31, 25).
+  unsigned long skin = OpenSkinWindow(main);
+  ASSERT_NE(skin, 0u);
+  e2e::Screenshot("skins-mark-over-the-first-thumbnail");
+  e2e::Click(skin, 8 + 34, 15 + 21);
+  ASSERT_TRUE(WaitConfig("skin=skin_a\r\nskin1=\r\n"));
+  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
+  EXPECT_FALSE(e2e::WindowShown("换肤"));
+
+  // Now the current one: the window folds away as the skin applies again.
+  skin = OpenSkinWindow(main);
+  ASSERT_NE(skin, 0u);
+  e2e::Click(skin, 8 + 34, 15 + 21);
+  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
+  EXPECT_FALSE(e2e::WindowShown("换肤"));
+  e2e::Pause(300);
+  e2e::Screenshot("skins-mark-click-applied");
+}
+
 }  // namespace
