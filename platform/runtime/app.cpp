@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -44,10 +46,17 @@ int Run(int argc, char** argv, int (*entry)()) {
   static QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app.setFont(tk::style::UnitFont(10));
+  InstallQtTranslations();
   if (chdir(ProgramDirUtf8().c_str()) != 0) FatalError("无法进入程序目录");
   SetFatalHandler(ShowFatal);
   tk::Startup();
   return entry();
+}
+
+void InstallQtTranslations() {
+  static QTranslator chinese;
+  if (chinese.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&chinese);
 }
 
 void AddExitCallback(void (*callback)()) {
