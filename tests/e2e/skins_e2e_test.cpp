@@ -3,9 +3,6 @@
 // again at the next start.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "tests/support/e2e.h"
 #include "tests/support/pictures.h"
 
@@ -18,11 +15,6 @@ constexpr int kPageX = 10, kPageY = 12;
 constexpr test::Argb kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 // Its average: 13 of the 25 columns read are red, so (132, 0, 122).
 constexpr test::Argb kGround = 0xFF84007A;
-
-test::DecodedPicture Screen(const std::string& name) {
-  std::ifstream in(e2e::Screenshot(name), std::ios::binary);
-  return test::DecodePicture(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
-}
 
 int Distance(test::Argb a, test::Argb b) {
   int d = 0;
@@ -112,7 +104,7 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   e2e::Key("alt+o");
   ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=" + path + "\r\n"));
   e2e::Pause(800);
-  test::DecodedPicture screen = Screen("skins-own-picture");
+  test::DecodedPicture screen = e2e::ScreenshotPixels("skins-own-picture");
   EXPECT_LE(Distance(PageAt(screen, mainRect, 900, 40), kGround), 2);
   EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 399 + 10, 113 + 150), kGround), 2);
   EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 100, 113 + 60), kRed), 2);
@@ -125,7 +117,7 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
   e2e::Pause(2000);
-  screen = Screen("skins-own-picture-after-restart");
+  screen = e2e::ScreenshotPixels("skins-own-picture-after-restart");
   const e2e::Rect again = e2e::Geometry(main);
   EXPECT_LE(Distance(PageAt(screen, again, 900, 40), kGround), 2);
   EXPECT_LE(Distance(PageAt(screen, again, 259 + 100, 113 + 60), kRed), 2);

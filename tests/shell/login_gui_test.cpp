@@ -205,6 +205,21 @@ TEST_F(LoginTest, LocalLoginRecordsTheNameAsTypedWithTheDefaultAvatar) {
   EXPECT_FALSE(rt::IsWindowLoaded(kLogin));
 }
 
+// Blanks only, ASCII and full-width, as a person may type them: no name.
+TEST_F(LoginTest, LocalNameOfBlanksIsNoName) {
+  for (const char* name : {" ", "    ", "　", " 　 ", "　　"}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    Choose("按钮EX_本地登录", name);
+    Raise("按钮EX_next", "click");
+    rt::ProcessPendingMessages();
+    EXPECT_TRUE(rt::IsWindowLoaded(kLogin));
+    EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
+    EXPECT_EQ(Recorded("ID"), "<none>");
+    EXPECT_FALSE(Exists("portrait.png"));
+    EXPECT_TRUE(UserNickname.empty());
+  }
+}
+
 TEST_F(LoginTest, QqLoginSlidesLooksUpShowsRecordsAndOpensOnTheSecondClick) {
   qqPortrait->body = "portraitCallBack({\"10001\":[\"http://p/1\",1,2,3,4,5,\"小林\",0]})";
   const char bytes[] = "GIF89a\0\1\2 any bytes as sent";
@@ -402,6 +417,39 @@ TEST_F(LoginTest, NextIsIgnoredWhileALookUpRuns) {
   EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
   EXPECT_EQ(Recorded("ID"), "waiting");
   EXPECT_EQ(Login("编辑框EX2").Caption(), "waiting");
+}
+
+// The return button never shows without its backdrop while the forward
+// slide runs: looked at on every message handled during the slide.
+int slideLooks = 0;
+bool bareReturnButton = false;
+
+std::intptr_t LookAtTheSlide(std::intptr_t hwnd, unsigned msg, std::uintptr_t w, std::intptr_t l) {
+  if (msg != clickMessage) return rt::CallWindowProc(loginProc, hwnd, msg, w, l);
+  if (!watching) return 0;
+  if (SlideRunning()) {
+    ++slideLooks;
+    if (!Login("按钮EX_return").Visible() || !Login("图片框EX5").Visible()) bareReturnButton = true;
+  }
+  rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
+  return 0;
+}
+
+TEST_F(LoginTest, ReturnButtonShowsWithItsBackdropDuringTheSlide) {
+  qqPortrait->body = "portraitCallBack({\"5\":[0,1,2,3,4,5,\"sliding\"]})";
+  Choose("按钮EX_QQ登录", "5");
+  const std::intptr_t hwnd = Login("").WindowHandle();
+  clickMessage = rt::RegisterWindowMessage("login test look");
+  loginProc = rt::SetWindowProc(hwnd, LookAtTheSlide);
+  watching = true;
+  rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
+  Raise("按钮EX_next", "click");
+  WaitFor([] { return !SlideRunning(); });
+  watching = false;
+  EXPECT_GT(slideLooks, 0);
+  EXPECT_FALSE(bareReturnButton);
+  EXPECT_TRUE(Login("按钮EX_return").Visible());
+  EXPECT_TRUE(Login("图片框EX5").Visible());
 }
 
 std::unique_ptr<test::TempDir> programDir;
