@@ -24,6 +24,9 @@ constexpr int kNextX = kPageLeft + 84 + 100, kNextY = kPageTop + 130 + 21;
 // The left end of the return button, beside its caption.
 constexpr int kReturnX = kPageLeft + 84 + 12, kReturnY = kPageTop + 187 + 21;
 
+// No account yet; the quotation's peer does not answer.
+const char kNoAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n";
+
 // "小林" in GBK, as the program writes its configuration.
 const char kXiaoLinGbk[] = "\xd0\xa1\xc1\xd6";
 
@@ -45,6 +48,21 @@ class Login : public ::testing::Test {
       if (!e2e::WindowShown("登录")) return true;
     return false;
   }
+  // Starts the program on `config` and waits for its login window.
+  unsigned long StartAtLogin(const std::string& config) {
+    program.Write("lvconfig.ini", config);
+    program.Start();
+    const unsigned long login = program.WaitWindow("登录");
+    e2e::Pause(800);
+    return login;
+  }
+  // Picks the account kind whose button is at (x, y) and types `input`.
+  static void ChooseAndType(unsigned long login, int x, int y, const std::string& input) {
+    e2e::Click(login, x, y);
+    e2e::Pause(700);
+    e2e::Type(input);
+    e2e::Pause(300);
+  }
   // Waits until the configuration holds `line`.
   bool WaitConfig(const std::string& line) {
     for (int i = 0; i < 100; ++i, e2e::Pause(100))
@@ -56,19 +74,13 @@ class Login : public ::testing::Test {
 
 TEST_F(Login, LocalLoginWithSpacesInTheName) {
   // No account yet; the greeting that follows the login asks a local peer.
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n");
-  program.Start();
-  unsigned long login = program.WaitWindow("登录");
+  unsigned long login = StartAtLogin(kNoAccount);
   ASSERT_NE(login, 0u);
-  e2e::Pause(800);
   e2e::Screenshot("login-1-choice");
 
-  e2e::Click(login, kLocalX, kLocalY);
-  e2e::Pause(700);
   // xdotool cannot type Chinese reliably; the GBK nickname is covered by the
   // window's own tests.
-  e2e::Type(" Xiao Lin ");
-  e2e::Pause(300);
+  ChooseAndType(login, kLocalX, kLocalY, " Xiao Lin ");
   e2e::Screenshot("login-local-2-name");
 
   e2e::Click(login, kNextX, kNextY);
@@ -93,17 +105,10 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   LoopbackHttpServer qqAvatar([&](const HttpRequest&) { return HttpReply(200, portrait); });
   // The program trusts only the system's authorities, so its test peers speak
   // plain HTTP; the address setting carries the scheme.
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
-                                    "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
-  program.Start();
-  unsigned long login = program.WaitWindow("登录");
+  unsigned long login = StartAtLogin(std::string(kNoAccount) + "[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
+                                     "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
   ASSERT_NE(login, 0u);
-  e2e::Pause(500);
-
-  e2e::Click(login, kQqX, kQqY);
-  e2e::Pause(700);
-  e2e::Type("10001");
-  e2e::Pause(300);
+  ChooseAndType(login, kQqX, kQqY, "10001");
   e2e::Screenshot("login-qq-1-number");
 
   // The screen at once, while the panel slides: the return button already
@@ -136,14 +141,9 @@ TEST_F(Login, QqLoginAgainstThePeer) {
 // A name of blanks only is no name: the login stays and records nothing
 // until a name is typed.
 TEST_F(Login, LocalNameOfBlanksIsNotRecorded) {
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n");
-  program.Start();
-  unsigned long login = program.WaitWindow("登录");
+  unsigned long login = StartAtLogin(kNoAccount);
   ASSERT_NE(login, 0u);
-  e2e::Pause(500);
-  e2e::Click(login, kLocalX, kLocalY);
-  e2e::Pause(700);
-  e2e::Type("    ");
+  ChooseAndType(login, kLocalX, kLocalY, "    ");
   e2e::Click(login, kNextX, kNextY);
   e2e::Pause(1500);
   e2e::Screenshot("login-local-blank-name");

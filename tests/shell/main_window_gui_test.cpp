@@ -2,7 +2,6 @@
 // page buttons, the settings sub-pages and the settings message.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -29,13 +28,9 @@ class MainWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new test::TempDir();
-    setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
-    setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
-    std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
-        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
-    // The search engine the window starts: a stand-in that ends at once.
-    std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
-    chmod(dir->File("main.dll").c_str(), 0755);
+    test_support::UseProgramDir(
+        dir->Path(),
+        "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n");
     test_support::EnsureGuiApplication();
     test_support::AnswerMessageBoxes();
     InitAllGlobals();

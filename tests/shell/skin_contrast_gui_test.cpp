@@ -4,10 +4,7 @@
 // The home page carries a long nickname and a quotation of three lines, as
 // the longest ones a person meets.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 
-#include <fstream>
 #include <string>
 
 #include "platform/runtime/app.h"
@@ -63,14 +60,8 @@ class SkinContrastTest : public ::testing::Test {
       return HttpReply(200, Utf8(kQuotation), {{"Content-Type", "text/plain; charset=utf-8"}});
     });
     dir = new test::TempDir();
-    setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
-    setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
-    std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
-        << "[Lumvale helper]\r\nskin=skin_a\r\nquote=" << quotes->Url("/") << "\r\n[sign up]\r\nID=" << kNickname
-        << "\r\n";
-    // The search engine the window starts: a stand-in that ends at once.
-    std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
-    chmod(dir->File("main.dll").c_str(), 0755);
+    test_support::UseProgramDir(dir->Path(), "[Lumvale helper]\r\nskin=skin_a\r\nquote=" + quotes->Url("/") +
+                                                 "\r\n[sign up]\r\nID=" + kNickname + "\r\n");
     test_support::EnsureGuiApplication();
     test_support::AnswerMessageBoxes();
     InitAllGlobals();

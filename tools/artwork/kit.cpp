@@ -117,6 +117,12 @@ QLinearGradient Vertical(const QRectF& rect, QColor top, QColor bottom) {
   return gradient;
 }
 
+QLinearGradient Along(QPointF from, QPointF to, std::initializer_list<std::pair<qreal, QColor>> stops) {
+  QLinearGradient gradient(from, to);
+  for (const auto& [at, color] : stops) gradient.setColorAt(at, color);
+  return gradient;
+}
+
 void Card(QPainter& painter, const QRectF& rect, qreal radius, QColor fill,
           QColor border, int shadow_alpha) {
   const QPainterPath shape = Rounded(rect, radius);

@@ -11,6 +11,9 @@
 #include <QRectF>
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 namespace artwork {
 
 namespace palette {
@@ -57,6 +60,9 @@ void Shadow(QPainter& painter, const QPainterPath& shape, QColor color, int blur
 
 // A vertical gradient from `top` to `bottom` over `rect`.
 QLinearGradient Vertical(const QRectF& rect, QColor top, QColor bottom);
+
+// A gradient from `from` to `to` through the given (position, colour) stops.
+QLinearGradient Along(QPointF from, QPointF to, std::initializer_list<std::pair<qreal, QColor>> stops);
 
 // A white card with a hairline border and a soft shadow.
 void Card(QPainter& painter, const QRectF& rect, qreal radius, QColor fill,

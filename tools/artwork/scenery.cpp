@@ -36,9 +36,7 @@ QImage Canvas() {
 }
 
 void Sky(QPainter& p, std::initializer_list<std::pair<qreal, QColor>> stops) {
-  QLinearGradient sky(0, 0, 0, kH);
-  for (const auto& [at, color] : stops) sky.setColorAt(at, color);
-  p.fillRect(kPage, sky);
+  p.fillRect(kPage, Along({0, 0}, {0, kH}, stops));
 }
 
 void Glow(QPainter& p, QPointF centre, qreal radius, QColor color) {

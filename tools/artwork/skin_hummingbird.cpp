@@ -4,6 +4,8 @@
 
 #include <QtMath>
 
+#include <array>
+
 #include "registry.h"
 #include "scenery.h"
 
@@ -13,23 +15,33 @@ namespace {
 using namespace scenery;
 
 const QColor kLeaf(0x4E, 0xA8, 0x72), kLeafDeep(0x2F, 0x7D, 0x55), kLeafLight(0x8C, 0xCF, 0x9E);
+const QColor kStem(0x4F, 0x7A, 0x4A);
 
-// A pointed leaf from `base` along `angle` (degrees, 0 to the right).
+// A pointed blade, leaf or feather, from `base` along `angle` (degrees, 0 to
+// the right), `width` at its widest.
+QPainterPath Blade(QPointF base, qreal angle, qreal length, qreal width) {
+  QPainterPath blade;
+  blade.moveTo(0, 0);
+  blade.cubicTo(length * 0.3, -width * 0.6, length * 0.8, -width * 0.5, length, 0);
+  blade.cubicTo(length * 0.8, width * 0.5, length * 0.3, width * 0.6, 0, 0);
+  QTransform place;
+  place.translate(base.x(), base.y());
+  place.rotate(angle);
+  return place.map(blade);
+}
+
+QPainterPath LeafShape(QPointF base, qreal angle, qreal length) { return Blade(base, angle, length, length * 0.5); }
+
+// The leaf shaded across and with its midrib.
 void Leaf(QPainter& p, QPointF base, qreal angle, qreal length, QColor color) {
-  p.save();
-  p.translate(base);
-  p.rotate(angle);
-  QPainterPath leaf;
-  leaf.moveTo(0, 0);
-  leaf.cubicTo(length * 0.3, -length * 0.32, length * 0.75, -length * 0.22, length, 0);
-  leaf.cubicTo(length * 0.75, length * 0.22, length * 0.3, length * 0.32, 0, 0);
-  QLinearGradient fill(0, -length * 0.3, 0, length * 0.3);
-  fill.setColorAt(0, color.lighter(112));
-  fill.setColorAt(1, color.darker(112));
-  p.fillPath(leaf, fill);
+  const QPointF across = QPointF(-qSin(qDegreesToRadians(angle)), qCos(qDegreesToRadians(angle))) * length * 0.3;
+  const QPointF middle = base + QPointF(qCos(qDegreesToRadians(angle)), qSin(qDegreesToRadians(angle))) * length / 2;
+  p.fillPath(LeafShape(base, angle, length),
+             Along(middle - across, middle + across, {{0, color.lighter(112)}, {1, color.darker(112)}}));
+  const QPointF tip = middle * 2 - base;
   p.setPen(QPen(WithAlpha(Qt::white, 90), qMax(0.8, length / 60)));
-  p.drawLine(QPointF(length * 0.05, 0), QPointF(length * 0.9, 0));
-  p.restore();
+  p.drawLine(base + (tip - base) * 0.05, base + (tip - base) * 0.9);
+  p.setPen(Qt::NoPen);
 }
 
 // A trumpet flower: a tube widening from `base` along `angle` to a lobed mouth.
@@ -57,23 +69,21 @@ void Trumpet(QPainter& p, QPointF base, qreal angle, qreal length) {
   p.restore();
 }
 
-// A feather: a long narrow blade from its root along `angle` (degrees).
-QPainterPath Feather(QPointF root, qreal angle, qreal length, qreal width) {
-  QPainterPath blade;
-  blade.moveTo(0, 0);
-  blade.cubicTo(length * 0.3, -width * 0.6, length * 0.8, -width * 0.5, length, 0);
-  blade.cubicTo(length * 0.8, width * 0.5, length * 0.3, width * 0.6, 0, 0);
-  QTransform place;
-  place.translate(root.x(), root.y());
-  place.rotate(angle);
-  return place.map(blade);
+// A closed outline of cubic curves, each given by its two control points and
+// its end.
+QPainterPath Outline(QPointF start, std::initializer_list<std::array<QPointF, 3>> curves) {
+  QPainterPath path;
+  path.moveTo(start);
+  for (const auto& c : curves) path.cubicTo(c[0], c[1], c[2]);
+  path.closeSubpath();
+  return path;
 }
 
 // A wing raised in its beat: a fan of flight feathers over a green covert.
 void Wing(QPainter& p, QPointF shoulder, qreal lift, QColor tone, int alpha) {
   for (int i = 0; i < 7; ++i) {
     const qreal angle = -lift - i * 5.5;
-    const QPainterPath f = Feather(shoulder + QPointF(i * 2.5, i * 1.5), angle, 122 - i * 5, 15 - i);
+    const QPainterPath f = Blade(shoulder + QPointF(i * 2.5, i * 1.5), angle, 122 - i * 5, 15 - i);
     QLinearGradient fill(shoulder, shoulder + QPointF(110 * qCos(qDegreesToRadians(angle)), 110 * qSin(qDegreesToRadians(angle))));
     fill.setColorAt(0, WithAlpha(tone, alpha));
     fill.setColorAt(1, WithAlpha(tone.lighter(150), alpha * 2 / 3));
@@ -101,40 +111,23 @@ void Hummingbird(QPainter& p, QPointF head, qreal scale, qreal tilt, bool mirror
   Wing(p, QPointF(28, 8), 58, QColor(0x5E, 0x7C, 0x72), 170);
   // Tail: three dark feathers, forked, with pale tips.
   for (int i = 0; i < 3; ++i) {
-    const QPainterPath f = Feather(QPointF(66, 62), 38 + i * 9, 56 - i * 4, 12);
+    const QPainterPath f = Blade(QPointF(66, 62), 38 + i * 9, 56 - i * 4, 12);
     p.fillPath(f, i == 1 ? QColor(0x1F, 0x4A, 0x44) : QColor(0x24, 0x5A, 0x4C));
   }
-  // Body: a green back and crown, a pale belly.
-  QPainterPath body;
-  body.moveTo(-8, 10);
-  body.cubicTo(0, 36, 24, 58, 72, 70);
-  body.cubicTo(70, 50, 52, 22, 26, 4);
-  body.cubicTo(18, -10, 6, -18, -4, -16);
-  body.cubicTo(-16, -14, -20, 2, -8, 10);
-  QLinearGradient back(-4, -16, 40, 60);
-  back.setColorAt(0, QColor(0x4C, 0xC2, 0x86));
-  back.setColorAt(0.45, QColor(0x2B, 0x93, 0x66));
-  back.setColorAt(1, QColor(0x1D, 0x66, 0x50));
-  p.fillPath(body, back);
-  QPainterPath belly;
-  belly.moveTo(-4, 16);
-  belly.cubicTo(6, 38, 30, 56, 70, 69);
-  belly.cubicTo(50, 50, 34, 32, 22, 16);
-  belly.cubicTo(12, 18, 4, 18, -4, 16);
-  QLinearGradient pale(0, 16, 60, 68);
-  pale.setColorAt(0, QColor(0xF4, 0xF5, 0xF0));
-  pale.setColorAt(1, QColor(0xC9, 0xD6, 0xC8));
-  p.fillPath(belly, pale);
-  // The ruby throat with its sheen.
-  QPainterPath gorget;
-  gorget.moveTo(-13, 4);
-  gorget.cubicTo(-12, 20, 2, 28, 20, 20);
-  gorget.cubicTo(14, 12, 4, 4, -13, 4);
-  QLinearGradient ruby(-12, 4, 20, 24);
-  ruby.setColorAt(0, QColor(0xFF, 0x4F, 0x7B));
-  ruby.setColorAt(0.5, QColor(0xD4, 0x1A, 0x52));
-  ruby.setColorAt(1, QColor(0x8A, 0x10, 0x3A));
-  p.fillPath(gorget, ruby);
+  // Body: a green back and crown, a pale belly, the ruby throat with its sheen.
+  p.fillPath(Outline({-8, 10}, {{{{0, 36}, {24, 58}, {72, 70}}},
+                                {{{70, 50}, {52, 22}, {26, 4}}},
+                                {{{18, -10}, {6, -18}, {-4, -16}}},
+                                {{{-16, -14}, {-20, 2}, {-8, 10}}}}),
+             Along({-4, -16}, {40, 60},
+                   {{0, QColor(0x4C, 0xC2, 0x86)}, {0.45, QColor(0x2B, 0x93, 0x66)}, {1, QColor(0x1D, 0x66, 0x50)}}));
+  p.fillPath(Outline({-4, 16}, {{{{6, 38}, {30, 56}, {70, 69}}},
+                                {{{50, 50}, {34, 32}, {22, 16}}},
+                                {{{12, 18}, {4, 18}, {-4, 16}}}}),
+             Along({0, 16}, {60, 68}, {{0, QColor(0xF4, 0xF5, 0xF0)}, {1, QColor(0xC9, 0xD6, 0xC8)}}));
+  p.fillPath(Outline({-13, 4}, {{{{-12, 20}, {2, 28}, {20, 20}}}, {{{14, 12}, {4, 4}, {-13, 4}}}}),
+             Along({-12, 4}, {20, 24},
+                   {{0, QColor(0xFF, 0x4F, 0x7B)}, {0.5, QColor(0xD4, 0x1A, 0x52)}, {1, QColor(0x8A, 0x10, 0x3A)}}));
   // Beak, eye with its glint, the white spot behind it.
   QPainterPath beak;
   beak.moveTo(-13, 0);
@@ -152,21 +145,24 @@ void Hummingbird(QPainter& p, QPointF head, qreal scale, qreal tilt, bool mirror
   p.restore();
 }
 
-// A stem rising from the bottom edge through `points`, leaves along it.
-void Stem(QPainter& p, std::initializer_list<QPointF> points, Dice& dice) {
-  QPainterPath stem;
-  auto it = points.begin();
-  stem.moveTo(*it);
-  for (++it; it != points.end(); ++it) stem.lineTo(*it);
-  p.setPen(QPen(QColor(0x4F, 0x7A, 0x4A), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+// A stem along `path`, a pair of leaves every `step` of its length.
+void Stem(QPainter& p, const QPainterPath& path, QColor colour, qreal width, qreal step, qreal size, Dice& dice) {
+  p.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.setBrush(Qt::NoBrush);
-  p.drawPath(stem);
+  p.drawPath(path);
   p.setPen(Qt::NoPen);
-  for (qreal t = 0.1; t < 0.95; t += 0.16) {
-    const QPointF at = stem.pointAtPercent(t);
-    Leaf(p, at, dice.Between(-170, -130), dice.Between(20, 30), kLeaf);
-    Leaf(p, at, dice.Between(-50, -10), dice.Between(20, 30), kLeafDeep);
+  for (qreal t = step / 2; t < 0.97; t += step) {
+    const QPointF at = path.pointAtPercent(t);
+    const qreal along = -path.angleAtPercent(t);
+    Leaf(p, at, along - dice.Between(40, 80), size * dice.Between(0.8, 1.2), kLeaf);
+    Leaf(p, at, along + dice.Between(40, 80), size * dice.Between(0.8, 1.2), t > 0.5 ? kLeafDeep : kLeafLight);
   }
+}
+
+QPainterPath Polyline(std::initializer_list<QPointF> points) {
+  QPainterPath line;
+  line.addPolygon(QPolygonF(points));
+  return line;
 }
 
 QImage Garden() {
@@ -181,16 +177,9 @@ QImage Garden() {
   Dice dice(17);
   // The garden out of focus behind: big pale leaves and spots of light.
   for (int i = 0; i < 14; ++i) {
-    QPainterPath leaf;
     const QPointF at(dice.Between(-40, kW), dice.Between(-40, kH));
     const qreal length = dice.Between(160, 300), angle = dice.Between(-180, 180);
-    QTransform place;
-    place.translate(at.x(), at.y());
-    place.rotate(angle);
-    leaf.moveTo(0, 0);
-    leaf.cubicTo(length * 0.3, -length * 0.3, length * 0.75, -length * 0.2, length, 0);
-    leaf.cubicTo(length * 0.75, length * 0.2, length * 0.3, length * 0.3, 0, 0);
-    Soft(p, place.map(leaf), WithAlpha(QColor(0xCB, 0xEA, 0xD3), int(dice.Between(60, 110))), 12);
+    Soft(p, LeafShape(at, angle, length), WithAlpha(QColor(0xCB, 0xEA, 0xD3), int(dice.Between(60, 110))), 12);
   }
   p.setPen(Qt::NoPen);
   for (int i = 0; i < 22; ++i) {
@@ -205,15 +194,7 @@ QImage Garden() {
   QPainterPath vine;
   vine.moveTo(430, -6);
   vine.cubicTo(520, 30, 610, 6, 714, 36);
-  p.setPen(QPen(QColor(0x6B, 0x5A, 0x3E), 3, Qt::SolidLine, Qt::RoundCap));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(vine);
-  p.setPen(Qt::NoPen);
-  for (qreal t = 0.04; t < 1; t += 0.07) {
-    const QPointF at = vine.pointAtPercent(t);
-    Leaf(p, at, dice.Between(-165, -120), dice.Between(24, 36), kLeaf);
-    Leaf(p, at, dice.Between(15, 60), dice.Between(22, 32), t > 0.5 ? kLeafDeep : kLeafLight);
-  }
+  Stem(p, vine, QColor(0x6B, 0x5A, 0x3E), 3, 0.07, 30, dice);
   Trumpet(p, QPointF(520, 18), 80, 44);
   Trumpet(p, QPointF(566, 20), 105, 38);
   Trumpet(p, QPointF(618, 16), 70, 46);
@@ -222,7 +203,7 @@ QImage Garden() {
   Hummingbird(p, QPointF(802, 50), 0.72, -10);
 
   // Along the right edge a flowering stem, and a young bird at it.
-  Stem(p, {QPointF(880, kH), QPointF(866, 400), QPointF(852, 300), QPointF(848, 230)}, dice);
+  Stem(p, Polyline({{880, kH}, {866, 400}, {852, 300}, {848, 230}}), kStem, 2.4, 0.16, 25, dice);
   Trumpet(p, QPointF(848, 232), -20, 26);
   Trumpet(p, QPointF(852, 262), 20, 24);
   Hummingbird(p, QPointF(890, 262), 0.26, 4);
@@ -236,7 +217,7 @@ QImage Garden() {
     const QColor tone = i % 3 == 0 ? kLeafDeep : i % 3 == 1 ? kLeaf : kLeafLight;
     Leaf(p, QPointF(x, kH + 10), dice.Between(-125, -55), length, tone);
   }
-  Stem(p, {QPointF(36, kH), QPointF(40, 420), QPointF(30, 330)}, dice);
+  Stem(p, Polyline({{36, kH}, {40, 420}, {30, 330}}), kStem, 2.4, 0.16, 25, dice);
   Trumpet(p, QPointF(30, 332), -60, 34);
   Trumpet(p, QPointF(38, 372), -20, 30);
   Trumpet(p, QPointF(620, 470), -60, 34);
