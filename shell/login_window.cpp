@@ -8,6 +8,7 @@
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
 #include "resources/resources.h"
+#include "services/text_search.h"
 
 namespace {
 
@@ -100,8 +101,11 @@ void OnLocalLoginClick() {
 }
 
 // The first step of a QQ or Baidu login: slide to the second half, look up.
+// The return button shows with its backdrop: without it the white caption
+// lies on the white page.
 void LookUp(void (*lookup)()) {
   Login("按钮EX_return").SetVisible(true);
+  Login("图片框EX5").SetVisible(true);
   Animator->Start(0, -kPanelWidth, kSlideEasing, SetSlidePanelLeft, ShowLoginStep2);
   Login("图片框EX_LOGO").SetNumber(rt::Prop::DisplaySetting, 2001);
   lookupRunning = true;
@@ -118,6 +122,8 @@ void OnNextClick() {
   if (step == kNextStep && kind == kQqKind) return LookUp(LookupQqAccount);
   if (step == kNextStep && kind == kBaiduKind) return LookUp(LookupBaiduAccount);
   if (kind == kLocalKind) {
+    // A name of blanks is no name, as the empty one.
+    if (services::TrimSpaces(input).empty()) return;
     UserAvatar = BuiltIn("avatar_default.png");
     UserNickname = input;
     SaveAccount();

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +48,7 @@ void Run(int argc, char** argv, int (*entry)()) {
   static QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app.setFont(tk::style::UnitFont(10));
+  InstallQtTranslations();
   if (chdir(ProgramDirUtf8().c_str()) != 0) FatalError("无法进入程序目录");
   SetFatalHandler(ShowFatal);
   tk::Startup();
@@ -53,6 +56,12 @@ void Run(int argc, char** argv, int (*entry)()) {
   // A loop that ends by itself ends the program as the exit operation does:
   // returning would tear the application object down under the web view.
   Exit(entry());
+}
+
+void InstallQtTranslations() {
+  static QTranslator chinese;
+  if (chinese.load("qtbase_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QCoreApplication::installTranslator(&chinese);
 }
 
 void AddExitCallback(void (*callback)()) {

@@ -12,6 +12,10 @@ namespace rt {
 // as well.
 [[noreturn]] void Run(int argc, char** argv, int (*entry)());
 
+// Qt's own texts (standard dialogs, message box buttons) in Chinese, as the
+// program speaks; Run does it.
+void InstallQtTranslations();
+
 void AddExitCallback(void (*callback)());
 // Runs the message loop until WM_QUIT or until no loaded window is left.
 int RunMessageLoop();

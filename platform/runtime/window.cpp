@@ -97,6 +97,8 @@ void ApplyProperties(tk::UnitWidget* unit, const UnitTemplate& t) {
   if (p.contains("items"))
     for (const QJsonValue& item : p["items"].toArray()) unit->Call("AddItem", {Gbk(item.toString())});
   if (p["visible"].toBool(true) == false) unit->widget()->hide();
+  // A unit that only marks what lies beneath lets the mouse through to it.
+  if (p["clickthrough"].toBool(false)) unit->widget()->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 std::intptr_t DefaultWindowProc(std::intptr_t hwnd, unsigned msg, std::uintptr_t wparam, std::intptr_t) {

@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <cstring>
 #include <map>
 #include <utility>
@@ -85,13 +86,30 @@ void OnActivated(const Key& key, QSystemTrayIcon::ActivationReason reason) {
   }
 }
 
+// An XEmbed tray gives a new icon its place a moment after it shows; until
+// then its geometry lies at the screen's origin and a balloon would point
+// there. A status-notifier host tells no geometry and places the balloon itself.
+constexpr int kPlaceWaitMs = 2000, kPlacePollMs = 20;
+
+void ShowBalloon(QSystemTrayIcon* icon, const QString& title, const QString& text,
+                 QSystemTrayIcon::MessageIcon kind, int waited = 0) {
+  const QRect place = icon->geometry();
+  if (place.isEmpty() || place.topLeft() != QPoint(0, 0) || waited >= kPlaceWaitMs) {
+    icon->showMessage(title, text, kind);
+    return;
+  }
+  // Timed on the icon: a deleted icon shows nothing.
+  QTimer::singleShot(kPlacePollMs, icon,
+                     [=] { ShowBalloon(icon, title, text, kind, waited + kPlacePollMs); });
+}
+
 void Apply(TrayEntry& entry, const NotifyIconData& data) {
   if (data.uFlags & kNifMessage) entry.callbackMessage = data.uCallbackMessage;
   if (data.uFlags & kNifIcon) entry.icon->setIcon(ProgramIcon());
   if (data.uFlags & kNifTip) entry.icon->setToolTip(FieldText(data.szTip, sizeof data.szTip));
   if (data.uFlags & kNifInfo)
-    entry.icon->showMessage(FieldText(data.szInfoTitle, sizeof data.szInfoTitle),
-                            FieldText(data.szInfo, sizeof data.szInfo), BalloonIcon(data.dwInfoFlags));
+    ShowBalloon(entry.icon, FieldText(data.szInfoTitle, sizeof data.szInfoTitle),
+                FieldText(data.szInfo, sizeof data.szInfo), BalloonIcon(data.dwInfoFlags));
 }
 
 bool Notify(unsigned message, const NotifyIconData& data) {

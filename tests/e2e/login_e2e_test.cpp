@@ -25,6 +25,11 @@ constexpr int kPageLeft = 6, kPageTop = 7 + 201;
 constexpr int kLocalX = kPageLeft + 66 + 150, kLocalY = kPageTop + 40 + 24;
 constexpr int kQqX = kPageLeft + 66 + 150, kQqY = kPageTop + 112 + 24;
 constexpr int kNextX = kPageLeft + 84 + 100, kNextY = kPageTop + 130 + 21;
+// The left end of the return button, beside its caption.
+constexpr int kReturnX = kPageLeft + 84 + 12, kReturnY = kPageTop + 187 + 21;
+
+// No account yet; the quotation's peer does not answer.
+const char kNoAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n";
 
 // "小林" in GBK, as the program writes its configuration.
 const char kXiaoLinGbk[] = "\xd0\xa1\xc1\xd6";
@@ -61,22 +66,31 @@ class Login : public ::testing::Test {
       if (!e2e::WindowShown("登录")) return true;
     return false;
   }
+  // Starts the program on `config` and waits for its login window.
+  unsigned long StartAtLogin(const std::string& config, int* pid = nullptr) {
+    program.Write("lvconfig.ini", config);
+    const int started = program.Start();
+    if (pid) *pid = started;
+    const unsigned long login = program.WaitWindow("登录");
+    e2e::Pause(800);
+    return login;
+  }
+  // Picks the account kind whose button is at (x, y) and types `input`.
+  static void ChooseAndType(unsigned long login, int x, int y, const std::string& input) {
+    e2e::Click(login, x, y);
+    e2e::Pause(700);
+    e2e::Type(input);
+    e2e::Pause(300);
+  }
   // Starts the program with the QQ services given and types a number on the
   // QQ login's input page; the login window.
   unsigned long StartQqLogin(const LoopbackHttpServer& qqPortrait, const LoopbackHttpServer& qqAvatar, int* pid = nullptr) {
     // The program trusts only the system's authorities, so its test peers speak
     // plain HTTP; the address setting carries the scheme.
-    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n[lookup]\r\n"
-                                  "QQPortrait=" + qqPortrait.Url("") + "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n");
-    const int started = program.Start();
-    if (pid) *pid = started;
-    unsigned long login = program.WaitWindow("登录");
-    if (login == 0) return 0;
-    e2e::Pause(500);
-    e2e::Click(login, kQqX, kQqY);
-    e2e::Pause(700);
-    e2e::Type("10001");
-    e2e::Pause(300);
+    const unsigned long login = StartAtLogin(std::string(kNoAccount) + "[lookup]\r\nQQPortrait=" + qqPortrait.Url("") +
+                                                 "\r\nQQAvatar=" + qqAvatar.Url("") + "\r\n",
+                                             pid);
+    if (login != 0) ChooseAndType(login, kQqX, kQqY, "10001");
     return login;
   }
   // Waits until the configuration holds `line`.
@@ -90,19 +104,13 @@ class Login : public ::testing::Test {
 
 TEST_F(Login, LocalLoginWithSpacesInTheName) {
   // No account yet; the greeting that follows the login asks a local peer.
-  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n");
-  program.Start();
-  unsigned long login = program.WaitWindow("登录");
+  unsigned long login = StartAtLogin(kNoAccount);
   ASSERT_NE(login, 0u);
-  e2e::Pause(800);
   e2e::Screenshot("login-1-choice");
 
-  e2e::Click(login, kLocalX, kLocalY);
-  e2e::Pause(700);
   // xdotool cannot type Chinese reliably; the GBK nickname is covered by the
   // window's own tests.
-  e2e::Type(" Xiao Lin ");
-  e2e::Pause(300);
+  ChooseAndType(login, kLocalX, kLocalY, " Xiao Lin ");
   e2e::Screenshot("login-local-2-name");
 
   e2e::Click(login, kNextX, kNextY);
@@ -129,10 +137,17 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   ASSERT_NE(login, 0u);
   e2e::Screenshot("login-qq-1-number");
 
-  e2e::Click(login, kNextX, kNextY);
+  // The screen at once, while the panel slides: the return button already
+  // shows on its blue backdrop.
+  const e2e::Rect place = e2e::Geometry(login);
+  e2e::Run("xdotool mousemove " + std::to_string(place.x + kNextX) + " " + std::to_string(place.y + kNextY) +
+           " sleep 0.15 click 1");
+  const test::DecodedPicture sliding = e2e::ScreenshotPixels("login-qq-2-sliding");
+  const test::Argb backdrop = sliding.At(place.x + kReturnX, place.y + kReturnY);
+  EXPECT_GT(int(backdrop & 0xFF), int(backdrop >> 16 & 0xFF) + 60) << std::hex << backdrop;
   ASSERT_TRUE(WaitConfig("ID=" + std::string(kXiaoLinGbk) + "(QQ)\r\n")) << program.Read("lvconfig.ini");
   e2e::Pause(800);
-  e2e::Screenshot("login-qq-2-nickname-and-portrait");
+  e2e::Screenshot("login-qq-3-nickname-and-portrait");
   ASSERT_EQ(qqPortrait.Requests().size(), 1u);
   EXPECT_EQ(qqPortrait.Requests()[0].target, "/fcg-bin/cgi_get_portrait.fcg?uins=10001");
   ASSERT_EQ(qqAvatar.Requests().size(), 1u);
@@ -146,7 +161,26 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   const std::string config = program.Read("lvconfig.ini");
   EXPECT_NE(config.find("TX=" + program.Dir() + "/portrait.png\r\n"), std::string::npos) << config;
   e2e::Pause(1500);
-  e2e::Screenshot("login-qq-3-main-window");
+  e2e::Screenshot("login-qq-4-main-window");
+}
+
+// A name of blanks only is no name: the login stays and records nothing
+// until a name is typed.
+TEST_F(Login, LocalNameOfBlanksIsNotRecorded) {
+  unsigned long login = StartAtLogin(kNoAccount);
+  ASSERT_NE(login, 0u);
+  ChooseAndType(login, kLocalX, kLocalY, "    ");
+  e2e::Click(login, kNextX, kNextY);
+  e2e::Pause(1500);
+  e2e::Screenshot("login-local-blank-name");
+  EXPECT_TRUE(e2e::WindowShown("登录"));
+  EXPECT_FALSE(e2e::WindowShown("澄翎助手"));
+  EXPECT_EQ(program.Read("lvconfig.ini").find("ID="), std::string::npos) << program.Read("lvconfig.ini");
+
+  e2e::Type("Lin");
+  e2e::Click(login, kNextX, kNextY);
+  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+  EXPECT_TRUE(WaitConfig("ID=    Lin\r\n")) << program.Read("lvconfig.ini");
 }
 
 TEST_F(Login, HoverAndDrag) {

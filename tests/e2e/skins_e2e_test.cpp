@@ -3,11 +3,13 @@
 // again at the next start.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 
 #include "tests/support/e2e.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/pictures.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/text_contrast.h"
 
 namespace {
 
@@ -18,11 +20,6 @@ constexpr int kPageX = 10, kPageY = 12;
 constexpr test::Argb kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
 // Its average: 13 of the 25 columns read are red, so (132, 0, 122).
 constexpr test::Argb kGround = 0xFF84007A;
-
-test::DecodedPicture Screen(const std::string& name) {
-  std::ifstream in(e2e::Screenshot(name), std::ios::binary);
-  return test::DecodePicture(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
-}
 
 int Distance(test::Argb a, test::Argb b) {
   int d = 0;
@@ -112,7 +109,7 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   e2e::Key("alt+o");
   ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=" + path + "\r\n"));
   e2e::Pause(800);
-  test::DecodedPicture screen = Screen("skins-own-picture");
+  test::DecodedPicture screen = e2e::ScreenshotPixels("skins-own-picture");
   EXPECT_LE(Distance(PageAt(screen, mainRect, 900, 40), kGround), 2);
   EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 399 + 10, 113 + 150), kGround), 2);
   EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 100, 113 + 60), kRed), 2);
@@ -125,12 +122,98 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
   e2e::Pause(2000);
-  screen = Screen("skins-own-picture-after-restart");
+  screen = e2e::ScreenshotPixels("skins-own-picture-after-restart");
   const e2e::Rect again = e2e::Geometry(main);
   EXPECT_LE(Distance(PageAt(screen, again, 900, 40), kGround), 2);
   EXPECT_LE(Distance(PageAt(screen, again, 259 + 100, 113 + 60), kRed), 2);
   EXPECT_EQ(program.Read("lvconfig.ini").find("skin=skin_f\r\nskin1=" + path + "\r\n") != std::string::npos, true);
   EXPECT_TRUE(program.Running(pid));
+}
+
+// The night skin as a person reads it: the home page's title, greeting and
+// quotation and the about page's title and credits, each measured on the
+// screen against the night picture behind it.
+TEST_F(Skins, TextsReadOnTheNightSkin) {
+  test_support::LoopbackHttpServer quotes([](const test_support::HttpRequest&) {
+    return test_support::HttpReply(
+        200, reinterpret_cast<const char*>(u8"夜色温柔，星光替我们记住了来时的路；愿你在每一个安静的夜里，都能听见心里的声音。"),
+        {{"Content-Type", "text/plain; charset=utf-8"}});
+  });
+  // The nickname 澄翎 in GBK.
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nquote=" + quotes.Url("/") + "\r\nskin=skin_f\r\n\r\n"
+                                "[sign up]\r\nID=\xB3\xCE\xF4\xE1\r\n");
+  const std::string night = test::Get(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/skin_f.png");
+  const test::DecodedPicture behind = test::DecodePicture(std::vector<std::uint8_t>(night.begin(), night.end()));
+  ASSERT_EQ(behind.width, 918);
+  program.Start();
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=\r\n"));
+  for (int i = 0; i < 50 && quotes.Requests().empty(); ++i) e2e::Pause(100);
+  e2e::Pause(1500);
+
+  struct Text {
+    const char* unit;
+    int x, y, width, height;  // its place on the page control
+  };
+  const struct {
+    const char* page;
+    int navX;  // the page button's middle in the window
+    std::vector<Text> texts;
+  } pages[] = {
+      {"home", 10 + 92, {{"title", 40, 10, 128, 20}, {"greeting", 222, 84, 600, 100}, {"quotation", 94, 212, 728, 136}}},
+      {"about", 744 + 92, {{"title", 94, 28, 736, 128}, {"credits", 238, 164, 416, 352}}},
+  };
+  for (const auto& page : pages) {
+    e2e::Click(main, page.navX, 539 + 35);
+    e2e::Pause(600);
+    const test::DecodedPicture screen = e2e::ScreenshotPixels(std::string("skins-night-") + page.page);
+    const e2e::Rect at = e2e::Geometry(main);
+    for (const Text& text : page.texts) {
+      SCOPED_TRACE(std::string(page.page) + " " + text.unit);
+      const test::TextReading reading =
+          test::ReadText(test::Crop(screen, at.x + kPageX + text.x, at.y + kPageY + text.y, text.width, text.height),
+                         test::Crop(behind, text.x, text.y, text.width, text.height));
+      EXPECT_GT(reading.pixels, 20);
+      EXPECT_GE(reading.lowest, 4.5) << "at " << reading.x << "," << reading.y;
+    }
+  }
+}
+
+// The mark over the current thumbnail takes no click of its own: a click on
+// the middle of that thumbnail, where the mark lies, applies its skin.
+TEST_F(Skins, TheThumbnailUnderTheMarkTakesTheClick) {
+  // An unknown skin: the message at start, and the mark stays where the
+  // template put it, over the first thumbnail.
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nquote=http://127.0.0.1:9/?encode=text\r\nskin=Skin_a\r\n\r\n"
+                                "[sign up]\r\nID=tester\r\n");
+  program.Start();
+  ASSERT_TRUE(program.WaitTrace("msgbox 信息： 未知错误"));
+  unsigned long box = program.WaitWindow("信息：");
+  ASSERT_NE(box, 0u);
+  e2e::Run("xdotool windowactivate --sync " + std::to_string(box));
+  e2e::Key("space");
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  e2e::Pause(500);
+
+  // The middle of the city thumbnail, (8 + 34, 15 + 21), lies under the mark at (31, 25).
+  unsigned long skin = OpenSkinWindow(main);
+  ASSERT_NE(skin, 0u);
+  e2e::Screenshot("skins-mark-over-the-first-thumbnail");
+  e2e::Click(skin, 8 + 34, 15 + 21);
+  ASSERT_TRUE(WaitConfig("skin=skin_a\r\nskin1=\r\n"));
+  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
+  EXPECT_FALSE(e2e::WindowShown("换肤"));
+
+  // Now the current one: the window folds away as the skin applies again.
+  skin = OpenSkinWindow(main);
+  ASSERT_NE(skin, 0u);
+  e2e::Click(skin, 8 + 34, 15 + 21);
+  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
+  EXPECT_FALSE(e2e::WindowShown("换肤"));
+  e2e::Pause(300);
+  e2e::Screenshot("skins-mark-click-applied");
 }
 
 }  // namespace

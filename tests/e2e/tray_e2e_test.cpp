@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -45,6 +46,28 @@ unsigned long WaitTrayIcon(unsigned long other = 0, int ms = 10000) {
   for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
     if (unsigned long icon = TrayIconWindow(); icon != 0 && icon != other) return icon;
   return 0;
+}
+
+// The balloon: a shown window of the program, wider than an icon, that is
+// not the icon itself; 0 when none shows within `ms`.
+unsigned long WaitBalloon(unsigned long icon, int ms = 5000) {
+  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100)) {
+    std::istringstream ids(e2e::Run("xdotool search --onlyvisible --class '^assistant$' 2>/dev/null"));
+    std::string id;
+    while (ids >> id) {
+      const unsigned long window = std::stoul(id);
+      const e2e::Rect r = e2e::Geometry(window);
+      if (window != icon && r.width > 64 && r.width < 600 && r.height < 300) return window;
+    }
+  }
+  return 0;
+}
+
+// How far (x, y) lies outside `r`, along the farther axis; 0 inside.
+int Outside(int x, int y, const e2e::Rect& r) {
+  const int dx = std::max({r.x - x, 0, x - (r.x + r.width)});
+  const int dy = std::max({r.y - y, 0, y - (r.y + r.height)});
+  return std::max(dx, dy);
 }
 
 bool WaitNoTrayIcon(int ms = 10000) {
@@ -121,6 +144,22 @@ TEST_F(Tray, CloseThenDoubleClickBringsTheWindowBackCentred) {
   e2e::Rect r = e2e::Geometry(main);
   EXPECT_NEAR(r.x, (width - 940) / 2, 1);
   EXPECT_NEAR(r.y, (height - 621) / 2, 1);
+}
+
+// The tray host places the icon a moment after it is added; the balloon
+// waits for that place and points at the icon, not at the screen's corner.
+TEST_F(Tray, TheBalloonShowsBesideTheIcon) {
+  Close();
+  const unsigned long icon = WaitTrayIcon();
+  ASSERT_NE(icon, 0u);
+  const unsigned long balloon = WaitBalloon(icon);
+  ASSERT_NE(balloon, 0u);
+  e2e::Pause(300);
+  e2e::Screenshot("tray-balloon-beside-the-icon");
+  const e2e::Rect at = e2e::Geometry(icon), tip = e2e::Geometry(balloon);
+  EXPECT_LE(Outside(at.x + at.width / 2, at.y + at.height / 2, tip), 24)
+      << "icon at " << at.x << "," << at.y << ", balloon at " << tip.x << "," << tip.y << " " << tip.width << "x"
+      << tip.height;
 }
 
 TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {

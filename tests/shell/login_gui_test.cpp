@@ -221,6 +221,21 @@ TEST_F(LoginTest, LocalLoginRecordsTheNameAsTypedWithTheDefaultAvatar) {
   EXPECT_FALSE(rt::IsWindowLoaded(kLogin));
 }
 
+// Blanks only, ASCII and full-width, as a person may type them: no name.
+TEST_F(LoginTest, LocalNameOfBlanksIsNoName) {
+  for (const char* name : {" ", "    ", "　", " 　 ", "　　"}) {
+    SCOPED_TRACE(testing::PrintToString(name));
+    Choose("按钮EX_本地登录", name);
+    Raise("按钮EX_next", "click");
+    rt::ProcessPendingMessages();
+    EXPECT_TRUE(rt::IsWindowLoaded(kLogin));
+    EXPECT_FALSE(rt::IsWindowLoaded("MainWindow"));
+    EXPECT_EQ(Recorded("ID"), "<none>");
+    EXPECT_FALSE(Exists("portrait.png"));
+    EXPECT_TRUE(UserNickname.empty());
+  }
+}
+
 TEST_F(LoginTest, QqLoginSlidesLooksUpShowsRecordsAndOpensOnTheSecondClick) {
   qqPortrait->body = "portraitCallBack({\"10001\":[\"http://p/1\",1,2,3,4,5,\"小林\",0]})";
   const char bytes[] = "GIF89a\0\1\2 any bytes as sent";
@@ -375,37 +390,48 @@ TEST_F(LoginTest, BaiduReplies) {
   }
 }
 
+// A watcher hooked into the login window: `look` runs at every message of
+// the test's own, which keeps coming while `look` asks for more. Posted
+// before a click, it runs inside the look-up's waits.
+bool (*look)() = nullptr;
+unsigned lookMessage = 0;
+rt::WindowProc loginProc = nullptr;
+
+std::intptr_t Watcher(std::intptr_t hwnd, unsigned msg, std::uintptr_t w, std::intptr_t l) {
+  if (msg != lookMessage) return rt::CallWindowProc(loginProc, hwnd, msg, w, l);
+  if (look && look()) rt::PostWindowMessage(hwnd, lookMessage, 0, 0);
+  return 0;
+}
+
+void Watch(bool (*each)()) {
+  const std::intptr_t hwnd = Login("").WindowHandle();
+  lookMessage = rt::RegisterWindowMessage("login test look");
+  loginProc = rt::SetWindowProc(hwnd, Watcher);
+  look = each;
+  rt::PostWindowMessage(hwnd, lookMessage, 0, 0);
+}
+
 // Clicks on the next button while the look-up waits are ignored: one at
 // once (下一步: a second look-up would start inside the first) and one when
 // the slide has turned it into 登录 (the window would go while the look-up
 // still writes to it).
 int clicksDuringLookUp = 0;
-bool watching = false;
-unsigned clickMessage = 0;
-rt::WindowProc loginProc = nullptr;
 
-std::intptr_t ClickNextDuringTheLookUp(std::intptr_t hwnd, unsigned msg, std::uintptr_t w, std::intptr_t l) {
-  if (msg != clickMessage) return rt::CallWindowProc(loginProc, hwnd, msg, w, l);
-  if (!watching) return 0;
+bool ClickNextDuringTheLookUp() {
   const bool confirm = Login("按钮EX_next").Caption() == "登录";
   if (clicksDuringLookUp == 0 || confirm) {
     ++clicksDuringLookUp;
     Raise("按钮EX_next", "click");
   }
-  if (!confirm) rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
-  return 0;
+  return !confirm;
 }
 
 TEST_F(LoginTest, NextIsIgnoredWhileALookUpRuns) {
   qqPortrait->body = "portraitCallBack({\"5\":[0,1,2,3,4,5,\"waiting\"]})";
   Choose("按钮EX_QQ登录", "5");
-  const std::intptr_t hwnd = Login("").WindowHandle();
-  clickMessage = rt::RegisterWindowMessage("login test click");
-  loginProc = rt::SetWindowProc(hwnd, ClickNextDuringTheLookUp);
-  watching = true;
-  rt::PostWindowMessage(hwnd, clickMessage, 0, 0);
+  Watch(ClickNextDuringTheLookUp);
   Raise("按钮EX_next", "click");
-  watching = false;
+  look = nullptr;
   EXPECT_GE(clicksDuringLookUp, 1);
   EXPECT_EQ(qqPortrait->Targets().size(), 1u);
   EXPECT_TRUE(rt::IsWindowLoaded(kLogin));
@@ -453,6 +479,32 @@ TEST_F(LoginTest, WindowHandlesMessagesWhileALookUpWaits) {
       EXPECT_EQ(Login("编辑框EX2").Caption(), "waited");
     }
   }
+}
+
+// The return button never shows without its backdrop while the forward
+// slide runs: looked at on every message handled during the slide.
+int slideLooks = 0;
+bool bareReturnButton = false;
+
+bool LookAtTheSlide() {
+  if (SlideRunning()) {
+    ++slideLooks;
+    if (!Login("按钮EX_return").Visible() || !Login("图片框EX5").Visible()) bareReturnButton = true;
+  }
+  return true;
+}
+
+TEST_F(LoginTest, ReturnButtonShowsWithItsBackdropDuringTheSlide) {
+  qqPortrait->body = "portraitCallBack({\"5\":[0,1,2,3,4,5,\"sliding\"]})";
+  Choose("按钮EX_QQ登录", "5");
+  Watch(LookAtTheSlide);
+  Raise("按钮EX_next", "click");
+  WaitFor([] { return !SlideRunning(); });
+  look = nullptr;
+  EXPECT_GT(slideLooks, 0);
+  EXPECT_FALSE(bareReturnButton);
+  EXPECT_TRUE(Login("按钮EX_return").Visible());
+  EXPECT_TRUE(Login("图片框EX5").Visible());
 }
 
 std::unique_ptr<test::TempDir> programDir;

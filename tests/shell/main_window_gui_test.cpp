@@ -2,7 +2,6 @@
 // page buttons, the settings sub-pages and the settings message.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -30,14 +29,10 @@ class MainWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir = new test::TempDir();
-    setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
-    setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
     // "TX" names a pipe nobody writes to: the window still loads.
     ASSERT_EQ(mkfifo(dir->File("portrait.png").c_str(), 0600), 0);
+    test_support::UseProgramDir(dir->Path(), "");
     WriteConfig("TX=" + dir->File("portrait.png") + "\r\n");
-    // The search engine the window starts: a stand-in that ends at once.
-    std::ofstream(dir->File("main.dll")) << "#!/bin/sh\n";
-    chmod(dir->File("main.dll").c_str(), 0755);
     test_support::EnsureGuiApplication();
     test_support::AnswerMessageBoxes();
     InitAllGlobals();

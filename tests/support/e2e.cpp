@@ -205,6 +205,11 @@ std::string Screenshot(const std::string& name) {
   return path;
 }
 
+test::DecodedPicture ScreenshotPixels(const std::string& name) {
+  const std::string png = test::Get(Screenshot(name));
+  return test::DecodePicture(std::vector<std::uint8_t>(png.begin(), png.end()));
+}
+
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool WindowShown(const std::string& title) {

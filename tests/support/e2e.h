@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 
 namespace e2e {
@@ -63,6 +64,8 @@ void Type(const std::string& utf8);
 void Key(const std::string& keys);  // xdotool key names, e.g. "Return", "ctrl+a"
 // Saves the whole screen as build/screenshots/<name>.png; the file's path.
 std::string Screenshot(const std::string& name);
+// The same, and its pixels.
+test::DecodedPicture ScreenshotPixels(const std::string& name);
 // Waits ms milliseconds (pictures need a moment to reach the screen).
 void Pause(int ms);
 // Whether a window with this title is shown (mapped) now.

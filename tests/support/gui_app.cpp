@@ -3,8 +3,19 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
 
 namespace test_support {
+
+void UseProgramDir(const std::string& dir, const std::string& config) {
+  setenv("ASSISTANT_PROGRAM_DIR", dir.c_str(), 1);
+  setenv("ASSISTANT_TRACE", (dir + "/trace").c_str(), 1);
+  std::ofstream(dir + "/lvconfig.ini", std::ios::binary) << config;
+  std::ofstream(dir + "/main.dll") << "#!/bin/sh\n";
+  chmod((dir + "/main.dll").c_str(), 0755);
+}
 
 void EnsureGuiApplication() {
   if (qApp) return;

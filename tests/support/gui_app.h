@@ -2,8 +2,14 @@
 // message boxes as a person would. No Qt type is named here, so GBK-compiled
 // tests can include it.
 #pragma once
+#include <string>
 
 namespace test_support {
+
+// Makes `dir` the program directory, with `config` as its configuration, the
+// runtime's trace in "trace", and a stand-in for the search engine that the
+// main window starts, which ends at once.
+void UseProgramDir(const std::string& dir, const std::string& config);
 
 // Creates the process's widget application once (on the platform that
 // QT_QPA_PLATFORM names); it lives until the end.

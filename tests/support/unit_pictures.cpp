@@ -6,8 +6,28 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
+#include <cstdlib>
+#include <filesystem>
 
 namespace test_support {
+namespace {
+
+QWidget* Window(const std::string& utf8Window) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->windowTitle() == QString::fromStdString(utf8Window)) return w;
+  return nullptr;
+}
+
+test::DecodedPicture Pixels(const QImage& image) {
+  test::DecodedPicture out{image.width(), image.height(), {}};
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) out.pixels.push_back(image.pixel(x, y));
+  return out;
+}
+
+QImage PaintWhole(QWidget* window) { return window->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+}  // namespace
 
 test::DecodedPicture PaintUnitAlone(const std::string& utf8Name) {
   for (QWidget* w : QApplication::allWidgets()) {
@@ -15,12 +35,31 @@ test::DecodedPicture PaintUnitAlone(const std::string& utf8Name) {
     QImage image(w->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     w->render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    test::DecodedPicture out{image.width(), image.height(), {}};
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x) out.pixels.push_back(image.pixel(x, y));
-    return out;
+    return Pixels(image);
   }
   return {};
+}
+
+UnitAndBehind PaintUnitAndBehind(const std::string& utf8Window, const std::string& utf8Unit) {
+  QWidget* window = Window(utf8Window);
+  QWidget* unit = window ? window->findChild<QWidget*>(QString::fromStdString(utf8Unit)) : nullptr;
+  if (!unit) return {};
+  const QRect place(unit->mapTo(window, QPoint(0, 0)), unit->size());
+  const QImage shown = PaintWhole(window).copy(place);
+  const bool visible = unit->isVisible();
+  unit->hide();
+  const QImage behind = PaintWhole(window).copy(place);
+  unit->setVisible(visible);
+  return {Pixels(shown), Pixels(behind)};
+}
+
+void SaveWindowPicture(const std::string& utf8Window, const std::string& name) {
+  QWidget* window = Window(utf8Window);
+  if (!window) return;
+  const char* dir = std::getenv("ASSISTANT_SCREENSHOT_DIR");
+  const std::string folder = dir ? dir : "/tmp";
+  std::filesystem::create_directories(folder);
+  PaintWhole(window).save(QString::fromStdString(folder + "/" + name + ".png"), "PNG");
 }
 
 std::shared_ptr<FileDialogSeen> AnswerNextFileDialog(const std::string& path) {

@@ -12,6 +12,18 @@ namespace test_support {
 // 0xAARRGGBB pixels; empty when no widget has that name.
 test::DecodedPicture PaintUnitAlone(const std::string& utf8Name);
 
+// The window captioned `utf8Window` painted whole, cut to the rectangle of
+// its unit `utf8Unit`: once as it is and once with the unit hidden for the
+// moment. Both empty when there is no such unit.
+struct UnitAndBehind {
+  test::DecodedPicture shown, behind;
+};
+UnitAndBehind PaintUnitAndBehind(const std::string& utf8Window, const std::string& utf8Unit);
+
+// Saves the window captioned `utf8Window`, painted whole, as
+// <screenshot folder>/<name>.png, to be looked at.
+void SaveWindowPicture(const std::string& utf8Window, const std::string& name);
+
 // What the next open-file dialog showed. Text is UTF-8.
 struct FileDialogSeen {
   bool shown = false;

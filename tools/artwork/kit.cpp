@@ -79,7 +79,8 @@ void BoxPass(QImage& image, int radius, bool horizontal) {
   }
 }
 
-// A box blur of the whole image, three passes, in place.
+}  // namespace
+
 void Blur(QImage& image, int radius) {
   if (radius <= 0) return;
   // Three box passes come close to a Gaussian of the same reach.
@@ -89,8 +90,6 @@ void Blur(QImage& image, int radius) {
     BoxPass(image, step, false);
   }
 }
-
-}  // namespace
 
 void Shadow(QPainter& painter, const QPainterPath& shape, QColor color, int blur,
             qreal dx, qreal dy) {
@@ -115,6 +114,12 @@ QLinearGradient Vertical(const QRectF& rect, QColor top, QColor bottom) {
   QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
   gradient.setColorAt(0, top);
   gradient.setColorAt(1, bottom);
+  return gradient;
+}
+
+QLinearGradient Along(QPointF from, QPointF to, std::initializer_list<std::pair<qreal, QColor>> stops) {
+  QLinearGradient gradient(from, to);
+  for (const auto& [at, color] : stops) gradient.setColorAt(at, color);
   return gradient;
 }
 

@@ -11,6 +11,9 @@
 #include <QRectF>
 #include <QString>
 
+#include <initializer_list>
+#include <utility>
+
 namespace artwork {
 
 namespace palette {
@@ -47,12 +50,19 @@ QFont Font(int pixel_size, QFont::Weight weight = QFont::Normal);
 // A rounded rectangle as a path.
 QPainterPath Rounded(const QRectF& rect, qreal radius);
 
+// A blur of the whole premultiplied image in place, close to a Gaussian of
+// that reach.
+void Blur(QImage& image, int radius);
+
 // A soft shadow of `shape`, blurred by `blur` pixels and moved by (dx, dy).
 void Shadow(QPainter& painter, const QPainterPath& shape, QColor color, int blur,
             qreal dx = 0, qreal dy = 0);
 
 // A vertical gradient from `top` to `bottom` over `rect`.
 QLinearGradient Vertical(const QRectF& rect, QColor top, QColor bottom);
+
+// A gradient from `from` to `to` through the given (position, colour) stops.
+QLinearGradient Along(QPointF from, QPointF to, std::initializer_list<std::pair<qreal, QColor>> stops);
 
 // A white card with a hairline border and a soft shadow.
 void Card(QPainter& painter, const QRectF& rect, qreal radius, QColor fill,
