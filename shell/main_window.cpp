@@ -130,7 +130,9 @@ void InitMainWindow() {
   transcript.transparent = 1;
   Transcript->Setup(Main("浏览框EX1"), transcript);
   rt::Text folder = Transcript->GetResourceFolder();
-  rt::WriteFile(folder + "pic_ai.png", rt::ReadFile(rt::ProgramDir() + "/portrait.png"));
+  // Without a portrait the user's bubbles show the default avatar, as the home page does.
+  rt::Bytes portrait = rt::ReadFile(rt::ProgramDir() + "/portrait.png");
+  rt::WriteFile(folder + "pic_ai.png", portrait.empty() ? BuiltIn("avatar_default.png") : portrait);
   rt::WriteFile(folder + "pic_tl.png", BuiltIn("chatbot_avatar.png"));
 
   // The service's address and key are settings, the built-in ones by default.

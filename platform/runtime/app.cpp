@@ -17,6 +17,7 @@
 
 #include "fatal.h"
 #include "paths.h"
+#include "qt_messages.h"
 #include "platform/toolkit/style.h"
 #include "platform/toolkit/toolkit.h"
 #include "window_registry.h"
@@ -38,6 +39,7 @@ void ShowFatal(const std::string& message) {
 }  // namespace
 
 int Run(int argc, char** argv, int (*entry)()) {
+  RouteQtMessages();
   // The web view's renderer refuses to start sandboxed as root.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

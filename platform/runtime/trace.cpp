@@ -6,9 +6,18 @@
 
 namespace rt {
 
-void Trace(const std::string& utf8Line) {
+namespace {
+const char* TracePath() {
   static const char* path = std::getenv("ASSISTANT_TRACE");
-  if (!path || !*path) return;
+  return path && *path ? path : nullptr;
+}
+}  // namespace
+
+bool Tracing() { return TracePath() != nullptr; }
+
+void Trace(const std::string& utf8Line) {
+  const char* path = TracePath();
+  if (!path) return;
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   if (FILE* f = std::fopen(path, "a")) {

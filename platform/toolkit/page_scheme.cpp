@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <cstdlib>
+
+#include "platform/runtime/trace.h"
 
 namespace tk {
 
@@ -23,8 +26,10 @@ namespace {
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
   QWebEngineUrlScheme::registerScheme(scheme);
-  // The transcript needs no GPU, and test displays have none.
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+  // The transcript needs no GPU, and test displays have none. The engine
+  // logs to stderr only when the trace asks for it.
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", rt::Tracing() ? "--disable-gpu" : "--disable-gpu --disable-logging --log-level=3",
+         0);
   // The engine refuses to start its sandbox as root.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -74,6 +79,14 @@ QByteArray SniffContentType(const QString& fileName, const QByteArray& bytes) {
   if (suffix == "txt") return "text/plain";
   if (suffix == "html" || suffix == "htm" || LooksLikeHtml(bytes)) return "text/html";
   return "text/css";
+}
+
+bool LocalRequestsOnly::Allowed(const QUrl& url) {
+  return url.scheme() == QLatin1String(kPageScheme) || url.scheme() == QLatin1String("data");
+}
+
+void LocalRequestsOnly::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  if (!Allowed(info.requestUrl())) info.block(true);
 }
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QString>
 #include <QUrl>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlSchemeHandler>
 
 namespace tk {
@@ -32,6 +33,16 @@ class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
 
  private:
   QStringList folders_;
+};
+
+// Pages show markup from outside (chat replies): whatever it names, a page
+// loads nothing but the scheme's files and data: addresses, so no address in
+// a reply learns that it was read.
+class LocalRequestsOnly : public QWebEngineUrlRequestInterceptor {
+ public:
+  explicit LocalRequestsOnly(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
+  static bool Allowed(const QUrl& url);
+  void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 };
 
 }  // namespace tk

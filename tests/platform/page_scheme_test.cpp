@@ -42,4 +42,26 @@ TEST(PageScheme, ContentTypesAsAWebKitViewSniffsThem) {
     EXPECT_EQ(tk::SniffContentType(QString::fromUtf8(c.name), c.bytes).toStdString(), c.type) << c.name;
 }
 
+// Whatever a page names, it loads only the scheme's files and data: addresses.
+TEST(PageScheme, PagesLoadOnlyLocalAddresses) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  } cases[] = {
+      {"lvpage://local/tmp/bubble_massage/pic_tl.png", true},
+      {"data:image/gif;base64,R0lGODlhAQABAAAAACw=", true},
+      {"http://127.0.0.1:8080/x.png", false},
+      {"https://example.com/x.png", false},
+      {"HTTP://EXAMPLE.COM/", false},
+      {"file:///etc/passwd", false},
+      {"ftp://example.com/a", false},
+      {"ws://127.0.0.1/", false},
+      {"blob:lvpage://local/0b1c", false},
+      {"qrc:/qtwebchannel/qwebchannel.js", false},
+      {"//example.com/x", false},  // no scheme of its own
+      {"lvpages://local/x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tk::LocalRequestsOnly::Allowed(QUrl(c.url)), c.allowed) << c.url;
+}
+
 }  // namespace
