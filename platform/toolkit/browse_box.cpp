@@ -32,11 +32,18 @@ const char kRootGuardScript[] =
     "if(r.oldValue===null&&(t===document.documentElement||t===document.body))t.removeAttribute(r.attributeName);});})"
     ".observe(document,{attributes:true,attributeOldValue:true,subtree:true});";
 
-// Scrolls to the end now and again when a picture still loading arrives.
+// A reloaded page starts where the program scrolls it, not at the position
+// of the page it replaces, which the engine would restore after any scroll.
+const char kNoScrollRestoreScript[] = "history.scrollRestoration='manual';";
+
+// Every page of the view scrolls to its end once it has loaded, and again
+// when a picture still loading then arrives. It runs in the page itself:
+// the engine reports one load end for reloads that overlap, not one each.
+const char kEndScriptName[] = "lv-keep-end";
 const char kEndScript[] =
-    "(function(){function end(){var e=document.scrollingElement||document.documentElement;e.scrollTop=e.scrollHeight;}"
-    "end();Array.prototype.forEach.call(document.images,function(i){if(!i.complete){"
-    "i.addEventListener('load',end);i.addEventListener('error',end);}});})();";
+    "addEventListener('load',function(){function end(){var e=document.scrollingElement||document.documentElement;"
+    "e.scrollTop=e.scrollHeight;}end();Array.prototype.forEach.call(document.images,function(i){if(!i.complete){"
+    "i.addEventListener('load',end);i.addEventListener('error',end);}});});";
 
 // Defines each bound name as a page function; calls made before the channel
 // is up wait for it.
@@ -85,6 +92,7 @@ QWebEngineProfile* Profile() {
     p->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, face);
     // Out of the page's reach: its own scripts run in another world.
     p->scripts()->insert(DocumentScript("lv-root-guard", kRootGuardScript, QWebEngineScript::ApplicationWorld));
+    p->scripts()->insert(DocumentScript("lv-no-scroll-restore", kNoScrollRestoreScript, QWebEngineScript::ApplicationWorld));
     return p;
   }();
   return profile;
@@ -129,9 +137,8 @@ BrowseBox::BrowseBox(QWidget* parent) : QWebEngineView(parent), UnitWidget(this)
 }
 
 void BrowseBox::LoadFinished() {
-  if (keepEndInView_) page_->runJavaScript(kEndScript, QWebEngineScript::ApplicationWorld);
-  // A transparent view keeps the last frame of the page it replaced until
-  // told to draw again.
+  // Drawn afresh after every load (a reload, a cleared page), so no frame of
+  // the page it replaced stays on screen.
   update();
   if (QWidget* surface = focusProxy()) surface->update();
 }
@@ -171,7 +178,10 @@ rt::Value BrowseBox::Call(const std::string& command, const std::vector<rt::Valu
     return 1LL;
   }
   if (command == "KeepEndInView" && !args.empty()) {
-    keepEndInView_ = rt::AsNumber(args[0]) != 0;
+    QWebEngineScriptCollection& scripts = page_->scripts();
+    for (const QWebEngineScript& s : scripts.find(kEndScriptName)) scripts.remove(s);
+    if (rt::AsNumber(args[0]) != 0)
+      scripts.insert(DocumentScript(kEndScriptName, kEndScript, QWebEngineScript::ApplicationWorld));
     return 1LL;
   }
   return UnitWidget::Call(command, args);

@@ -55,7 +55,6 @@ class BrowseBox : public QWebEngineView, public UnitWidget {
   void LoadFinished();
 
   LocalPage* page_;
-  bool keepEndInView_ = false;
   QUrl shown_;  // the address of the last page that finished loading
   PageBridge* bridge_;
   QWebChannel* channel_ = nullptr;
