@@ -6,18 +6,14 @@
 
 namespace rt {
 
-namespace {
-const char* TracePath() {
-  static const char* path = std::getenv("ASSISTANT_TRACE");
-  return path && *path ? path : nullptr;
+bool Tracing() {
+  const char* path = std::getenv("ASSISTANT_TRACE");
+  return path && *path;
 }
-}  // namespace
-
-bool Tracing() { return TracePath() != nullptr; }
 
 void Trace(const std::string& utf8Line) {
-  const char* path = TracePath();
-  if (!path) return;
+  static const char* path = std::getenv("ASSISTANT_TRACE");
+  if (!path || !*path) return;
   static std::mutex lock;
   std::lock_guard<std::mutex> guard(lock);
   if (FILE* f = std::fopen(path, "a")) {
