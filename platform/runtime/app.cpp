@@ -39,10 +39,10 @@ void ShowFatal(const std::string& message) {
 }  // namespace
 
 int Run(int argc, char** argv, int (*entry)()) {
-  RouteQtMessages();
   // The web view's renderer refuses to start sandboxed as root.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RouteQtMessages();
   static QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app.setFont(tk::style::UnitFont(10));

@@ -66,9 +66,11 @@ class Transcript : public ::testing::Test {
   }
 
   // Starts the program on its chat page; the transcript's folder lies under
-  // the program's own folder. `env` adds to the environment.
+  // the user's temporary (or runtime) folder, the program's own folder here.
+  // `env` adds to the environment.
   void StartOnChatPage(std::vector<std::string> env = {}, const std::string& errorFile = "") {
     env.push_back("TMPDIR=" + program.Dir());
+    env.push_back("XDG_RUNTIME_DIR=" + program.Dir());
     program.Start(env, errorFile);
     window = program.WaitWindow("澄翎助手");
     ASSERT_NE(window, 0u);
