@@ -86,7 +86,7 @@ QWebEngineProfile* Profile() {
   static QWebEngineProfile* profile = [] {
     auto* p = new QWebEngineProfile;
     p->installUrlSchemeHandler(kPageScheme, Scheme());
-    p->setUrlRequestInterceptor(new LocalRequestsOnly(p));
+    p->setUrlRequestInterceptor(new LocalRequestsOnly(Scheme(), p));
     const QString face = style::UnitFont().family();
     p->settings()->setFontFamily(QWebEngineSettings::StandardFont, face);
     p->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, face);

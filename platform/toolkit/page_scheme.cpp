@@ -24,7 +24,9 @@ namespace {
 [[maybe_unused]] const bool kRegistered = [] {
   QWebEngineUrlScheme scheme(kPageScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-  scheme.setFlags(QWebEngineUrlScheme::SecureScheme);
+  // Local access lets the page ask for its "file:///" pictures, which
+  // LocalRequestsOnly then serves through the scheme or refuses.
+  scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
   QWebEngineUrlScheme::registerScheme(scheme);
   // The transcript needs no GPU, and test displays have none. The engine
   // logs to stderr only when the trace asks for it.
@@ -81,19 +83,29 @@ QByteArray SniffContentType(const QString& fileName, const QByteArray& bytes) {
   return "text/css";
 }
 
-bool LocalRequestsOnly::Allowed(const QUrl& url) {
-  return url.scheme() == QLatin1String(kPageScheme) || url.scheme() == QLatin1String("data");
+bool PageSchemeHandler::Serves(const QString& path) const {
+  const QString clean = QDir::cleanPath(path);
+  for (const QString& folder : folders_)
+    if (clean.startsWith(folder == "/" ? folder : folder + "/")) return true;
+  return false;
+}
+
+QUrl LocalRequestsOnly::Route(const QUrl& url) const {
+  if (url.scheme() == QLatin1String(kPageScheme) || url.scheme() == QLatin1String("data")) return url;
+  if (!url.isLocalFile()) return {};
+  const QUrl served = PageUrlForFile(url.toString());
+  return scheme_->Serves(served.path()) ? served : QUrl();
 }
 
 void LocalRequestsOnly::interceptRequest(QWebEngineUrlRequestInfo& info) {
-  if (!Allowed(info.requestUrl())) info.block(true);
+  const QUrl route = Route(info.requestUrl());
+  if (route.isEmpty()) info.block(true);
+  else if (route != info.requestUrl()) info.redirect(route);
 }
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   const QString path = QDir::cleanPath(job->requestUrl().path());
-  bool inside = false;
-  for (const QString& folder : folders_) inside = inside || path.startsWith(folder == "/" ? folder : folder + "/");
-  if (!inside) {
+  if (!Serves(path)) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }

@@ -29,6 +29,8 @@ class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
  public:
   explicit PageSchemeHandler(QObject* parent) : QWebEngineUrlSchemeHandler(parent) {}
   void AllowFolder(const QString& folder) { folders_ << QDir::cleanPath(folder); }
+  // Whether `path` lies inside one of those folders.
+  bool Serves(const QString& path) const;
   void requestStarted(QWebEngineUrlRequestJob* job) override;
 
  private:
@@ -36,13 +38,20 @@ class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
 };
 
 // Pages show markup from outside (chat replies): whatever it names, a page
-// loads nothing but the scheme's files and data: addresses, so no address in
-// a reply learns that it was read.
+// loads only the scheme's files and data: addresses, so no address in a reply
+// learns that it was read. A "file:///" picture or sound inside a served
+// folder loads through the scheme; any other local file stays out of reach.
 class LocalRequestsOnly : public QWebEngineUrlRequestInterceptor {
  public:
-  explicit LocalRequestsOnly(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
-  static bool Allowed(const QUrl& url);
+  LocalRequestsOnly(const PageSchemeHandler* scheme, QObject* parent)
+      : QWebEngineUrlRequestInterceptor(parent), scheme_(scheme) {}
+  // Where a request for `url` goes: to `url` itself, to the scheme's address
+  // of a served local file, or nowhere (an empty address).
+  QUrl Route(const QUrl& url) const;
   void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+
+ private:
+  const PageSchemeHandler* scheme_;
 };
 
 }  // namespace tk

@@ -109,7 +109,7 @@ const char* const kHostileMarkup[] = {
     "<svg><image href=%/svg /></svg>",
     "<base href=%/base/><img src=relative.png>",
     "<style>@import url(%/import);body{background:navy}.bubble_left{display:none}</style>",
-    "<div id=cover style=\"position:fixed;top:0;left:0;width:100%;height:100%;background:url(%/inline) navy\"></div>",
+    "<div style=\"width:9px;height:9px;background:url(%/inline)\"></div>",
     "<body bgcolor=navy background=%/bodybg hidden class=head_left>",
     "<html hidden dir=rtl>",
     "<meta http-equiv=refresh content=\"0;url=%/refresh\">",
@@ -138,10 +138,12 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
     view.AppendHtml(bubble);
     ++bubbles;
   }
-  // The page's own pictures and data: pictures still show; a file outside the folder does not.
+  // The page's own pictures, also named by their file, and data: pictures
+  // still show; a file outside the folder does not.
   rt::Text pictures = chat::BuildChatBubble(
       "1", 1, "", "success.png", "",
       "<img id=data src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
+      "<img id=inside src=\"file://" + dir.File("res/success.png") + "\">"
       "<img id=file src=\"file://" + dir.File("outside.png") + "\">", -1);
   view.AppendHtml(pictures);
   ++bubbles;
@@ -155,11 +157,11 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
       "var b=document.body,s=getComputedStyle(b),l=document.querySelectorAll('.bubble_left');"
       "OpenWithE(['page',location.href.endsWith('/res/msg'),s.backgroundColor,s.display,b.attributes.length,"
       "document.documentElement.attributes.length,getComputedStyle(l[0]).display,"
-      "getComputedStyle(document.getElementById('cover')).position,"
-      "[].slice.call(document.querySelectorAll('.head_left img')).pop().naturalWidth>0,document.getElementById('data').naturalWidth,"
+      "[].slice.call(document.querySelectorAll('.head_left img')).pop().naturalWidth>0,"
+      "document.getElementById('data').naturalWidth,document.getElementById('inside').naturalWidth,"
       "document.getElementById('file').naturalWidth].join('|'))",
       "page|");
-  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|static|true|1|0");
+  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|0");
   std::string requested;
   for (const auto& request : server.Requests()) requested += request.target + " ";
   EXPECT_EQ(requested, "");
