@@ -138,12 +138,13 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
     view.AppendHtml(bubble);
     ++bubbles;
   }
-  // The page's own pictures, also named by their file, and data: pictures
-  // still show; a file outside the folder does not.
+  // The page's own pictures, also named by their file and sized by their
+  // style as packed pictures are, and data: pictures still show; a file
+  // outside the folder does not.
   rt::Text pictures = chat::BuildChatBubble(
       "1", 1, "", "success.png", "",
       "<img id=data src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
-      "<img id=inside src=\"file://" + dir.File("res/success.png") + "\">"
+      "<img id=inside style=\"width:64px;height:48px\" src=\"file://" + dir.File("res/success.png") + "\">"
       "<img id=file src=\"file://" + dir.File("outside.png") + "\">", -1);
   view.AppendHtml(pictures);
   ++bubbles;
@@ -159,9 +160,10 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
       "document.documentElement.attributes.length,getComputedStyle(l[0]).display,"
       "[].slice.call(document.querySelectorAll('.head_left img')).pop().naturalWidth>0,"
       "document.getElementById('data').naturalWidth,document.getElementById('inside').naturalWidth,"
+      "document.getElementById('inside').offsetWidth,"
       "document.getElementById('file').naturalWidth].join('|'))",
       "page|");
-  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|0");
+  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|64|0");
   std::string requested;
   for (const auto& request : server.Requests()) requested += request.target + " ";
   EXPECT_EQ(requested, "");
