@@ -94,6 +94,10 @@ void ChatView::Setup(const rt::Unit& browser, const ChatViewOptions& options) {
   PageTail = kPageTail;
   WriteFile("conf", sheet);
   WritePage();
+  // The view shows the page's own ground while a page loads, and the newest
+  // message once it has loaded.
+  BrowserUnit.Call("BackColor", {Transparent == 1 ? -1LL : BackgroundColor});
+  BrowserUnit.Call("KeepEndInView", {1LL});
   BrowserUnit.Call("Navigate", {PageAddress});
   if (options.linkCallback) BrowserUnit.BindFunction("OpenWithE", options.linkCallback);
 }

@@ -7,16 +7,21 @@ namespace chat {
   "a[i].onclick=function(){OpenWithE(this.getAttribute(\"href\"));return false;};}};"
 
 // Messages carry markup from the user and the chatbot: the policy lets only
-// the link script run (by its hash), and no plug-in, frame or form.
+// the link script run (by its hash), style sheets come only from the page's
+// folder (no style element in a message; an element's own style attribute
+// stays, as packed pictures are sized with it), pictures and sounds only from
+// the page's folder (also as "file:///" addresses, which the view serves from
+// it) or data: addresses, and nothing else loads.
 const char kPageHeader[] =
     "<!DOCTYPE html>\n"
     "<html><head>\n"
     "<link href=\"conf\" type=\"text/css\" rel=\"Stylesheet\"><meta http-equiv=\"Content-Language\" "
     "content=\"zh-cn\">\n"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-    "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src "
-    "'sha256-gC1T0YNtN4ezXh5utw/3IWAFWXR13wKdhdbXRSnyExU='; object-src 'none'; frame-src 'none'; "
-    "base-uri 'none'; form-action 'none'\"><title></title></head><body>";
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src "
+    "'sha256-gC1T0YNtN4ezXh5utw/3IWAFWXR13wKdhdbXRSnyExU='; style-src-elem 'self'; style-src-attr 'unsafe-inline'; "
+    "img-src 'self' data: file:; media-src 'self' data: file:; base-uri 'none'; form-action 'none'\"><title></title>"
+    "</head><body>";
 
 const char kLinkScript[] = LINK_SCRIPT;
 

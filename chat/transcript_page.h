@@ -5,7 +5,7 @@
 namespace chat {
 
 // Four lines: doctype, html and head, the style sheet link with the content
-// language, the content type (GBK) with the script policy; ends in "<body>".
+// language, the content type (GBK) with the page policy; ends in "<body>".
 extern const char kPageHeader[];
 // The script that routes every link click to the page function "OpenWithE".
 extern const char kLinkScript[];

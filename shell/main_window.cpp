@@ -137,7 +137,9 @@ void InitMainWindow() {
   transcript.transparent = 1;
   Transcript->Setup(Main("浏览框EX1"), transcript);
   rt::Text folder = Transcript->GetResourceFolder();
-  rt::WriteFile(folder + "pic_ai.png", rt::ReadPictureFile(rt::ProgramDir() + "/portrait.png"));
+  // Without a portrait the user's bubbles show the default avatar, as the home page does.
+  const rt::Bytes portrait = rt::ReadPictureFile(rt::ProgramDir() + "/portrait.png");
+  rt::WriteFile(folder + "pic_ai.png", img::CheckHeader(portrait) ? portrait : BuiltIn("avatar_default.png"));
   rt::WriteFile(folder + "pic_tl.png", BuiltIn("chatbot_avatar.png"));
 
   // The service's address and key are settings, the built-in ones by default.

@@ -20,6 +20,7 @@
 #include "exit_signals.h"
 #include "fatal.h"
 #include "paths.h"
+#include "qt_messages.h"
 #include "platform/toolkit/style.h"
 #include "platform/toolkit/toolkit.h"
 #include "trace.h"
@@ -45,6 +46,7 @@ void Run(int argc, char** argv, int (*entry)()) {
   // The web view's renderer refuses to start sandboxed as root.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RouteQtMessages();
   static QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);
   app.setFont(tk::style::UnitFont(10));

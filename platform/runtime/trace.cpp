@@ -6,6 +6,11 @@
 
 namespace rt {
 
+bool Tracing() {
+  const char* path = std::getenv("ASSISTANT_TRACE");
+  return path && *path;
+}
+
 void Trace(const std::string& utf8Line) {
   static const char* path = std::getenv("ASSISTANT_TRACE");
   if (!path || !*path) return;

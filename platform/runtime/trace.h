@@ -6,4 +6,6 @@
 
 namespace rt {
 void Trace(const std::string& utf8Line);
+// Whether the trace is on; diagnostics of the libraries reach stderr only then.
+bool Tracing();
 }

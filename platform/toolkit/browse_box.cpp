@@ -6,11 +6,15 @@
 #include <QJsonDocument>
 #include <QQuickWidget>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 
 #include "page_scheme.h"
+#include "platform/runtime/trace.h"
+#include "style.h"
 
 namespace tk {
 
@@ -18,6 +22,28 @@ namespace {
 
 const char kChannelScript[] = "lv-webchannel";
 const char kFunctionsScript[] = "lv-page-functions";
+
+// A stray <body> or <html> tag further down a page (a reply's markup) adds
+// its attributes to the page's own root elements: bgcolor, hidden, class...
+// would restyle or blank the whole page. Attributes added after the parser
+// made these elements are taken off again before the page is drawn.
+const char kRootGuardScript[] =
+    "new MutationObserver(function(records){records.forEach(function(r){var t=r.target;"
+    "if(r.oldValue===null&&(t===document.documentElement||t===document.body))t.removeAttribute(r.attributeName);});})"
+    ".observe(document,{attributes:true,attributeOldValue:true,subtree:true});";
+
+// A reloaded page starts where the program scrolls it, not at the position
+// of the page it replaces, which the engine would restore after any scroll.
+const char kNoScrollRestoreScript[] = "history.scrollRestoration='manual';";
+
+// Every page of the view scrolls to its end once it has loaded, and again
+// when a picture still loading then arrives. It runs in the page itself:
+// the engine reports one load end for reloads that overlap, not one each.
+const char kEndScriptName[] = "lv-keep-end";
+const char kEndScript[] =
+    "addEventListener('load',function(){function end(){var e=document.scrollingElement||document.documentElement;"
+    "e.scrollTop=e.scrollHeight;}end();Array.prototype.forEach.call(document.images,function(i){if(!i.complete){"
+    "i.addEventListener('load',end);i.addEventListener('error',end);}});});";
 
 // Defines each bound name as a page function; calls made before the channel
 // is up wait for it.
@@ -39,23 +65,34 @@ PageSchemeHandler* Scheme() {
   return handler;
 }
 
-QWebEngineScript MainWorldScript(const char* name, const QString& source) {
+QWebEngineScript DocumentScript(const char* name, const QString& source, QWebEngineScript::ScriptWorldId world) {
   QWebEngineScript script;
   script.setName(name);
   script.setSourceCode(source);
   script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-  script.setWorldId(QWebEngineScript::MainWorld);
+  script.setWorldId(world);
   script.setRunsOnSubFrames(false);
   return script;
 }
 
+QWebEngineScript MainWorldScript(const char* name, const QString& source) {
+  return DocumentScript(name, source, QWebEngineScript::MainWorld);
+}
+
 // One profile for every view, kept in memory and alive as long as the
-// process, so that no page outlives it.
+// process, so that no page outlives it. Its pages load only local files and
+// write in the program's own face, which has Latin and Chinese letters.
 QWebEngineProfile* Profile() {
   static QWebEngineProfile* profile = [] {
     auto* p = new QWebEngineProfile;
     p->installUrlSchemeHandler(kPageScheme, Scheme());
-    p->setUrlRequestInterceptor(new LocalFileRedirect(Scheme(), p));
+    p->setUrlRequestInterceptor(new LocalRequestsOnly(Scheme(), p));
+    const QString face = style::UnitFont().family();
+    p->settings()->setFontFamily(QWebEngineSettings::StandardFont, face);
+    p->settings()->setFontFamily(QWebEngineSettings::SansSerifFont, face);
+    // Out of the page's reach: its own scripts run in another world.
+    p->scripts()->insert(DocumentScript("lv-root-guard", kRootGuardScript, QWebEngineScript::ApplicationWorld));
+    p->scripts()->insert(DocumentScript("lv-no-scroll-restore", kNoScrollRestoreScript, QWebEngineScript::ApplicationWorld));
     return p;
   }();
   return profile;
@@ -68,8 +105,15 @@ void PageBridge::invoke(const QString& name, const QString& argument) {
   if (it != functions.end() && it->second) it->second(ToGbk(argument));
 }
 
-bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
-  return isMainFrame && url == allowed;
+// The program's own navigation and reloads only: a refresh named in the
+// page's markup would reload it without end.
+bool LocalPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
+  return isMainFrame && url == allowed && (type == NavigationTypeTyped || type == NavigationTypeReload);
+}
+
+void LocalPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                         const QString& source) {
+  if (rt::Tracing()) QWebEnginePage::javaScriptConsoleMessage(level, message, line, source);
 }
 
 BrowseBox::BrowseBox(QWidget* parent) : QWebEngineView(parent), UnitWidget(this) {
@@ -81,7 +125,22 @@ BrowseBox::BrowseBox(QWidget* parent) : QWebEngineView(parent), UnitWidget(this)
   setPage(page_);
   page_->setBackgroundColor(Qt::transparent);
   bridge_ = new PageBridge(this);
-  connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) { Raise("event", {ok ? 1 : 0}); });
+  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
+        info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+      shown_ = info.url();
+  });
+  connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+    LoadFinished();
+    Raise("event", {ok ? 1 : 0});
+  });
+}
+
+void BrowseBox::LoadFinished() {
+  // Drawn afresh after every load (a reload, a cleared page), so no frame of
+  // the page it replaced stays on screen.
+  update();
+  if (QWidget* surface = focusProxy()) surface->update();
 }
 
 rt::Value BrowseBox::Call(const std::string& command, const std::vector<rt::Value>& args) {
@@ -95,7 +154,10 @@ rt::Value BrowseBox::Call(const std::string& command, const std::vector<rt::Valu
     return 1LL;
   }
   if (command == "Reload") {
-    page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    // A reload before the page navigated to has loaded would bring back the
+    // page it replaces.
+    if (shown_ == page_->allowed) page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+    else page_->setUrl(page_->allowed);
     return 1LL;
   }
   if (command == "RunScript" && !args.empty()) {
@@ -107,6 +169,19 @@ rt::Value BrowseBox::Call(const std::string& command, const std::vector<rt::Valu
       units.push_back(u);
     }
     page_->runJavaScript(QString::fromStdU16String(units), QWebEngineScript::MainWorld);
+    return 1LL;
+  }
+  if (command == "BackColor" && !args.empty()) {
+    const long long value = rt::AsNumber(args[0]);
+    page_->setBackgroundColor(value == -1 ? QColor(Qt::transparent) : ColorFromValue(value));
+    update();
+    return 1LL;
+  }
+  if (command == "KeepEndInView" && !args.empty()) {
+    QWebEngineScriptCollection& scripts = page_->scripts();
+    for (const QWebEngineScript& s : scripts.find(kEndScriptName)) scripts.remove(s);
+    if (rt::AsNumber(args[0]) != 0)
+      scripts.insert(DocumentScript(kEndScriptName, kEndScript, QWebEngineScript::ApplicationWorld));
     return 1LL;
   }
   return UnitWidget::Call(command, args);

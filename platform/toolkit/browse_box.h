@@ -1,6 +1,7 @@
 // BrowseboxEx: a web view that shows local pages (served through the page
 // scheme), reloads them, runs scripts in them and lets them call program
-// routines by name. It follows no link itself and opens no window.
+// routines by name. It follows no link itself, opens no window and loads
+// nothing from outside.
 #pragma once
 #include <QObject>
 #include <QWebEnginePage>
@@ -33,20 +34,28 @@ class LocalPage : public QWebEnginePage {
 
  protected:
   bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+  // Console lines quote the page's text (replies): output only when tracing.
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
+                                const QString& source) override;
 };
 
 class BrowseBox : public QWebEngineView, public UnitWidget {
  public:
   explicit BrowseBox(QWidget* parent);
   // "Navigate" address (a "file:///" address is served through the page
-  // scheme), "Reload", "RunScript" UTF-16 little-endian bytes (up to a zero unit).
+  // scheme), "Reload", "RunScript" UTF-16 little-endian bytes (up to a zero unit),
+  // "BackColor" colour value (-1 transparent): what shows where the page
+  // draws nothing, "KeepEndInView" 1 or 0: after each load, and once its
+  // pictures arrive, the page is scrolled to its end.
   rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
   void BindFunction(const rt::Text& name, rt::PageFunction fn) override;
 
  private:
   void InstallBridgeScripts();
+  void LoadFinished();
 
   LocalPage* page_;
+  QUrl shown_;  // the address of the last page that finished loading
   PageBridge* bridge_;
   QWebChannel* channel_ = nullptr;
 };

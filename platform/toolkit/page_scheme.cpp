@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <cstdlib>
+
+#include "platform/runtime/trace.h"
 
 namespace tk {
 
@@ -22,11 +25,13 @@ namespace {
   QWebEngineUrlScheme scheme(kPageScheme);
   scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
   // Local access lets the page ask for its "file:///" pictures, which
-  // LocalFileRedirect then serves through the scheme or refuses.
+  // LocalRequestsOnly then serves through the scheme or refuses.
   scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed);
   QWebEngineUrlScheme::registerScheme(scheme);
-  // The transcript needs no GPU, and test displays have none.
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", 0);
+  // The transcript needs no GPU, and test displays have none. The engine
+  // logs to stderr only when the trace asks for it.
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", rt::Tracing() ? "--disable-gpu" : "--disable-gpu --disable-logging --log-level=3",
+         0);
   // The engine refuses to start its sandbox as root.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -85,12 +90,17 @@ bool PageSchemeHandler::Serves(const QString& path) const {
   return false;
 }
 
-void LocalFileRedirect::interceptRequest(QWebEngineUrlRequestInfo& info) {
-  const QUrl url = info.requestUrl();
-  if (!url.isLocalFile()) return;
+QUrl LocalRequestsOnly::Route(const QUrl& url) const {
+  if (url.scheme() == QLatin1String(kPageScheme) || url.scheme() == QLatin1String("data")) return url;
+  if (!url.isLocalFile()) return {};
   const QUrl served = PageUrlForFile(url.toString());
-  if (scheme_->Serves(served.path())) info.redirect(served);
-  else info.block(true);
+  return scheme_->Serves(served.path()) ? served : QUrl();
+}
+
+void LocalRequestsOnly::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  const QUrl route = Route(info.requestUrl());
+  if (route.isEmpty()) info.block(true);
+  else if (route != info.requestUrl()) info.redirect(route);
 }
 
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {

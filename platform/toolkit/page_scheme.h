@@ -37,12 +37,17 @@ class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
   QStringList folders_;
 };
 
-// A page's "file:///" pictures and sounds inside a served folder load through
-// the page scheme; any other local file stays out of reach.
-class LocalFileRedirect : public QWebEngineUrlRequestInterceptor {
+// Pages show markup from outside (chat replies): whatever it names, a page
+// loads only the scheme's files and data: addresses, so no address in a reply
+// learns that it was read. A "file:///" picture or sound inside a served
+// folder loads through the scheme; any other local file stays out of reach.
+class LocalRequestsOnly : public QWebEngineUrlRequestInterceptor {
  public:
-  LocalFileRedirect(const PageSchemeHandler* scheme, QObject* parent)
+  LocalRequestsOnly(const PageSchemeHandler* scheme, QObject* parent)
       : QWebEngineUrlRequestInterceptor(parent), scheme_(scheme) {}
+  // Where a request for `url` goes: to `url` itself, to the scheme's address
+  // of a served local file, or nowhere (an empty address).
+  QUrl Route(const QUrl& url) const;
   void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
  private:

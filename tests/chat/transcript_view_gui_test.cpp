@@ -14,6 +14,7 @@
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
 #include "tests/support/gui_app.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,6 +27,11 @@ class TranscriptViewTest : public ::testing::Test {
     // The main window's handlers are not registered: only its web view matters.
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
     rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
+    // The view's event tells each finished load, 1 when it succeeded.
+    rt::RegisterHandlers({{"OnTranscriptViewEvent", rt::Handler([](const rt::EventArgs& e) {
+                             loads += e.a == 1;
+                             return 0;
+                           })}});
   }
 
   // Runs `expression` in the page until the bound routine hands back a text
@@ -40,6 +46,17 @@ class TranscriptViewTest : public ::testing::Test {
     return calls.empty() ? "" : calls.back();
   }
 
+  // A view as the main window sets it up, its links routed to `calls`.
+  void SetUpView(chat::ChatView& view) {
+    chat::ChatViewOptions options;
+    options.rightStyle = "14", options.leftStyle = "14";
+    options.transparent = 1;
+    options.resourceFolder = rt::ProgramPath(dir.Path()) + "/res/";
+    options.linkCallback = [this](const rt::Text& href) { calls.push_back(href); };
+    view.Setup(rt::Unit("MainWindow", "浏览框EX1"), options);
+  }
+
+  static inline int loads = 0;
   test::TempDir dir;
   std::vector<rt::Text> calls;
 };
@@ -71,6 +88,98 @@ TEST_F(TranscriptViewTest, PageRendersGbkWithItsSheetAndRunsOnlyItsOwnScript) {
   EXPECT_EQ(seen, "javascript:window.pwned3=1");
   seen = Probe("OpenWithE('after:' + String(window.pwned3))", "after:");
   EXPECT_EQ(seen, "after:undefined");
+}
+
+// Markup a chatbot or a user could send that names outside addresses or
+// restyles the page; "%" stands for a loopback server's address.
+const char* const kHostileMarkup[] = {
+    "<img src=%/img>",
+    "<img srcset=\"%/srcset 2x\">",
+    "<picture><source srcset=%/source><img></picture>",
+    "<input type=image src=%/input>",
+    "<video poster=%/poster src=%/video></video>",
+    "<audio autoplay src=%/audio></audio>",
+    "<link rel=stylesheet href=%/sheet>",
+    "<link rel=prefetch href=%/prefetch>",
+    "<link rel=icon href=%/icon>",
+    "<iframe src=%/frame></iframe>",
+    "<object data=%/object></object>",
+    "<embed src=%/embed>",
+    "<table background=%/table><tr><td>t</td></tr></table>",
+    "<svg><image href=%/svg /></svg>",
+    "<base href=%/base/><img src=relative.png>",
+    "<style>@import url(%/import);body{background:navy}.bubble_left{display:none}</style>",
+    "<div style=\"width:9px;height:9px;background:url(%/inline)\"></div>",
+    "<body bgcolor=navy background=%/bodybg hidden class=head_left>",
+    "<html hidden dir=rtl>",
+    "<meta http-equiv=refresh content=\"0;url=%/refresh\">",
+    "<form action=%/form><button id=send>s</button></form>",
+};
+
+std::string Fill(std::string markup, const std::string& address) {
+  for (std::size_t at = markup.find('%'); at != std::string::npos; at = markup.find('%', at + address.size()))
+    markup.replace(at, 1, address);
+  return markup;
+}
+
+TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
+  test_support::LoopbackHttpServer server([](const test_support::HttpRequest&) {
+    return test_support::HttpReply(200, "x", {{"Content-Type", "image/png"}});
+  });
+  const std::string address = "http://127.0.0.1:" + std::to_string(server.Port());
+
+  chat::ChatView view;
+  SetUpView(view);
+  test::Put(dir.File("outside.png"), test::Get(dir.File("res/success.png")));
+
+  int bubbles = 0;
+  for (const char* markup : kHostileMarkup) {
+    rt::Text bubble = chat::BuildChatBubble("1", 1, "", "pic_tl.png", "", Fill(markup, address), -1);
+    view.AppendHtml(bubble);
+    ++bubbles;
+  }
+  // The page's own pictures, also named by their file and sized by their
+  // style as packed pictures are, and data: pictures still show; a file
+  // outside the folder does not.
+  rt::Text pictures = chat::BuildChatBubble(
+      "1", 1, "", "success.png", "",
+      "<img id=data src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
+      "<img id=inside style=\"width:64px;height:48px\" src=\"file://" + dir.File("res/success.png") + "\">"
+      "<img id=file src=\"file://" + dir.File("outside.png") + "\">", -1);
+  view.AppendHtml(pictures);
+  ++bubbles;
+
+  const std::string count = "count:" + std::to_string(bubbles);
+  EXPECT_EQ(Probe("OpenWithE('count:'+document.querySelectorAll('.bubble_left').length)", count), count);
+  Probe("document.getElementById('send').click();OpenWithE('clicked')", "clicked");
+  rt::WaitProcessing(1500);
+
+  std::string seen = Probe(
+      "var b=document.body,s=getComputedStyle(b),l=document.querySelectorAll('.bubble_left');"
+      "OpenWithE(['page',location.href.endsWith('/res/msg'),s.backgroundColor,s.display,b.attributes.length,"
+      "document.documentElement.attributes.length,getComputedStyle(l[0]).display,"
+      "[].slice.call(document.querySelectorAll('.head_left img')).pop().naturalWidth>0,"
+      "document.getElementById('data').naturalWidth,document.getElementById('inside').naturalWidth,"
+      "document.getElementById('inside').offsetWidth,"
+      "document.getElementById('file').naturalWidth].join('|'))",
+      "page|");
+  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|64|0");
+  std::string requested;
+  for (const auto& request : server.Requests()) requested += request.target + " ";
+  EXPECT_EQ(requested, "");
+}
+
+// A refresh in a message would reload the page again and again.
+TEST_F(TranscriptViewTest, APageDoesNotReloadItself) {
+  chat::ChatView view;
+  loads = 0;
+  SetUpView(view);
+  for (int i = 0; i < 200 && loads == 0; ++i) rt::WaitProcessing(25);
+  rt::Text bubble = chat::BuildChatBubble("1", 1, "", "", "", "<meta http-equiv=refresh content=0>", -1);
+  view.AppendHtml(bubble);
+  for (int i = 0; i < 200 && loads == 1; ++i) rt::WaitProcessing(25);
+  rt::WaitProcessing(2000);
+  EXPECT_EQ(loads, 2);
 }
 
 }  // namespace

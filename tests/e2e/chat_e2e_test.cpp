@@ -2,7 +2,6 @@
 // Enter, the chatbot's answers as bubbles, Enter on another page, Delete, and
 // a chatbot that takes its time.
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,35 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/chat_driver.h"
 #include "tests/support/chatbot_peer.h"
 #include "tests/support/e2e.h"
 
 namespace {
 
-// Main window positions: the page control lies at (10, 12), the chat page's
-// group box at (0, 132) in it, the input box at (8, 343) in that.
-const int kNavY = 539 + 35;
-const int kNavHome = 10 + 92, kNavChat = 194 + 92;
-const int kInputX = 10 + 8 + 100, kInputY = 12 + 132 + 343 + 21;
+using namespace e2e;
+
 const int kSendX = 10 + 714 + 100, kSendY = kInputY;
-
-std::string Gbk(const std::string& utf8) {
-  iconv_t cd = iconv_open("GBK", "UTF-8");
-  std::string in = utf8, out(utf8.size() * 2 + 4, '\0');
-  char* src = in.data();
-  char* dst = out.data();
-  size_t inLeft = in.size(), outLeft = out.size();
-  iconv(cd, &src, &inLeft, &dst, &outLeft);
-  iconv_close(cd);
-  out.resize(out.size() - outLeft);
-  return out;
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
-  return n;
-}
 
 class Chat : public ::testing::Test {
  protected:
@@ -69,11 +48,7 @@ class Chat : public ::testing::Test {
       if (Count(Page(), part) >= times) return true;
     return false;
   }
-  void Ask(const std::string& question) {
-    e2e::Click(window, kInputX, kInputY);
-    e2e::Type(question);
-    e2e::Key("Return");
-  }
+  void Ask(const std::string& question) const { e2e::Ask(window, question); }
 
   test_support::ChatbotPeer peer;
   e2e::Program program;

@@ -42,4 +42,34 @@ TEST(PageScheme, ContentTypesAsAWebKitViewSniffsThem) {
     EXPECT_EQ(tk::SniffContentType(QString::fromUtf8(c.name), c.bytes).toStdString(), c.type) << c.name;
 }
 
+// Whatever a page names, it loads only the scheme's files and data:
+// addresses; a local file inside a served folder comes through the scheme.
+TEST(PageScheme, PagesLoadOnlyLocalAddresses) {
+  tk::PageSchemeHandler scheme(nullptr);
+  scheme.AllowFolder("/tmp/bubble_massage/");
+  const tk::LocalRequestsOnly requests(&scheme, nullptr);
+  struct Case {
+    const char* url;
+    const char* route;
+  } cases[] = {
+      {"lvpage://local/tmp/bubble_massage/pic_tl.png", "lvpage://local/tmp/bubble_massage/pic_tl.png"},
+      {"data:image/gif;base64,R0lGODlhAQABAAAAACw=", "data:image/gif;base64,R0lGODlhAQABAAAAACw="},
+      {"file:///tmp/bubble_massage/p%201.png", "lvpage://local/tmp/bubble_massage/p%201.png"},
+      {"file:///tmp/bubble_massage/../secret.png", ""},
+      {"file:///tmp/bubble_massage_other/a.png", ""},
+      {"file:///etc/passwd", ""},
+      {"http://127.0.0.1:8080/x.png", ""},
+      {"https://example.com/x.png", ""},
+      {"HTTP://EXAMPLE.COM/", ""},
+      {"ftp://example.com/a", ""},
+      {"ws://127.0.0.1/", ""},
+      {"blob:lvpage://local/0b1c", ""},
+      {"qrc:/qtwebchannel/qwebchannel.js", ""},
+      {"//example.com/x", ""},  // no scheme of its own
+      {"lvpages://local/x", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(requests.Route(QUrl(c.url)).toString(QUrl::FullyEncoded).toStdString(), c.route) << c.url;
+}
+
 }  // namespace

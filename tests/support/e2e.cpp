@@ -1,5 +1,6 @@
 #include "tests/support/e2e.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -83,7 +84,7 @@ std::string Program::Read(const std::string& name) const {
   return s.str();
 }
 
-int Program::Start(const std::vector<std::string>& env) {
+int Program::Start(const std::vector<std::string>& env, const std::string& errorFile) {
   std::vector<std::string> vars = env;
   auto given = [&](const std::string& name) {
     for (const auto& v : env)
@@ -111,8 +112,14 @@ int Program::Start(const std::vector<std::string>& env) {
   envp.push_back(nullptr);
   std::string exe = BuiltDir() + "/assistant";
   char* argv[] = {exe.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
-  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return 0;
+  const int failed = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return 0;
   pids_.push_back(pid);
   return pid;
 }

@@ -34,8 +34,8 @@ class Program {
   // Starts the program; `env` adds NAME=value pairs. The engine it starts
   // indexes the program directory unless ASSISTANT_ENGINE_ROOT is given. Programs started from
   // the same object share one runtime directory (so a second start meets the
-  // first).
-  int Start(const std::vector<std::string>& env = {});
+  // first). With `errorFile` the program's stderr goes to that file.
+  int Start(const std::vector<std::string>& env = {}, const std::string& errorFile = "");
   bool Running(int pid) const;
   // The exit code once the process has ended within `ms`, -1 otherwise.
   int Wait(int pid, int ms);

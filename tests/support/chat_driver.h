@@ -1,0 +1,22 @@
+// The AI assistant page of the running program, driven as a person would:
+// where its units lie in the main window, and the texts its page holds (GBK).
+#pragma once
+#include <string>
+
+namespace e2e {
+
+// Main window positions: the page control lies at (10, 12), the chat page's
+// group box at (0, 132) in it, the input box at (8, 343) in that, the clear
+// button at (510, 343).
+inline constexpr int kNavY = 539 + 35;
+inline constexpr int kNavHome = 10 + 92, kNavChat = 194 + 92;
+inline constexpr int kInputX = 10 + 8 + 100, kInputY = 12 + 132 + 343 + 21;
+inline constexpr int kClearX = 10 + 510 + 100, kClearY = kInputY;
+
+std::string Gbk(const std::string& utf8);
+// How often `part` occurs in `text`.
+int Count(const std::string& text, const std::string& part);
+// Clicks into the input box, types `question` (ASCII) and presses Enter.
+void Ask(unsigned long window, const std::string& question);
+
+}  // namespace e2e
