@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/config.h"
+#include "engine/database.h"
 #include "engine/engine.h"
 #include "engine/server.h"
 
@@ -25,7 +26,9 @@ int main() {
     case engine::ListenResult::kOk:
       break;
   }
+  // Saves cut short by an earlier engine of ours (we hold the lock now).
+  engine::RemoveStaleSaves(config.database);
   engine::Engine engine(config);
   engine.Start();
-  engine::Serve(engine, listen_fd, config.socket);
+  engine::Serve(engine, listen_fd);
 }

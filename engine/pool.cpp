@@ -21,7 +21,13 @@ class Pool {
   size_t size() const { return size_; }
 
   void Run(size_t n, const std::function<void(size_t)>& task) {
-    std::lock_guard<std::mutex> one(run_mutex_);
+    // The pool serves one caller at a time; another one (a second query)
+    // runs its tasks itself rather than wait behind the first.
+    std::unique_lock<std::mutex> one(run_mutex_, std::try_to_lock);
+    if (!one.owns_lock()) {
+      for (size_t i = 0; i < n; ++i) task(i);
+      return;
+    }
     auto round = std::make_shared<Round>();
     round->task = &task;
     round->count = n;

@@ -71,8 +71,9 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
   return kAvx2 ? FindAvx2(begin, end, needle) : FindSse2(begin, end, needle);
 }
 
-std::vector<std::string> ParseQuery(std::string_view text) {
-  std::vector<std::string> words;
+bool ParseQuery(std::string_view text, std::vector<std::string>& words) {
+  words.clear();
+  if (text.size() > kMaxQueryBytes || text.find('\0') != std::string_view::npos) return false;
   size_t i = 0;
   while (i < text.size()) {
     size_t j = text.find(' ', i);
@@ -82,9 +83,19 @@ std::vector<std::string> ParseQuery(std::string_view text) {
     if (!folded.empty()) words.push_back(std::move(folded));
     i = j + 1;
   }
-  // Longest first: without a better guess, the most selective one.
+  // Longest first: without a better guess, the most selective one; a word
+  // is dropped when a longer (or an equal, earlier) one holds it.
   std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  return words;
+  std::vector<std::string> kept;
+  for (std::string& w : words) {
+    bool held = false;
+    for (const std::string& k : kept) held = held || k.find(w) != std::string::npos;
+    if (held) continue;
+    if (kept.size() == kMaxWords) return false;
+    kept.push_back(std::move(w));
+  }
+  words = std::move(kept);
+  return true;
 }
 
 namespace {
