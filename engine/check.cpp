@@ -131,7 +131,7 @@ class Checker {
           // Named again, or changed: made anew under the same inode, it may hold other things now.
           pending_[sub].whole = true;
         }
-      } else if (e.size != index_.size[id]) {
+      } else if (e.size != index_.Size(id)) {
         diff_.resized.push_back({id, e.size});
       }
     }

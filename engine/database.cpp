@@ -114,6 +114,12 @@ bool Consistent(const Index& x, const std::vector<uint32_t>& by_name) {
     if (x.folder_entry[f] >= n || (f > 0 && x.folder_entry[f] <= x.folder_entry[f - 1])) return false;
     if (!(x.flags[x.folder_entry[f]] & kFolder)) return false;
   }
+  // A size too big for its place is there whole, and only such a size.
+  size_t big = 0;
+  for (size_t i = 0; i < n; ++i) big += x.size[i] == kBigSize;
+  if (big != x.big_size.size()) return false;
+  for (const auto& [id, value] : x.big_size)
+    if (id >= n || x.size[id] != kBigSize || value < kBigSize) return false;
   size_t folder_flags = 0;
   for (size_t i = 0; i < n; ++i) {
     uint8_t fl = x.flags[i];
@@ -139,6 +145,13 @@ std::string SerializeDatabase(const Index& index) {
   w.Vec(index.fold_off);
   w.Vec(index.parent);
   w.Vec(index.size);
+  std::vector<std::pair<uint32_t, uint64_t>> big(index.big_size.begin(), index.big_size.end());
+  std::sort(big.begin(), big.end());
+  std::vector<uint32_t> big_ids;
+  std::vector<uint64_t> big_values;
+  for (const auto& [id, value] : big) big_ids.push_back(id), big_values.push_back(value);
+  w.Vec(big_ids);
+  w.Vec(big_values);
   w.Vec(index.flags);
   w.Vec(index.folder_entry);
   w.Vec(index.folder_mtime);
@@ -217,12 +230,15 @@ bool LoadDatabase(const std::string& path, Index& index) {
   if (Checksum(buf.data(), buf.size() - 8) != sum) return false;
 
   Index x;
-  std::vector<uint32_t> by_name;
+  std::vector<uint32_t> by_name, big_ids;
+  std::vector<uint64_t> big_values;
   Reader r(buf.data() + 8, buf.size() - 16);
-  bool ok = r.Vec(x.folded) && r.Vec(x.fold_off) && r.Vec(x.parent) && r.Vec(x.size) && r.Vec(x.flags) &&
-            r.Vec(x.folder_entry) && r.Vec(x.folder_mtime) && r.Vec(x.folder_ino) && r.Vec(by_name) &&
-            r.Vec(x.folder_order) && r.Done();
-  if (!ok || !Consistent(x, by_name)) return false;
+  bool ok = r.Vec(x.folded) && r.Vec(x.fold_off) && r.Vec(x.parent) && r.Vec(x.size) && r.Vec(big_ids) &&
+            r.Vec(big_values) && r.Vec(x.flags) && r.Vec(x.folder_entry) && r.Vec(x.folder_mtime) &&
+            r.Vec(x.folder_ino) && r.Vec(by_name) && r.Vec(x.folder_order) && r.Done();
+  if (!ok || big_ids.size() != big_values.size()) return false;
+  for (size_t k = 0; k < big_ids.size(); ++k) x.big_size[big_ids[k]] = big_values[k];
+  if (!Consistent(x, by_name)) return false;
   x.by_name.Assign(by_name);
   PlaceFolders(x.folder_order, x.Folders(), x.folder_pos);
   x.CountChildren();

@@ -275,7 +275,7 @@ std::string Engine::Rows(const Results& results, uint32_t first, uint32_t count)
     uint32_t id = results.ids[k];
     std::string folder = index_.FolderPath(index_.parent[id]);
     std::string name = index_.Name(id);
-    PutU64(out, index_.size[id]);
+    PutU64(out, index_.Size(id));
     out += static_cast<char>((index_.flags[id] & kFolder) ? 1 : 0);
     PutU32(out, static_cast<uint32_t>(folder.size()));
     out += folder;

@@ -13,6 +13,12 @@ void GrowOne(const V& from, V& to, size_t needed) {
 
 }  // namespace
 
+void Index::SetSize(uint32_t id, uint64_t value) {
+  if (size[id] == kBigSize && value < kBigSize) big_size.erase(id);
+  if (value >= kBigSize) big_size[id] = value;
+  size[id] = static_cast<uint32_t>(std::min<uint64_t>(value, kBigSize));
+}
+
 std::string Index::Name(uint32_t id) const {
   std::string_view f = Folded(id);
   std::string name(f);
@@ -96,7 +102,8 @@ uint32_t Index::Add(std::string_view name, std::string_view folded_name, uint32_
   }
   fold_off.push_back(static_cast<uint32_t>(folded.size()));
   parent.push_back(parent_folder);
-  size.push_back(entry_size);
+  size.push_back(0);
+  SetSize(id, entry_size);
   flags.push_back(entry_flags);
   if (parent_folder != kNone && parent_folder < Folders()) NoteChild(parent_folder, id);
   if (entry_flags & kFolder) {
@@ -119,6 +126,7 @@ void Index::Append(const Index& staged, const std::vector<uint32_t>& outer_paren
   for (uint32_t i = 0; i < staged.Count(); ++i)
     parent.push_back(staged.parent[i] == kNone ? outer_parent[i] : staged.parent[i] + base_folder);
   size.insert(size.end(), staged.size.begin(), staged.size.end());
+  for (const auto& [id, value] : staged.big_size) big_size[base_id + id] = value;
   flags.insert(flags.end(), staged.flags.begin(), staged.flags.end());
   for (uint32_t f = 0; f < staged.Folders(); ++f) {
     folder_entry.push_back(staged.folder_entry[f] + base_id);
@@ -202,7 +210,7 @@ void Index::CountChildren() {
 }
 
 void Index::AddToFolders(uint32_t folder, int64_t delta) {
-  for (uint32_t f = folder; f != kNone; f = parent[folder_entry[f]]) size[folder_entry[f]] += delta;
+  for (uint32_t f = folder; f != kNone; f = parent[folder_entry[f]]) SetSize(folder_entry[f], Size(folder_entry[f]) + delta);
 }
 
 int CompareNames(const Index& a, uint32_t ia, const Index& b, uint32_t ib) {

@@ -23,6 +23,7 @@
 namespace engine {
 
 constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kBigSize = 0xFFFFFFFFu;
 
 enum EntryFlag : uint8_t {
   kFolder = 1,
@@ -38,8 +39,8 @@ struct Index;
 struct Growth {
   bool any = false;
   std::string folded;
-  std::vector<uint32_t> fold_off, parent, folder_entry;
-  std::vector<uint64_t> size, folder_ino;
+  std::vector<uint32_t> fold_off, parent, size, folder_entry;
+  std::vector<uint64_t> folder_ino;
   std::vector<uint8_t> flags;
   std::vector<int64_t> folder_mtime;
 };
@@ -51,7 +52,10 @@ struct Index {
   std::string folded;
   std::vector<uint32_t> fold_off{0};  // entry i starts here; one extra at the end
   std::vector<uint32_t> parent;       // folder number, kNone for a root
-  std::vector<uint64_t> size;         // a folder's size is the sum of the files under it
+  // A folder's size is the sum of the files under it. Sizes of 4 GiB or
+  // more (most of them folders') are kBigSize here and whole in big_size.
+  std::vector<uint32_t> size;
+  std::unordered_map<uint32_t, uint64_t> big_size;
   std::vector<uint8_t> flags;
 
   // Per folder.
@@ -80,6 +84,8 @@ struct Index {
     const char* p = folded.data() + fold_off[id];
     return {p, (flags[id] & kRawName) ? std::strlen(p) : fold_off[id + 1] - fold_off[id] - 1};
   }
+  uint64_t Size(uint32_t id) const { return size[id] != kBigSize ? size[id] : big_size.at(id); }
+  void SetSize(uint32_t id, uint64_t value);
   std::string Name(uint32_t id) const;
   uint32_t FolderOf(uint32_t entry) const;  // folder number of a folder entry, kNone if none
   std::string FolderPath(uint32_t folder) const;

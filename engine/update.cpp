@@ -176,16 +176,16 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
     index.Use(growth);
     index.Append(staged, outer);
     for (uint32_t id : diff.removed)
-      if (!gone(index.parent[id])) index.AddToFolders(index.parent[id], -static_cast<int64_t>(index.size[id]));
+      if (!gone(index.parent[id])) index.AddToFolders(index.parent[id], -static_cast<int64_t>(index.Size(id)));
     for (uint32_t id : dead) index.flags[id] |= kDead;
     index.dead += static_cast<uint32_t>(dead.size());
     for (const auto& [id, size] : diff.resized) {
       if (dead_set.count(id)) continue;
-      index.AddToFolders(index.parent[id], static_cast<int64_t>(size) - static_cast<int64_t>(index.size[id]));
-      index.size[id] = size;
+      index.AddToFolders(index.parent[id], static_cast<int64_t>(size) - static_cast<int64_t>(index.Size(id)));
+      index.SetSize(id, size);
     }
     for (uint32_t s = 0; s < staged.Count(); ++s)
-      if (staged.parent[s] == kNone) index.AddToFolders(outer[s], static_cast<int64_t>(staged.size[s]));
+      if (staged.parent[s] == kNone) index.AddToFolders(outer[s], static_cast<int64_t>(staged.Size(s)));
     for (const auto& [f, mtime] : diff.listed) index.folder_mtime[f] = mtime;
     for (const auto& [f, ino] : diff.moved_roots) index.folder_ino[f] = ino;
     std::swap(index.by_name, by_name);

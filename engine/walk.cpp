@@ -222,7 +222,8 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
   // Sum the new sizes bottom-up into the new folders.
   for (uint32_t id = index.Count(); id-- > first;) {
     uint32_t p = index.parent[id];
-    if (p != kNone && index.folder_entry[p] >= first) index.size[index.folder_entry[p]] += index.size[id];
+    if (p != kNone && index.folder_entry[p] >= first && index.size[id] != 0)
+      index.SetSize(index.folder_entry[p], index.Size(index.folder_entry[p]) + index.Size(id));
   }
   return ids;
 }

@@ -81,7 +81,7 @@ TEST(Walk, IndexHoldsEveryEntryWithItsFolderSizeAndKind) {
     auto it = want.find(b.index.FullPath(id));
     ASSERT_NE(it, want.end()) << b.index.FullPath(id);
     EXPECT_EQ(it->second->is_folder, (b.index.flags[id] & kFolder) != 0) << it->first;
-    EXPECT_EQ(it->second->size, b.index.size[id]) << it->first;
+    EXPECT_EQ(it->second->size, b.index.Size(id)) << it->first;
     EXPECT_EQ(std::string(b.index.Name(id)), it->second->name);
   }
   EXPECT_EQ(live, b.oracle.size());
@@ -144,7 +144,7 @@ TEST(Sort, EveryOrderAgreesWithTheOracleAndMaxCuts) {
       std::vector<Key> got, want;
       for (uint32_t id : ids)
         got.push_back(KeyOf(sort, b.dir.path, b.index.FolderPath(b.index.parent[id]), std::string(b.index.Name(id)),
-                            b.index.size[id]));
+                            b.index.Size(id)));
       for (const OracleEntry& e : b.oracle)
         if (OracleMatch(e, words)) want.push_back(KeyOf(sort, b.dir.path, e.folder, e.name, e.size));
       std::sort(want.begin(), want.end());
@@ -218,7 +218,7 @@ void ExpectLikeFreshWalk(const Index& index, const std::string& root) {
   for (uint32_t id = 0; id < index.Count(); ++id) {
     dead += (index.flags[id] & kDead) != 0;
     if (index.Live(id))
-      EXPECT_TRUE(got.emplace(index.FullPath(id), std::make_pair((index.flags[id] & kFolder) != 0, index.size[id])).second)
+      EXPECT_TRUE(got.emplace(index.FullPath(id), std::make_pair((index.flags[id] & kFolder) != 0, index.Size(id))).second)
           << "twice: " << index.FullPath(id);
   }
   for (const auto& [path, what] : want) {
@@ -316,6 +316,8 @@ TEST(Update, WhatChangedOnDiskIsWhatTheIndexHolds) {
        {{"", "新"}, {"Beta", "deep"}}},
       {"a folder renamed with its tree", "mv Beta/deep alpha/moved", {{"Beta", "deep"}, {"alpha", "moved"}}},
       {"a name that is not there and one that did not change", ": ", {{"alpha", "no such"}, {"alpha", "a1.txt"}}},
+      {"a file grown past 4 GiB, one shrunk below it", "truncate -s 6G alpha/a1.txt && truncate -s 100 'sparse 5GiB.bin'",
+       {{"alpha", "a1.txt"}, {"", "sparse 5GiB.bin"}}},
   };
   for (bool whole : {false, true}) {
     for (const UpdateCase& c : cases) {
@@ -437,6 +439,7 @@ TEST(Database, EveryShapeLoadsAsSaved) {
     ASSERT_TRUE(LoadDatabase(db, loaded)) << shape.what;
     EXPECT_EQ(loaded.folded, shape.index->folded) << shape.what;
     EXPECT_EQ(loaded.size, shape.index->size) << shape.what;
+    EXPECT_EQ(loaded.big_size, shape.index->big_size) << shape.what;
     EXPECT_EQ(loaded.flags, shape.index->flags) << shape.what;
     EXPECT_EQ(loaded.by_name.Flatten(), shape.index->by_name.Flatten()) << shape.what;
     EXPECT_EQ(loaded.folder_order, shape.index->folder_order) << shape.what;

@@ -1,7 +1,8 @@
 #pragma once
 // A generated folder tree for the engine's tests, and an independent walk of
 // it (the oracle): names with CJK, spaces, upper case, diacritics, a
-// newline, invalid UTF-8, and a folder chain whose paths exceed 511 bytes.
+// newline, invalid UTF-8, a file of 5 GiB, and a folder chain whose paths
+// exceed 511 bytes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,10 @@ inline void MakeTree(const std::string& root, int folders = 30, int files_per_fo
   }
   WriteFile(deep + "/deep file.txt", 123);
   symlink("报告_0.txt", (root + "/link to report").c_str());
+  // A size beyond 32 bits, and so for the folders above it (sparse: no data
+  // written; where that fails the oracle reads what is there).
+  WriteFile(root + "/sparse 5GiB.bin", 0);
+  if (truncate((root + "/sparse 5GiB.bin").c_str(), int64_t(5) << 30) != 0) return;
 }
 
 struct OracleEntry {
