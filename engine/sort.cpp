@@ -1,8 +1,6 @@
 #include "engine/sort.h"
 
 #include <algorithm>
-#include <array>
-#include <memory>
 
 #include "engine/pool.h"
 
@@ -11,11 +9,6 @@ namespace {
 
 constexpr int kDigitBits = 11;
 constexpr size_t kBuckets = size_t(1) << kDigitBits;
-
-struct Item {
-  uint64_t key;
-  uint32_t id;
-};
 
 // Splits n items into parts for the pool.
 size_t Parts(size_t n) { return std::min<size_t>(PoolSize(), std::max<size_t>(1, n / 16384)); }
@@ -53,62 +46,53 @@ std::vector<uint32_t> TakeInNameOrder(const Index& index, const std::vector<uint
   return out;
 }
 
-// Stable LSD radix sort on the keys, in parallel; digits that are the same
-// in every key are skipped.
-Item* StableRadix(Item* items, Item* buffer, size_t n, uint64_t differ) {
-  size_t parts = Parts(n);
-  std::vector<std::array<uint32_t, kBuckets>> counts(parts);
-  auto range = [&](size_t p) { return std::make_pair(n * p / parts, n * (p + 1) / parts); };
-  for (int shift = 0; shift < 64; shift += kDigitBits) {
-    if (((differ >> shift) & (kBuckets - 1)) == 0) continue;
-    auto digit = [&](const Item& item) { return (item.key >> shift) & (kBuckets - 1); };
-    ParallelFor(parts, [&](size_t p) {
-      counts[p].fill(0);
-      auto [a, b] = range(p);
-      for (size_t k = a; k < b; ++k) ++counts[p][digit(items[k])];
-    });
-    uint32_t sum = 0;
-    for (size_t d = 0; d < kBuckets; ++d)
-      for (size_t p = 0; p < parts; ++p) {
-        uint32_t c = counts[p][d];
-        counts[p][d] = sum;
-        sum += c;
-      }
-    ParallelFor(parts, [&](size_t p) {
-      auto [a, b] = range(p);
-      for (size_t k = a; k < b; ++k) buffer[counts[p][digit(items[k])]++] = items[k];
-    });
-    std::swap(items, buffer);
+// Path order from name order: the hits counted out by their folder's place
+// in one pass, stable, so each folder's hits stay in name order.
+void ByFolder(const Index& index, bool descending, std::vector<uint32_t>& ids) {
+  uint32_t folders = static_cast<uint32_t>(index.folder_order.size());
+  std::vector<uint32_t> start(folders + 1, 0), place(ids.size()), out(ids.size());
+  for (size_t k = 0; k < ids.size(); ++k) {
+    uint32_t pos = index.folder_pos[index.parent[ids[k]]];
+    place[k] = descending ? folders - 1 - pos : pos;
+    ++start[place[k] + 1];
   }
-  return items;  // where the last pass left them
+  for (uint32_t f = 0; f < folders; ++f) start[f + 1] += start[f];
+  for (size_t k = 0; k < ids.size(); ++k) out[start[place[k]]++] = ids[k];
+  ids.swap(out);
 }
 
-// A key for each sort id other than name: ascending, or reversed.
+// Size order from name order: a stable radix sort on the sizes, eleven
+// bits a pass, skipping the digits that are the same in every size.
+void BySize(const Index& index, bool descending, std::vector<uint32_t>& ids) {
+  size_t n = ids.size();
+  std::vector<uint64_t> keys(n), keys_out(n);
+  std::vector<uint32_t> ids_out(n);
+  uint64_t differ = 0;
+  for (size_t k = 0; k < n; ++k) {
+    keys[k] = descending ? ~index.Size(ids[k]) : index.Size(ids[k]);
+    differ |= keys[k] ^ keys[0];
+  }
+  std::vector<uint32_t> start(kBuckets + 1);
+  for (int shift = 0; shift < 64; shift += kDigitBits) {
+    if (((differ >> shift) & (kBuckets - 1)) == 0) continue;
+    std::fill(start.begin(), start.end(), 0);
+    for (size_t k = 0; k < n; ++k) ++start[((keys[k] >> shift) & (kBuckets - 1)) + 1];
+    for (size_t d = 0; d < kBuckets; ++d) start[d + 1] += start[d];
+    for (size_t k = 0; k < n; ++k) {
+      uint32_t at = start[(keys[k] >> shift) & (kBuckets - 1)]++;
+      keys_out[at] = keys[k];
+      ids_out[at] = ids[k];
+    }
+    keys.swap(keys_out);
+    ids.swap(ids_out);
+  }
+}
+
+// The key of the path and size orders: ascending, or reversed.
 uint64_t Key(const Index& index, uint32_t sort, uint32_t id) {
   uint64_t key = (sort == kPathAscending || sort == kPathDescending) ? index.folder_pos[index.parent[id]]
                                                                        : index.Size(id);
   return sort % 2 == 0 ? ~key : key;
-}
-
-// Puts ids in name order into the sort's key order, keeping the first keep.
-void SortByKey(const Index& index, uint32_t sort, size_t keep, std::vector<uint32_t>& ids) {
-  size_t n = ids.size(), parts = Parts(n);
-  // Left uninitialised: every item is written before it is read.
-  std::unique_ptr<Item[]> items(new Item[n]), buffer(new Item[n]);
-  uint64_t first = Key(index, sort, ids[0]);
-  std::vector<uint64_t> differ(parts, 0);
-  ParallelFor(parts, [&](size_t p) {
-    for (size_t k = n * p / parts; k < n * (p + 1) / parts; ++k) {
-      items[k] = {Key(index, sort, ids[k]), ids[k]};
-      differ[p] |= items[k].key ^ first;
-    }
-  });
-  uint64_t any = 0;
-  for (uint64_t d : differ) any |= d;
-  Item* sorted = StableRadix(items.get(), buffer.get(), n, any);
-  ParallelFor(parts, [&](size_t p) {
-    for (size_t k = keep * p / parts; k < keep * (p + 1) / parts; ++k) ids[k] = sorted[k].id;
-  });
 }
 
 void SortFew(const Index& index, uint32_t sort, size_t keep, std::vector<uint32_t>& ids) {
@@ -131,13 +115,15 @@ void SortFew(const Index& index, uint32_t sort, size_t keep, std::vector<uint32_
 void SortResults(const Index& index, uint32_t sort, uint32_t max, std::vector<uint32_t>& ids) {
   if (sort < kNameAscending || sort > kSizeDescending) sort = kNameAscending;
   size_t keep = std::min<size_t>(max, ids.size());
-  // A pass over the name order costs about what comparing a sixty-fourth
-  // of the entries does.
-  if (ids.size() <= std::max<size_t>(256, index.Count() / 64)) {
+  // A pass over the name order costs about what sorting a five-hundredth
+  // of the entries by comparing them does.
+  if (ids.size() <= std::max<size_t>(256, index.Count() / 512)) {
     SortFew(index, sort, keep, ids);
   } else {
-    ids = TakeInNameOrder(index, ids, sort % 2 == 0);
-    if (sort != kNameAscending && sort != kNameDescending) SortByKey(index, sort, keep, ids);
+    bool descending = sort % 2 == 0;
+    ids = TakeInNameOrder(index, ids, descending);
+    if (sort == kPathAscending || sort == kPathDescending) ByFolder(index, descending, ids);
+    if (sort == kSizeAscending || sort == kSizeDescending) BySize(index, descending, ids);
   }
   ids.resize(keep);
 }

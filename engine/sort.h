@@ -20,7 +20,8 @@ enum SortId : uint32_t {
 
 // Sorts ids (live entries, in id order) and keeps at most max of them. Few
 // ids are compared directly; many are taken from the presorted name order
-// (a pass over it), then put in path or size order by a stable radix sort.
+// (a pass over it), then counted out by their folder's place in the path
+// order, or put in size order by a stable radix sort.
 void SortResults(const Index& index, uint32_t sort, uint32_t max, std::vector<uint32_t>& ids);
 
 }  // namespace engine
