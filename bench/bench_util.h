@@ -30,9 +30,10 @@ inline double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
 }
 
-inline pid_t Spawn(const std::string& root, const std::string& socket, const std::string& db) {
+inline pid_t Spawn(const std::string& root, const std::string& socket, const std::string& db,
+                   const std::string& watch = "") {
   std::vector<std::string> env = {"ASSISTANT_ENGINE_ROOT=" + root, "ASSISTANT_ENGINE_SOCKET=" + socket,
-                                  "ASSISTANT_ENGINE_DB=" + db};
+                                  "ASSISTANT_ENGINE_DB=" + db, "ASSISTANT_ENGINE_WATCH=" + watch};
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

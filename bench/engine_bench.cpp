@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
   auto t0 = Clock::now();
   pid_t pid = Spawn(root, socket, db);
   std::printf("engine start to ready, no database: %.0f ms\n", WaitLoaded(t0));
+  // Memory once the compare that follows a walk is over.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
   long rss = RssKb(pid);
   std::printf("engine memory: %ld KB resident, %.1f bytes per file, %.1f per entry\n", rss, rss * 1024.0 / files,
               rss * 1024.0 / index.Count());
@@ -50,14 +52,14 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     pid = Spawn(root, socket, db);
     restarts.push_back(WaitLoaded(t0));
-    rss_loaded = RssKb(pid);
     if (run < 2) Stop(pid);
   }
+  // After a load every folder is compared with the disk in the background;
+  // memory and queries are measured after it.
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  rss_loaded = RssKb(pid);
   std::printf("engine restart from the saved database to ready: median %.0f ms of 3 (%.1f bytes per file, %.1f per entry)\n",
               Percentile(restarts, 0.5), rss_loaded * 1024.0 / files, rss_loaded * 1024.0 / index.Count());
-  // After a load every folder is compared with the disk in the background;
-  // the queries are measured after it.
-  std::this_thread::sleep_for(std::chrono::seconds(10));
 
   std::printf("\n%-12s %-9s %8s %9s %9s\n", "query", "sort", "results", "p50 ms", "p90 ms");
   const char* sorts[] = {"", "name+", "name-", "path+", "path-", "size+", "size-"};

@@ -3,7 +3,7 @@
 // SDK see (how soon a change shows, query round trips during churn, a burst
 // of creations, the processor time churn costs); then the engine in process
 // for what only it knows (the longest time queries were locked out).
-// Usage: live_bench <root> <selective query>
+// Usage: live_bench <root> <selective query> [watcher: fanotify, inotify, poll]
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -199,9 +199,10 @@ void Burst(const std::string& root, const std::string& tag, int files) {
 
 // The engine in this process: how long queries were locked out by updates
 // while the tree churned and a query ran every 2 ms.
-void InProcess(const std::string& root, const std::string& tag, const std::string& selective) {
+void InProcess(const std::string& root, const std::string& tag, const std::string& selective, const std::string& watch) {
   engine::Config config;
   config.roots = {root};
+  config.watch = watch;
   config.database = "/tmp/live-bench-" + std::to_string(getpid()) + ".db";  // none: a walk
   engine::Engine engine(config);
   engine.Start();
@@ -234,23 +235,24 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s root selective-query\n", argv[0]);
+    std::fprintf(stderr, "usage: %s root selective-query [watcher]\n", argv[0]);
     return 2;
   }
-  std::string root = argv[1], selective = argv[2];
+  std::string root = argv[1], selective = argv[2], watch = argc > 3 ? argv[3] : "";
   std::string tag = "livebench" + std::to_string(getpid());
   std::string socket = "/tmp/live-bench-" + std::to_string(getpid()) + ".sock";
   std::string db = "/tmp/live-bench-" + std::to_string(getpid()) + ".engine.db";
   setenv("ASSISTANT_ENGINE_SOCKET", socket.c_str(), 1);
-  std::printf("## live updates on %s (load average %s)\n", root.c_str(), LoadAverage().c_str());
-  pid_t pid = Spawn(root, socket, db);
+  std::printf("## live updates on %s, watcher %s (load average %s)\n", root.c_str(),
+              watch.empty() ? "the best available" : watch.c_str(), LoadAverage().c_str());
+  pid_t pid = Spawn(root, socket, db, watch);
   WaitLoaded(Clock::now());
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
   Visibility(root, tag);
   ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
   Burst(root, tag, 100000);
   Stop(pid);
-  InProcess(root, tag, selective);
+  InProcess(root, tag, selective, watch);
   std::printf("load average after: %s\n", LoadAverage().c_str());
   return 0;
 }

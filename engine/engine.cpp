@@ -22,7 +22,7 @@ namespace {
 constexpr int kSettleMs = 50;            // changes are gathered this long before they are applied
 constexpr int kPollMs = 1000;            // folders without a watch have their times compared this often,
 constexpr size_t kPollBatch = 20000;     // this many at a time, in turn,
-constexpr size_t kSweepEntries = 10000;  // and the sizes of this many of their entries
+constexpr size_t kSweepEntries = 5000;   // and the sizes of this many of their entries
 constexpr size_t kVerifyEntries = 20000; // entries compared per step of the whole comparison
 
 using Clock = std::chrono::steady_clock;

@@ -1,5 +1,7 @@
 #include "engine/pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -63,6 +65,7 @@ class Pool {
   }
 
   void Work() {
+    pthread_setname_np(pthread_self(), "engine-pool");  // not the name of the thread that made the pool
     uint64_t seen = 0;
     for (;;) {
       std::shared_ptr<Round> round;
