@@ -50,42 +50,65 @@ std::vector<uint32_t> TakeInNameOrder(const Index& index, const std::vector<uint
 // in one pass, stable, so each folder's hits stay in name order.
 void ByFolder(const Index& index, bool descending, std::vector<uint32_t>& ids) {
   uint32_t folders = static_cast<uint32_t>(index.folder_order.size());
-  std::vector<uint32_t> start(folders + 1, 0), place(ids.size()), out(ids.size());
-  for (size_t k = 0; k < ids.size(); ++k) {
-    uint32_t pos = index.folder_pos[index.parent[ids[k]]];
-    place[k] = descending ? folders - 1 - pos : pos;
-    ++start[place[k] + 1];
-  }
+  size_t n = ids.size(), parts = Parts(n);
+  std::vector<uint32_t> start(folders + 1, 0), place(n), out(n);
+  ParallelFor(parts, [&](size_t p) {  // the lookups are what takes time
+    for (size_t k = n * p / parts; k < n * (p + 1) / parts; ++k) {
+      uint32_t pos = index.folder_pos[index.parent[ids[k]]];
+      place[k] = descending ? folders - 1 - pos : pos;
+    }
+  });
+  for (uint32_t at : place) ++start[at + 1];
   for (uint32_t f = 0; f < folders; ++f) start[f + 1] += start[f];
   for (size_t k = 0; k < ids.size(); ++k) out[start[place[k]]++] = ids[k];
   ids.swap(out);
 }
 
-// Size order from name order: a stable radix sort on the sizes, eleven
-// bits a pass, skipping the digits that are the same in every size.
+// Size order from name order: a stable radix sort, eleven bits a pass, of
+// the sizes (up to 4 GiB) packed with the ids, skipping digits that are the
+// same in every size; the few larger sizes, which end up together, are put
+// in order after.
 void BySize(const Index& index, bool descending, std::vector<uint32_t>& ids) {
-  size_t n = ids.size();
-  std::vector<uint64_t> keys(n), keys_out(n);
-  std::vector<uint32_t> ids_out(n);
-  uint64_t differ = 0;
-  for (size_t k = 0; k < n; ++k) {
-    keys[k] = descending ? ~index.Size(ids[k]) : index.Size(ids[k]);
-    differ |= keys[k] ^ keys[0];
-  }
-  std::vector<uint32_t> start(kBuckets + 1);
-  for (int shift = 0; shift < 64; shift += kDigitBits) {
-    if (((differ >> shift) & (kBuckets - 1)) == 0) continue;
-    std::fill(start.begin(), start.end(), 0);
-    for (size_t k = 0; k < n; ++k) ++start[((keys[k] >> shift) & (kBuckets - 1)) + 1];
-    for (size_t d = 0; d < kBuckets; ++d) start[d + 1] += start[d];
-    for (size_t k = 0; k < n; ++k) {
-      uint32_t at = start[(keys[k] >> shift) & (kBuckets - 1)]++;
-      keys_out[at] = keys[k];
-      ids_out[at] = ids[k];
+  constexpr uint64_t kCap = 0xFFFFFFFFu;
+  size_t n = ids.size(), parts = Parts(n);
+  std::vector<uint64_t> items(n), out(n), differ(parts, 0);
+  std::vector<char> capped(parts, 0);
+  uint64_t first = std::min<uint64_t>(index.Size(ids[0]), kCap);
+  first = descending ? kCap - first : first;
+  ParallelFor(parts, [&](size_t p) {  // the lookups are what takes time
+    uint64_t d = 0;
+    bool big = false;
+    for (size_t k = n * p / parts; k < n * (p + 1) / parts; ++k) {
+      uint64_t size = index.Size(ids[k]);
+      big |= size >= kCap;
+      uint64_t key = std::min(size, kCap);
+      key = descending ? kCap - key : key;
+      items[k] = key << 32 | ids[k];
+      d |= key ^ first;
     }
-    keys.swap(keys_out);
-    ids.swap(ids_out);
+    differ[p] = d;
+    capped[p] = big;
+  });
+  uint64_t any = 0;
+  for (uint64_t d : differ) any |= d;
+  std::vector<uint32_t> start(kBuckets + 1);
+  for (int shift = 32; shift < 64; shift += kDigitBits) {
+    if (((any >> (shift - 32)) & (kBuckets - 1)) == 0) continue;
+    std::fill(start.begin(), start.end(), 0);
+    for (uint64_t item : items) ++start[((item >> shift) & (kBuckets - 1)) + 1];
+    for (size_t d = 0; d < kBuckets; ++d) start[d + 1] += start[d];
+    for (uint64_t item : items) out[start[(item >> shift) & (kBuckets - 1)]++] = item;
+    items.swap(out);
   }
+  for (size_t k = 0; k < n; ++k) ids[k] = static_cast<uint32_t>(items[k]);
+  if (std::find(capped.begin(), capped.end(), 1) == capped.end()) return;
+  // Ascending, the capped ones are last; descending, first.
+  auto big = [&](uint32_t id) { return index.Size(id) >= kCap; };
+  auto from = descending ? ids.begin() : std::find_if(ids.begin(), ids.end(), big);
+  auto to = descending ? std::find_if_not(ids.begin(), ids.end(), big) : ids.end();
+  std::stable_sort(from, to, [&](uint32_t a, uint32_t b) {
+    return descending ? index.Size(a) > index.Size(b) : index.Size(a) < index.Size(b);
+  });
 }
 
 // The key of the path and size orders: ascending, or reversed.
