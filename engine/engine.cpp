@@ -24,8 +24,7 @@ constexpr int kPollMs = 1000;            // folders without a watch have their t
 constexpr size_t kPollBatch = 20000;     // this many at a time, in turn,
 constexpr size_t kSweepEntries = 5000;   // and the sizes of this many of their entries
 constexpr size_t kVerifyEntries = 20000; // entries compared per step of the whole comparison
-
-using Clock = std::chrono::steady_clock;
+constexpr auto kQuietBeforeTrim = std::chrono::seconds(2);  // buffers kept while searching goes on
 
 int64_t FolderMtime(const std::string& path) {
   struct stat st;
@@ -190,6 +189,7 @@ void Engine::Writer() {
     }
     if (tick) {
       last_tick = now;
+      TrimWhenQuiet(now);
       std::vector<uint32_t> polled;
       NextUnwatched(poll_cursor, kPollBatch, SIZE_MAX, polled);
       ChangedTimes(polled, changes.relist);
@@ -202,6 +202,20 @@ void Engine::Writer() {
     recheck.clear();
     Update(changes, recheck);
   }
+}
+
+void Engine::NoteBusy() {
+  last_busy_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The buffers of big queries and the arrays an update outgrew stay for
+// reuse while searching goes on; once it has stopped, what is free goes
+// back to the system.
+void Engine::TrimWhenQuiet(Clock::time_point now) {
+  int64_t last = last_busy_ns_.load();
+  if (last != 0 && now.time_since_epoch() - std::chrono::nanoseconds(last) > kQuietBeforeTrim &&
+      last_busy_ns_.compare_exchange_strong(last, 0))
+    malloc_trim(0);
 }
 
 // Removed entries stay (their ids may be in taken results) until a walk
@@ -247,6 +261,7 @@ void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
   std::vector<uint32_t> fresh = watcher_.Track(index_, applied.first_new_folder);
   recheck.insert(recheck.end(), fresh.begin(), fresh.end());
   if (applied.entries == 0) return;
+  NoteBusy();
   std::lock_guard<std::mutex> lock(mutex_);
   ++stats_.updates;
   stats_.entries += applied.entries;
@@ -264,6 +279,7 @@ Results Engine::Query(std::string_view text, uint32_t sort, uint32_t max) {
   if (!can_match) return r;
   r.ids = Search(index_, words);
   SortResults(index_, sort, max, r.ids);
+  NoteBusy();
   return r;
 }
 

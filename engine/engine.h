@@ -3,6 +3,7 @@
 // and keeps one writer thread that builds, loads, rebuilds and applies the
 // watcher's changes.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,8 @@
 #include "engine/watch.h"
 
 namespace engine {
+
+using Clock = std::chrono::steady_clock;
 
 struct Results {
   uint64_t generation = 0;  // the index the ids belong to
@@ -63,6 +66,8 @@ class Engine {
   // The next folders without a watch, in turn from cursor on.
   void NextUnwatched(uint32_t& cursor, size_t max_folders, size_t max_entries, std::vector<uint32_t>& out) const;
   void Update(const Changes& changes, std::vector<uint32_t>& recheck);
+  void NoteBusy();
+  void TrimWhenQuiet(Clock::time_point now);
   void Wake();
 
   Config config_;
@@ -78,6 +83,8 @@ class Engine {
   bool stop_ = false;
   uint64_t rebuilds_asked_ = 0, rebuilds_done_ = 0;
   UpdateStats stats_;
+  // Freed memory is given back once queries and updates have been quiet a while.
+  std::atomic<int64_t> last_busy_ns_{0};  // steady clock; 0 when given back since
   int wake_fd_ = -1;
   std::thread writer_;
 };

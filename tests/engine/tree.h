@@ -63,10 +63,16 @@ inline void MakeTree(const std::string& root, int folders = 30, int files_per_fo
   }
   WriteFile(deep + "/deep file.txt", 123);
   symlink("报告_0.txt", (root + "/link to report").c_str());
-  // A size beyond 32 bits, and so for the folders above it (sparse: no data
-  // written; where that fails the oracle reads what is there).
-  WriteFile(root + "/sparse 5GiB.bin", 0);
-  if (truncate((root + "/sparse 5GiB.bin").c_str(), int64_t(5) << 30) != 0) return;
+  // Sizes beyond 32 bits, two of them equal, and so for the folders above
+  // them (sparse: no data written; where that fails the oracle reads what
+  // is there).
+  MakeDir(root + "/big");
+  const std::pair<const char*, int64_t> sparse[] = {
+      {"/sparse 5GiB.bin", 5}, {"/big/sparse 6GiB.bin", 6}, {"/big/also 6GiB.bin", 6}};
+  for (const auto& [name, gib] : sparse) {
+    WriteFile(root + name, 0);
+    if (truncate((root + name).c_str(), gib << 30) != 0) return;
+  }
 }
 
 struct OracleEntry {
