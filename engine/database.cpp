@@ -34,45 +34,63 @@ uint64_t Checksum(const char* data, size_t n) {
   return r ^ (r >> 29);
 }
 
+// Each array is saved as its length in bytes and its bytes; the sum at the
+// end of the file is made of each array's checksum in turn.
+uint64_t Fold(uint64_t sum, const void* data, uint64_t bytes) {
+  sum = (sum ^ Checksum(static_cast<const char*>(data), bytes) ^ bytes) * 0x9E3779B185EBCA87ull;
+  return sum ^ (sum >> 31);
+}
+
 class Writer {
  public:
-  template <typename T>
-  void Add(const T* data, size_t count) {
-    uint64_t bytes = count * sizeof(T);
-    buf_.append(reinterpret_cast<const char*>(&bytes), 8);
-    buf_.append(reinterpret_cast<const char*>(data), bytes);
-  }
   template <typename V>
   void Vec(const V& v) {
-    Add(v.data(), v.size());
+    uint64_t bytes = v.size() * sizeof(typename V::value_type);
+    buf_.append(reinterpret_cast<const char*>(&bytes), 8);
+    buf_.append(reinterpret_cast<const char*>(v.data()), bytes);
+    sum_ = Fold(sum_, v.data(), bytes);
   }
+  uint64_t sum() const { return sum_; }
   std::string& buf() { return buf_; }
 
  private:
   std::string buf_;
+  uint64_t sum_ = 0;
 };
 
+// Reads the arrays straight into place, each length checked against what
+// the file still holds.
 class Reader {
  public:
-  Reader(const char* p, size_t n) : p_(p), end_(p + n) {}
+  Reader(int fd, uint64_t size) : fd_(fd), left_(size) {}
+  bool Bytes(void* p, uint64_t n) {
+    if (n > left_) return false;
+    left_ -= n;
+    for (char* at = static_cast<char*>(p); n > 0;) {
+      ssize_t got = read(fd_, at, n);
+      if (got <= 0) return false;
+      at += got, n -= got;
+    }
+    return true;
+  }
   template <typename V>
   bool Vec(V& v) {
     uint64_t bytes;
-    if (end_ - p_ < 8) return false;
-    std::memcpy(&bytes, p_, 8);
-    p_ += 8;
+    if (!Bytes(&bytes, 8)) return false;
     using T = typename V::value_type;
-    if (bytes % sizeof(T) != 0 || bytes > static_cast<uint64_t>(end_ - p_)) return false;
+    if (bytes % sizeof(T) != 0 || bytes > left_) return false;
     v.resize(bytes / sizeof(T));
-    if (bytes > 0) std::memcpy(v.data(), p_, bytes);  // an empty vector's data() may be null
-    p_ += bytes;
+    if (bytes > 0 && !Bytes(v.data(), bytes)) return false;  // an empty vector's data() may be null
+    sum_ = Fold(sum_, v.data(), bytes);
     return true;
   }
-  bool Done() const { return p_ == end_; }
+  uint64_t left() const { return left_; }
+  uint64_t sum() const { return sum_; }
 
  private:
-  const char* p_;
-  const char* end_;
+  int fd_;
+  uint64_t left_;
+  uint64_t sum_ = 0;
 };
 
 // Each id of a list below n, each once, each taken by want, and all of those.
@@ -158,7 +176,7 @@ std::string SerializeDatabase(const Index& index) {
   w.Vec(index.folder_ino);
   w.Vec(index.by_name.Flatten());
   w.Vec(index.folder_order);
-  uint64_t sum = Checksum(w.buf().data(), w.buf().size());
+  uint64_t sum = w.sum();
   w.buf().append(reinterpret_cast<const char*>(&sum), 8);
   return std::move(w.buf());
 }
@@ -212,30 +230,20 @@ bool LoadDatabase(const std::string& path, Index& index) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
-  std::string buf;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    buf.resize(st.st_size);
-    size_t done = 0;
-    while (done < buf.size()) {
-      ssize_t n = read(fd, buf.data() + done, buf.size() - done);
-      if (n <= 0) break;
-      done += n;
-    }
-    buf.resize(done);
-  }
-  close(fd);
-  if (buf.size() < 16 || std::memcmp(buf.data(), kMagic, 8) != 0) return false;
-  uint64_t sum;
-  std::memcpy(&sum, buf.data() + buf.size() - 8, 8);
-  if (Checksum(buf.data(), buf.size() - 8) != sum) return false;
-
   Index x;
   std::vector<uint32_t> by_name, big_ids;
   std::vector<uint64_t> big_values;
-  Reader r(buf.data() + 8, buf.size() - 16);
-  bool ok = r.Vec(x.folded) && r.Vec(x.fold_off) && r.Vec(x.parent) && r.Vec(x.size) && r.Vec(big_ids) &&
-            r.Vec(big_values) && r.Vec(x.flags) && r.Vec(x.folder_entry) && r.Vec(x.folder_mtime) &&
-            r.Vec(x.folder_ino) && r.Vec(by_name) && r.Vec(x.folder_order) && r.Done();
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 16;
+  char magic[8];
+  uint64_t sum = 0;
+  if (ok) {
+    Reader r(fd, st.st_size);
+    ok = r.Bytes(magic, 8) && std::memcmp(magic, kMagic, 8) == 0 && r.Vec(x.folded) && r.Vec(x.fold_off) &&
+         r.Vec(x.parent) && r.Vec(x.size) && r.Vec(big_ids) && r.Vec(big_values) && r.Vec(x.flags) &&
+         r.Vec(x.folder_entry) && r.Vec(x.folder_mtime) && r.Vec(x.folder_ino) && r.Vec(by_name) &&
+         r.Vec(x.folder_order) && r.left() == 8 && r.Bytes(&sum, 8) && sum == r.sum();
+  }
+  close(fd);
   if (!ok || big_ids.size() != big_values.size()) return false;
   for (size_t k = 0; k < big_ids.size(); ++k) x.big_size[big_ids[k]] = big_values[k];
   if (!Consistent(x, by_name)) return false;

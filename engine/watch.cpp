@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -115,11 +116,18 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
   wd_.resize(folders, -1);
   if (kind_ == kFanotify) {
     if (first_folder < folders) handles_.clear();  // a handle not ours may be a new folder's now
+    by_inode_.reserve(by_inode_.size() + (folders - std::min(first_folder, folders)));
+    std::unordered_map<uint32_t, size_t> mount_of;  // root folder -> its place in roots_
     for (uint32_t f = first_folder; f < folders; ++f) {
       if (!index.LiveFolder(f)) continue;
-      std::string root = index.Name(index.folder_entry[index.RootOf(f)]);
-      for (size_t m = 0; m < roots_.size(); ++m)
-        if (roots_[m] == root) by_inode_[InodeKey(m, index.folder_ino[f])] = f;
+      uint32_t root = index.RootOf(f);
+      auto m = mount_of.find(root);
+      if (m == mount_of.end()) {
+        std::string name = index.Name(index.folder_entry[root]);
+        size_t at = std::find(roots_.begin(), roots_.end(), name) - roots_.begin();
+        m = mount_of.emplace(root, at).first;
+      }
+      if (m->second < roots_.size()) by_inode_[InodeKey(m->second, index.folder_ino[f])] = f;
     }
     return fresh;
   }
