@@ -2,67 +2,12 @@
 // saved database, and queries through the SDK as the assistant makes them
 // (query, count, first rows), in every sort order.
 // Usage: engine_bench <root> <query>...
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "engine/database.h"
-#include "engine/sdk.h"
-#include "engine/utf.h"
+#include "bench/bench_util.h"
 #include "engine/walk.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double Percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * v.size()))];
-}
-
-pid_t Spawn(const std::string& root, const std::string& socket, const std::string& db) {
-  std::vector<std::string> env = {"ASSISTANT_ENGINE_ROOT=" + root, "ASSISTANT_ENGINE_SOCKET=" + socket,
-                                  "ASSISTANT_ENGINE_DB=" + db};
-  std::vector<char*> envp;
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string exe = std::string(PROGRAM_DIR) + "/main.dll", arg = "-startup";
-  char* argv[] = {exe.data(), arg.data(), nullptr};
-  pid_t pid = -1;
-  posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data());
-  return pid;
-}
-
-double WaitLoaded(Clock::time_point start) {
-  while (!Everything_IsDBLoaded()) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  return Ms(start, Clock::now());
-}
-
-long RssKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
-void Stop(pid_t pid) {
-  Everything_Exit();
-  waitpid(pid, nullptr, 0);
-}
-
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -74,27 +19,31 @@ int main(int argc, char** argv) {
   std::string db = "/tmp/engine-bench-" + std::to_string(getpid()) + ".db";
   setenv("ASSISTANT_ENGINE_SOCKET", socket.c_str(), 1);
 
-  // In process: the walk with sizes, then the name and path ranks.
+  // In process: the walk with sizes, then the name and path orders.
   std::vector<double> builds;
   engine::Index index;
   for (int run = 0; run < 3; ++run) {
     engine::Index fresh;
     auto t0 = Clock::now();
-    engine::WalkInto(fresh, {{root, root, engine::kNone}}, true);
-    fresh.Rank();
+    engine::WalkInto(fresh, {{root, root, engine::kNone, true}}, true);
+    fresh.Order();
     builds.push_back(Ms(t0, Clock::now()));
     index = std::move(fresh);
   }
   uint32_t files = 0;
   for (uint32_t id = 0; id < index.Count(); ++id) files += !(index.flags[id] & engine::kFolder);
   std::printf("tree %s: %u entries, %u files\n", root.c_str(), index.Count(), files);
-  std::printf("index build (walk + sizes + ranks), in process: median %.0f ms of 3\n", Percentile(builds, 0.5));
+  std::printf("index build (walk + sizes + orders), in process: median %.0f ms of 3\n", Percentile(builds, 0.5));
 
   // The engine program: start without a database (walk), then with one.
   auto t0 = Clock::now();
   pid_t pid = Spawn(root, socket, db);
   std::printf("engine start to ready, no database: %.0f ms\n", WaitLoaded(t0));
-  std::printf("engine memory: %ld KB resident, %.1f bytes per file\n", RssKb(pid), RssKb(pid) * 1024.0 / files);
+  // Memory once the compare that follows a walk is over.
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  long rss = RssKb(pid);
+  std::printf("engine memory: %ld KB resident, %.1f bytes per file, %.1f per entry\n", rss, rss * 1024.0 / files,
+              rss * 1024.0 / index.Count());
   Everything_SaveDB();
   Stop(pid);
   std::vector<double> restarts;
@@ -103,11 +52,14 @@ int main(int argc, char** argv) {
     t0 = Clock::now();
     pid = Spawn(root, socket, db);
     restarts.push_back(WaitLoaded(t0));
-    rss_loaded = RssKb(pid);
     if (run < 2) Stop(pid);
   }
-  std::printf("engine restart from the saved database to ready: median %.0f ms of 3 (%.1f bytes per file)\n",
-              Percentile(restarts, 0.5), rss_loaded * 1024.0 / files);
+  // After a load every folder is compared with the disk in the background;
+  // memory and queries are measured after it.
+  std::this_thread::sleep_for(std::chrono::seconds(10));
+  rss_loaded = RssKb(pid);
+  std::printf("engine restart from the saved database to ready: median %.0f ms of 3 (%.1f bytes per file, %.1f per entry)\n",
+              Percentile(restarts, 0.5), rss_loaded * 1024.0 / files, rss_loaded * 1024.0 / index.Count());
 
   std::printf("\n%-12s %-9s %8s %9s %9s\n", "query", "sort", "results", "p50 ms", "p90 ms");
   const char* sorts[] = {"", "name+", "name-", "path+", "path-", "size+", "size-"};
@@ -118,12 +70,7 @@ int main(int argc, char** argv) {
       uint32_t n = 0;
       for (int run = 0; run < 15; ++run) {
         auto a = Clock::now();
-        Everything_SetSort(sort);
-        Everything_SetMax(400000);
-        Everything_SetSearchW(text.c_str());
-        Everything_SetRequestFlags(283);
-        Everything_QueryW(1);
-        n = Everything_GetNumResults();
+        n = Query(text, sort);
         // The rows a list shows first.
         char16_t buf[512];
         int64_t size;

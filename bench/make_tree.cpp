@@ -1,12 +1,15 @@
-// Generates the benchmark tree: files in folders, names with Chinese
-// characters and spaces, every 100th file with data.
-// Usage: bench_make_tree <root> [files=1000000] [folders=100000]
+// Generates a benchmark tree. The usual shape: files in two levels of
+// folders, names with Chinese characters and spaces, every 100th file with
+// data. The deep shape: folders eleven or so levels deep with four files
+// each, long names, and one name in twenty not valid UTF-8.
+// Usage: bench_make_tree <root> [files=1000000] [folders=100000] [deep]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,25 +29,20 @@ uint32_t Mix(uint64_t x) {
   return static_cast<uint32_t>(x);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s root [files] [folders]\n", argv[0]);
-    return 2;
+// A long name of several words; one in twenty holds bytes that are not UTF-8.
+std::string LongName(long n, const char* id_format) {
+  std::string name;
+  for (uint32_t w = 0, words = 4 + Mix(n * 7) % 8; w < words; ++w) {
+    name += w % 3 == 1 ? kCjk[Mix(n + w) % 16] : kWords[Mix(n + w) % 16];
+    name += w % 2 ? " " : "_";
   }
-  std::string root = argv[1];
-  long files = argc > 2 ? std::atol(argv[2]) : 1000000;
-  long folders = argc > 3 ? std::atol(argv[3]) : 100000;
-  long top = 100;
-  mkdir(root.c_str(), 0755);
-  auto folder_path = [&](long f) {
-    long t = f % top;
-    std::string first = root + "/" + kCjk[t % 16] + " 目录 " + std::to_string(t);
-    if (f < top) return first;
-    return first + "/" + kWords[Mix(f) % 16] + " " + kCjk[Mix(f + 7) % 16] + " " + std::to_string(f);
-  };
-  for (long f = 0; f < folders; ++f) mkdir(folder_path(f).c_str(), 0755);
+  if (Mix(n * 13) % 20 == 0) name += "caf\xe9 \xff\xfe ";
+  char id[32];
+  std::snprintf(id, sizeof id, id_format, n);
+  return name + id;
+}
+
+void MakeFiles(long files, const std::vector<std::string>& folders, bool deep) {
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   std::vector<std::thread> pool;
   for (unsigned t = 0; t < threads; ++t) {
@@ -53,9 +51,10 @@ int main(int argc, char** argv) {
       for (long n = t; n < files; n += threads) {
         char id[24];
         std::snprintf(id, sizeof id, "%07ld", n);
-        std::string name = std::string(kCjk[Mix(n) % 16]) + " " + kWords[Mix(n + 1) % 16] + " " + kCjk[Mix(n + 2) % 16] +
-                           "_" + id + kExt[Mix(n + 3) % 6];
-        std::string path = folder_path(n % folders) + "/" + name;
+        std::string name = deep ? LongName(n, "%07ld") + kExt[Mix(n + 3) % 6]
+                                : std::string(kCjk[Mix(n) % 16]) + " " + kWords[Mix(n + 1) % 16] + " " +
+                                      kCjk[Mix(n + 2) % 16] + "_" + id + kExt[Mix(n + 3) % 6];
+        std::string path = folders[n % folders.size()] + "/" + name;
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd < 0) continue;
         if (n % 100 == 0 && write(fd, data.data(), 1 + Mix(n + 4) % data.size()) < 0) std::perror("write");
@@ -64,5 +63,35 @@ int main(int argc, char** argv) {
     });
   }
   for (auto& t : pool) t.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s root [files] [folders] [deep]\n", argv[0]);
+    return 2;
+  }
+  std::string root = argv[1];
+  long files = argc > 2 ? std::atol(argv[2]) : 1000000;
+  long folder_count = argc > 3 ? std::atol(argv[3]) : 100000;
+  bool deep = argc > 4 && std::strcmp(argv[4], "deep") == 0;
+  mkdir(root.c_str(), 0755);
+  std::vector<std::string> folders;
+  long top = 100;
+  for (long f = 0; f < folder_count; ++f) {
+    std::string path;
+    if (deep) {
+      // Folder f under folder (f - 1) / 3: a tree three wide.
+      path = (f == 0 ? root : folders[(f - 1) / 3]) + "/" + LongName(f, "d%ld");
+    } else {
+      long t = f % top;
+      path = root + "/" + kCjk[t % 16] + " 目录 " + std::to_string(t);
+      if (f >= top) path += "/" + std::string(kWords[Mix(f) % 16]) + " " + kCjk[Mix(f + 7) % 16] + " " + std::to_string(f);
+    }
+    mkdir(path.c_str(), 0755);
+    folders.push_back(path);
+  }
+  MakeFiles(files, folders, deep);
   return 0;
 }

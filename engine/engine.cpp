@@ -19,14 +19,23 @@
 namespace engine {
 namespace {
 
-constexpr int kSettleMs = 50;    // changes are gathered this long before they are applied
-constexpr int kPollMs = 1000;    // folders without a watch are compared this often,
-constexpr size_t kPollBatch = 20000;  // this many at a time, in turn
+constexpr int kSettleMs = 50;            // changes are gathered this long before they are applied
+constexpr int kPollMs = 1000;            // folders without a watch have their times compared this often,
+constexpr size_t kPollBatch = 20000;     // this many at a time, in turn,
+constexpr size_t kSweepEntries = 5000;   // and the sizes of this many of their entries
+constexpr size_t kVerifyEntries = 20000; // entries compared per step of the whole comparison
+constexpr auto kQuietBeforeTrim = std::chrono::seconds(2);  // buffers kept while searching goes on
 
 int64_t FolderMtime(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return -1;
   return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+uint64_t ThreadCpuNs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return uint64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
 bool SameRoots(const Index& index, const std::vector<std::string>& roots) {
@@ -55,7 +64,10 @@ Engine::~Engine() {
   if (wake_fd_ >= 0) close(wake_fd_);
 }
 
-void Engine::Start() { writer_ = std::thread([this] { Writer(); }); }
+void Engine::Start() {
+  writer_ = std::thread([this] { Writer(); });
+  pthread_setname_np(writer_.native_handle(), "engine-writer");
+}
 
 void Engine::Wake() {
   uint64_t one = 1;
@@ -73,19 +85,25 @@ void Engine::WaitReady() {
   changed_.wait(lock, [&] { return ready_; });
 }
 
+UpdateStats Engine::Stats() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stats_;
+}
+
 void Engine::Build() {
   Index fresh;
   std::vector<WalkTop> tops;
-  for (const std::string& root : config_.roots) tops.push_back({root, root, kNone});
+  for (const std::string& root : config_.roots) tops.push_back({root, root, kNone, true});
   WalkInto(fresh, tops, config_.sizes);
-  fresh.Rank();
+  fresh.Order();
   fresh.ShrinkToFit();
   {
     std::unique_lock<std::shared_mutex> write(index_lock_);
-    index_ = std::move(fresh);
+    std::swap(index_, fresh);
     ++generation_;
   }
-  malloc_trim(0);  // the walk's listings are gone: give their memory back
+  fresh = Index();
+  malloc_trim(0);  // the walk's listings and the old index are gone: give their memory back
 }
 
 void Engine::Writer() {
@@ -114,11 +132,14 @@ void Engine::Writer() {
   }
   changed_.notify_all();
 
-  // What changed while the engine did not run, or while the walk ran: every
-  // folder is compared once.
-  bool compare_all = true;
-  size_t poll_next = 0;
-  auto last_poll = std::chrono::steady_clock::now();
+  // What changed while the engine did not run is found by comparing every
+  // folder whole (names, kinds, inodes, sizes), a step at a time; what
+  // changed while a walk ran, by comparing every folder's time.
+  uint32_t verify = loaded ? 0 : index_.Folders();
+  bool compare_times = !loaded;
+  uint32_t poll_cursor = 0, sweep_cursor = 0;
+  std::vector<uint32_t> recheck;  // folders watched only after they were listed
+  auto last_tick = Clock::now();
   for (;;) {
     uint64_t asked;
     {
@@ -130,7 +151,9 @@ void Engine::Writer() {
       watcher_.Reset();
       Build();
       watcher_.Track(index_, 0);
-      compare_all = true;
+      compare_times = true;
+      verify = index_.Folders();
+      recheck.clear();
       {
         std::lock_guard<std::mutex> lock(mutex_);
         rebuilds_done_ = asked;
@@ -138,76 +161,125 @@ void Engine::Writer() {
       changed_.notify_all();
       continue;
     }
-    auto now = std::chrono::steady_clock::now();
-    if (compare_all || now - last_poll >= std::chrono::milliseconds(kPollMs)) {
-      last_poll = now;
-      std::vector<uint32_t> compared;
-      if (compare_all) {
-        AllFolders(compared);
-      } else {
-        std::vector<uint32_t> polled;
-        watcher_.Polled(index_, polled);
-        if (poll_next >= polled.size()) poll_next = 0;
-        size_t end = std::min(polled.size(), poll_next + kPollBatch);
-        compared.assign(polled.begin() + poll_next, polled.begin() + end);
-        poll_next = end;
-      }
-      compare_all = false;
-      ApplyChanges({}, compared);
-    }
-    auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_poll);
-    int wait = std::max<int>(0, kPollMs - static_cast<int>(since.count()));
+    auto now = Clock::now();
+    auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_tick).count();
+    bool tick = since >= kPollMs;
+    bool busy = tick || compare_times || verify < index_.Folders() || !recheck.empty();
+    int wait = busy ? 0 : static_cast<int>(kPollMs - since);
     struct pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}};
-    if (poll(fds, watcher_.fd() >= 0 ? 2 : 1, wait) <= 0) continue;
-    uint64_t v;
-    ssize_t n = read(wake_fd_, &v, sizeof v);
-    (void)n;  // only clears the counter; nothing may have been waiting
-    if (watcher_.fd() >= 0 && (fds[1].revents & POLLIN)) {
-      // Let a burst of events settle, then take them all.
-      std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-      std::vector<uint32_t> listed;
-      bool lost = false;
-      watcher_.Read(index_, listed, lost);
-      std::vector<uint32_t> compared;
-      if (lost) AllFolders(compared);
-      ApplyChanges(listed, compared);
+    Changes changes;
+    bool lost = false;
+    if (poll(fds, watcher_.fd() >= 0 ? 2 : 1, wait) > 0) {
+      uint64_t v;
+      ssize_t n = read(wake_fd_, &v, sizeof v);
+      (void)n;  // only clears the counter; nothing may have been waiting
+      if (watcher_.fd() >= 0 && (fds[1].revents & POLLIN)) {
+        // Let a burst of events settle, then take them all.
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
+        watcher_.Read(index_, changes, lost);
+      }
     }
+    if (lost) compare_times = true, verify = 0;
+    if (compare_times) {
+      std::vector<uint32_t> all;
+      for (uint32_t f = 0; f < index_.Folders(); ++f)
+        if (index_.LiveFolder(f)) all.push_back(f);
+      ChangedTimes(all, changes.relist);
+      compare_times = false;
+    }
+    if (tick) {
+      last_tick = now;
+      TrimWhenQuiet(now);
+      std::vector<uint32_t> polled;
+      NextUnwatched(poll_cursor, kPollBatch, SIZE_MAX, polled);
+      ChangedTimes(polled, changes.relist);
+      // A file that grows leaves its folder's time as it was: without a
+      // watch, sizes are compared on this slower round.
+      NextUnwatched(sweep_cursor, SIZE_MAX, kSweepEntries, changes.relist);
+    }
+    if (verify < index_.Folders()) NextFolders(verify, kVerifyEntries, changes.relist);
+    changes.relist.insert(changes.relist.end(), recheck.begin(), recheck.end());
+    recheck.clear();
+    Update(changes, recheck);
   }
+}
+
+void Engine::NoteBusy() {
+  last_busy_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// The buffers of big queries and the arrays an update outgrew stay for
+// reuse while searching goes on; once it has stopped, what is free goes
+// back to the system.
+void Engine::TrimWhenQuiet(Clock::time_point now) {
+  int64_t last = last_busy_ns_.load();
+  if (last != 0 && now.time_since_epoch() - std::chrono::nanoseconds(last) > kQuietBeforeTrim &&
+      last_busy_ns_.compare_exchange_strong(last, 0))
+    malloc_trim(0);
 }
 
 // Removed entries stay (their ids may be in taken results) until a walk
 // builds the index anew; after much churn, that walk is due.
-bool Engine::TooManyDead() const {
-  size_t dead = std::count_if(index_.flags.begin(), index_.flags.end(), [](uint8_t f) { return f & kDead; });
-  return dead > std::max<size_t>(100000, index_.Count() / 4);
+bool Engine::TooManyDead() const { return index_.dead > std::max<size_t>(100000, index_.Count() / 4); }
+
+// Folders whose modification time moved since they were listed.
+void Engine::ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint32_t>& out) const {
+  for (uint32_t f : folders)
+    if (FolderMtime(index_.FolderPath(f)) != index_.folder_mtime[f]) out.push_back(f);
 }
 
-void Engine::AllFolders(std::vector<uint32_t>& out) const {
-  for (uint32_t f = 0; f < index_.folder_entry.size(); ++f)
-    if (!(index_.flags[index_.folder_entry[f]] & kDead)) out.push_back(f);
+void Engine::NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const {
+  for (size_t entries = 0; cursor < index_.Folders() && entries < max_entries; ++cursor) {
+    if (!index_.LiveFolder(cursor)) continue;
+    out.push_back(cursor);
+    entries += 1 + index_.child_count[cursor];
+  }
 }
 
-// Folders named by events are listed again at once; the compared ones only
-// when their modification time moved.
-void Engine::ApplyChanges(const std::vector<uint32_t>& listed, const std::vector<uint32_t>& compared) {
-  std::vector<uint32_t> todo = listed;
-  for (uint32_t f : compared)
-    if (FolderMtime(index_.FolderPath(f)) != index_.folder_mtime[f]) todo.push_back(f);
-  if (todo.empty()) return;
-  uint32_t before = static_cast<uint32_t>(index_.folder_entry.size());
-  RescanResult r = Rescan(index_, index_lock_, todo, config_.sizes);
-  watcher_.Untrack(r.removed_folders);
-  if (index_.folder_entry.size() > before) watcher_.Track(index_, before);
+void Engine::NextUnwatched(uint32_t& cursor, size_t max_folders, size_t max_entries,
+                           std::vector<uint32_t>& out) const {
+  if (!watcher_.Polls()) return;
+  uint32_t folders = index_.Folders();
+  size_t taken = 0, entries = 0;
+  for (uint32_t seen = 0; seen < folders && taken < max_folders && entries < max_entries; ++seen) {
+    if (cursor >= folders) cursor = 0;
+    uint32_t f = cursor++;
+    if (!index_.LiveFolder(f) || watcher_.Watched(f)) continue;
+    out.push_back(f);
+    ++taken;
+    entries += 1 + index_.child_count[f];
+  }
+}
+
+void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
+  if (changes.Empty()) return;
+  uint64_t cpu = ThreadCpuNs();
+  Diff diff = Check(index_, changes, config_.sizes);
+  if (diff.Empty() && diff.listed.empty()) return;
+  Applied applied = Apply(index_, index_lock_, diff, config_.sizes);
+  watcher_.Untrack(index_, applied.removed_folders);
+  std::vector<uint32_t> fresh = watcher_.Track(index_, applied.first_new_folder);
+  recheck.insert(recheck.end(), fresh.begin(), fresh.end());
+  if (applied.entries == 0) return;
+  NoteBusy();
+  std::lock_guard<std::mutex> lock(mutex_);
+  ++stats_.updates;
+  stats_.entries += applied.entries;
+  stats_.writer_cpu_ns += ThreadCpuNs() - cpu;
+  stats_.longest_hold_ns = std::max(stats_.longest_hold_ns, applied.hold_ns);
 }
 
 Results Engine::Query(std::string_view text, uint32_t sort, uint32_t max) {
   WaitReady();
-  std::vector<std::string> words = ParseQuery(text);
+  std::vector<std::string> words;
+  bool can_match = ParseQuery(text, words);
   std::shared_lock<std::shared_mutex> read(index_lock_);
   Results r;
   r.generation = generation_;
+  if (!can_match) return r;
   r.ids = Search(index_, words);
   SortResults(index_, sort, max, r.ids);
+  NoteBusy();
   return r;
 }
 
@@ -219,7 +291,7 @@ std::string Engine::Rows(const Results& results, uint32_t first, uint32_t count)
     uint32_t id = results.ids[k];
     std::string folder = index_.FolderPath(index_.parent[id]);
     std::string name = index_.Name(id);
-    PutU64(out, index_.size[id]);
+    PutU64(out, index_.Size(id));
     out += static_cast<char>((index_.flags[id] & kFolder) ? 1 : 0);
     PutU32(out, static_cast<uint32_t>(folder.size()));
     out += folder;
@@ -231,8 +303,12 @@ std::string Engine::Rows(const Results& results, uint32_t first, uint32_t count)
 
 bool Engine::Save() {
   WaitReady();
-  std::shared_lock<std::shared_mutex> read(index_lock_);
-  return SaveDatabase(index_, config_.database);
+  std::string bytes;
+  {
+    std::shared_lock<std::shared_mutex> read(index_lock_);
+    bytes = SerializeDatabase(index_);
+  }
+  return WriteDatabase(bytes, config_.database);
 }
 
 bool Engine::Rebuild() {

@@ -2,6 +2,8 @@
 // The running engine: owns the index, answers queries under a shared lock,
 // and keeps one writer thread that builds, loads, rebuilds and applies the
 // watcher's changes.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -12,15 +14,26 @@
 #include <thread>
 #include <vector>
 
+#include "engine/check.h"
 #include "engine/config.h"
 #include "engine/index.h"
 #include "engine/watch.h"
 
 namespace engine {
 
+using Clock = std::chrono::steady_clock;
+
 struct Results {
   uint64_t generation = 0;  // the index the ids belong to
   std::vector<uint32_t> ids;
+};
+
+// What live updates have cost so far (read by the benchmark).
+struct UpdateStats {
+  uint64_t updates = 0;         // batches applied
+  uint64_t entries = 0;         // entries added, removed or resized
+  uint64_t writer_cpu_ns = 0;   // the writer's processor time for them
+  uint64_t longest_hold_ns = 0; // the longest time queries were locked out
 };
 
 class Engine {
@@ -39,6 +52,7 @@ class Engine {
   std::string Rows(const Results& results, uint32_t first, uint32_t count);
   bool Save();
   bool Rebuild();  // returns when a new walk has finished (the start's own walk, if under way)
+  UpdateStats Stats();
 
   const char* WatchKind() const { return watcher_.kind(); }
 
@@ -46,8 +60,14 @@ class Engine {
   void Writer();
   void Build();
   bool TooManyDead() const;
-  void AllFolders(std::vector<uint32_t>& out) const;
-  void ApplyChanges(const std::vector<uint32_t>& listed, const std::vector<uint32_t>& compared);
+  void ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint32_t>& out) const;
+  // The next folders of the whole comparison, about max_entries entries' worth.
+  void NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const;
+  // The next folders without a watch, in turn from cursor on.
+  void NextUnwatched(uint32_t& cursor, size_t max_folders, size_t max_entries, std::vector<uint32_t>& out) const;
+  void Update(const Changes& changes, std::vector<uint32_t>& recheck);
+  void NoteBusy();
+  void TrimWhenQuiet(Clock::time_point now);
   void Wake();
 
   Config config_;
@@ -62,6 +82,9 @@ class Engine {
   bool started_by_walk_ = false;
   bool stop_ = false;
   uint64_t rebuilds_asked_ = 0, rebuilds_done_ = 0;
+  UpdateStats stats_;
+  // Freed memory is given back once queries and updates have been quiet a while.
+  std::atomic<int64_t> last_busy_ns_{0};  // steady clock; 0 when given back since
   int wake_fd_ = -1;
   std::thread writer_;
 };

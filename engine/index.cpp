@@ -1,9 +1,23 @@
 #include "engine/index.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace engine {
+namespace {
+
+template <typename V>
+void GrowOne(const V& from, V& to, size_t needed) {
+  to.reserve(std::max(needed, from.size() + from.size() / 8 + 1024));
+  to.assign(from.begin(), from.end());
+}
+
+}  // namespace
+
+void Index::SetSize(uint32_t id, uint64_t value) {
+  if (size[id] == kBigSize && value < kBigSize) big_size.erase(id);
+  if (value >= kBigSize) big_size[id] = value;
+  size[id] = static_cast<uint32_t>(std::min<uint64_t>(value, kBigSize));
+}
 
 std::string Index::Name(uint32_t id) const {
   std::string_view f = Folded(id);
@@ -44,10 +58,31 @@ std::string Index::FullPath(uint32_t id) const {
   return path;
 }
 
+uint32_t Index::RootOf(uint32_t folder) const {
+  while (parent[folder_entry[folder]] != kNone) folder = parent[folder_entry[folder]];
+  return folder;
+}
+
+void Index::Children(uint32_t folder, std::vector<uint32_t>& out) const {
+  for (uint32_t id = child_first[folder], end = id + child_count[folder]; id < end; ++id)
+    if (!(flags[id] & kDead)) out.push_back(id);
+  auto more = more_children.find(folder);
+  if (more == more_children.end()) return;
+  for (uint32_t id : more->second)
+    if (!(flags[id] & kDead)) out.push_back(id);
+}
+
+void Index::NoteChild(uint32_t folder, uint32_t id) {
+  if (child_count[folder] == 0) child_first[folder] = id;
+  if (child_first[folder] + child_count[folder] == id)
+    ++child_count[folder];
+  else
+    more_children[folder].push_back(id);
+}
+
 uint32_t Index::Add(std::string_view name, std::string_view folded_name, uint32_t parent_folder, uint64_t entry_size,
                     uint8_t entry_flags, int64_t mtime, uint64_t ino, uint32_t* folder) {
   uint32_t id = Count();
-  if (fold_off.empty()) fold_off.push_back(0);
   folded.append(folded_name);
   folded += '\0';
   if (name != folded_name) {
@@ -67,17 +102,72 @@ uint32_t Index::Add(std::string_view name, std::string_view folded_name, uint32_
   }
   fold_off.push_back(static_cast<uint32_t>(folded.size()));
   parent.push_back(parent_folder);
-  size.push_back(entry_size);
+  size.push_back(0);
+  SetSize(id, entry_size);
   flags.push_back(entry_flags);
-  name_rank.push_back(kNone);
+  if (parent_folder != kNone && parent_folder < Folders()) NoteChild(parent_folder, id);
   if (entry_flags & kFolder) {
-    if (folder) *folder = static_cast<uint32_t>(folder_entry.size());
+    if (folder) *folder = Folders();
     folder_entry.push_back(id);
     folder_mtime.push_back(mtime);
     folder_ino.push_back(ino);
-    folder_rank.push_back(kNone);
+    folder_pos.push_back(kNone);
+    child_first.push_back(0);
+    child_count.push_back(0);
   }
   return id;
+}
+
+void Index::Append(const Index& staged, const std::vector<uint32_t>& outer_parent) {
+  uint32_t base_id = Count(), base_folder = Folders();
+  uint32_t base_off = static_cast<uint32_t>(folded.size());
+  folded.append(staged.folded);
+  for (uint32_t i = 1; i <= staged.Count(); ++i) fold_off.push_back(base_off + staged.fold_off[i]);
+  for (uint32_t i = 0; i < staged.Count(); ++i)
+    parent.push_back(staged.parent[i] == kNone ? outer_parent[i] : staged.parent[i] + base_folder);
+  size.insert(size.end(), staged.size.begin(), staged.size.end());
+  for (const auto& [id, value] : staged.big_size) big_size[base_id + id] = value;
+  flags.insert(flags.end(), staged.flags.begin(), staged.flags.end());
+  for (uint32_t f = 0; f < staged.Folders(); ++f) {
+    folder_entry.push_back(staged.folder_entry[f] + base_id);
+    child_first.push_back(staged.child_first[f] + base_id);
+    child_count.push_back(staged.child_count[f]);
+  }
+  for (const auto& [f, ids] : staged.more_children)
+    for (uint32_t id : ids) more_children[f + base_folder].push_back(id + base_id);
+  folder_mtime.insert(folder_mtime.end(), staged.folder_mtime.begin(), staged.folder_mtime.end());
+  folder_ino.insert(folder_ino.end(), staged.folder_ino.begin(), staged.folder_ino.end());
+  folder_pos.resize(Folders(), kNone);
+  for (uint32_t i = 0; i < staged.Count(); ++i)
+    if (staged.parent[i] == kNone) NoteChild(outer_parent[i], base_id + i);
+}
+
+Growth Index::Grow(size_t entries, size_t name_bytes, size_t folders) const {
+  Growth g;
+  size_t n = Count() + entries, f = Folders() + folders;
+  g.any = folded.capacity() < folded.size() + name_bytes || flags.capacity() < n || folder_entry.capacity() < f;
+  if (!g.any) return g;
+  GrowOne(folded, g.folded, folded.size() + name_bytes);
+  GrowOne(fold_off, g.fold_off, n + 1);
+  GrowOne(parent, g.parent, n);
+  GrowOne(size, g.size, n);
+  GrowOne(flags, g.flags, n);
+  GrowOne(folder_entry, g.folder_entry, f);
+  GrowOne(folder_mtime, g.folder_mtime, f);
+  GrowOne(folder_ino, g.folder_ino, f);
+  return g;
+}
+
+void Index::Use(Growth& g) {
+  if (!g.any) return;
+  folded.swap(g.folded);
+  fold_off.swap(g.fold_off);
+  parent.swap(g.parent);
+  size.swap(g.size);
+  flags.swap(g.flags);
+  folder_entry.swap(g.folder_entry);
+  folder_mtime.swap(g.folder_mtime);
+  folder_ino.swap(g.folder_ino);
 }
 
 void Index::Reserve(size_t entries, size_t name_bytes, size_t folders) {
@@ -86,11 +176,12 @@ void Index::Reserve(size_t entries, size_t name_bytes, size_t folders) {
   parent.reserve(entries);
   size.reserve(entries);
   flags.reserve(entries);
-  name_rank.reserve(entries);
   folder_entry.reserve(folders);
   folder_mtime.reserve(folders);
   folder_ino.reserve(folders);
-  folder_rank.reserve(folders);
+  folder_pos.reserve(folders);
+  child_first.reserve(folders);
+  child_count.reserve(folders);
 }
 
 void Index::ShrinkToFit() {
@@ -99,39 +190,38 @@ void Index::ShrinkToFit() {
   parent.shrink_to_fit();
   size.shrink_to_fit();
   flags.shrink_to_fit();
-  name_rank.shrink_to_fit();
   folder_entry.shrink_to_fit();
   folder_mtime.shrink_to_fit();
   folder_ino.shrink_to_fit();
-  folder_rank.shrink_to_fit();
+  folder_pos.shrink_to_fit();
+  child_first.shrink_to_fit();
+  child_count.shrink_to_fit();
 }
 
-void Index::SumFolderSizes() {
-  // Children come after their folder, so one backward pass sums bottom-up.
-  for (uint32_t id = Count(); id-- > 0;) {
-    if ((flags[id] & kDead) || parent[id] == kNone) continue;
-    size[folder_entry[parent[id]]] += size[id];
+void Index::CountChildren() {
+  child_first.assign(Folders(), 0);
+  child_count.assign(Folders(), 0);
+  more_children.clear();
+  dead = 0;
+  for (uint32_t id = 0; id < Count(); ++id) {
+    if (parent[id] != kNone) NoteChild(parent[id], id);
+    dead += (flags[id] & kDead) != 0;
   }
 }
 
 void Index::AddToFolders(uint32_t folder, int64_t delta) {
-  for (uint32_t f = folder; f != kNone; f = parent[folder_entry[f]]) size[folder_entry[f]] += delta;
+  for (uint32_t f = folder; f != kNone; f = parent[folder_entry[f]]) SetSize(folder_entry[f], Size(folder_entry[f]) + delta);
 }
 
-void Index::BuryOrphans(uint32_t first_id, std::vector<uint32_t>& buried) {
-  for (uint32_t id = first_id; id < Count(); ++id) {
-    if (parent[id] == kNone || (flags[id] & kDead) || !(flags[folder_entry[parent[id]]] & kDead)) continue;
-    flags[id] |= kDead;
-    if (flags[id] & kFolder) buried.push_back(FolderOf(id));
-  }
+int CompareNames(const Index& a, uint32_t ia, const Index& b, uint32_t ib) {
+  int c = a.Folded(ia).compare(b.Folded(ib));
+  if (c != 0 || !((a.flags[ia] | b.flags[ib]) & kRawName)) return c;
+  return a.Name(ia).compare(b.Name(ib));
 }
 
 bool NameLess(const Index& index, uint32_t a, uint32_t b) {
-  int c = index.Folded(a).compare(index.Folded(b));
-  if (c != 0) return c < 0;
-  c = index.Name(a).compare(index.Name(b));
-  if (c != 0) return c < 0;
-  return a < b;
+  int c = CompareNames(index, a, index, b);
+  return c != 0 ? c < 0 : a < b;
 }
 
 }  // namespace engine

@@ -1,17 +1,16 @@
 // The search engine program: started by the assistant with "-startup",
 // serves the SDK over its socket until asked to exit.
-#include <malloc.h>
-
 #include <cstdio>
 
 #include "engine/config.h"
+#include "engine/database.h"
 #include "engine/engine.h"
 #include "engine/server.h"
 
 int main() {
-  // Large arrays always get their own mappings, so a rebuild's old index
-  // and the walk's buffers go back to the system when freed.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  // malloc keeps its own mapping threshold: a query's buffers are then
+  // reused rather than mapped and faulted in anew each time; a walk's and an
+  // old index's memory goes back by malloc_trim after each build.
   engine::Config config = engine::LoadConfig(engine::ProgramDir());
   engine::SetFoldOptions(config.fold);
   int listen_fd = -1;
@@ -25,7 +24,9 @@ int main() {
     case engine::ListenResult::kOk:
       break;
   }
+  // Saves cut short by an earlier engine of ours (we hold the lock now).
+  engine::RemoveStaleSaves(config.database);
   engine::Engine engine(config);
   engine.Start();
-  engine::Serve(engine, listen_fd, config.socket);
+  engine::Serve(engine, listen_fd);
 }

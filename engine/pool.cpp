@@ -1,5 +1,7 @@
 #include "engine/pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -21,7 +23,13 @@ class Pool {
   size_t size() const { return size_; }
 
   void Run(size_t n, const std::function<void(size_t)>& task) {
-    std::lock_guard<std::mutex> one(run_mutex_);
+    // The pool serves one caller at a time; another one (a second query)
+    // runs its tasks itself rather than wait behind the first.
+    std::unique_lock<std::mutex> one(run_mutex_, std::try_to_lock);
+    if (!one.owns_lock()) {
+      for (size_t i = 0; i < n; ++i) task(i);
+      return;
+    }
     auto round = std::make_shared<Round>();
     round->task = &task;
     round->count = n;
@@ -57,6 +65,7 @@ class Pool {
   }
 
   void Work() {
+    pthread_setname_np(pthread_self(), "engine-pool");  // not the name of the thread that made the pool
     uint64_t seen = 0;
     for (;;) {
       std::shared_ptr<Round> round;

@@ -1,9 +1,11 @@
 #include "engine/protocol.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace engine {
@@ -19,8 +21,14 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
-bool ReadAll(int fd, char* p, size_t n) {
+using Clock = std::chrono::steady_clock;
+
+bool ReadAll(int fd, char* p, size_t n, Clock::time_point deadline, bool limited) {
   while (n > 0) {
+    if (limited) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || !WaitReadable(fd, static_cast<int>(left))) return false;
+    }
     ssize_t k = recv(fd, p, n, 0);
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) return false;
@@ -38,11 +46,23 @@ bool SendMessage(int fd, std::string_view payload) {
   return WriteAll(fd, out.data(), out.size());
 }
 
-bool ReceiveMessage(int fd, uint32_t max, std::string& payload) {
+bool WaitReadable(int fd, int timeout_ms) {
+  struct pollfd p = {fd, POLLIN, 0};
+  for (;;) {
+    int r = poll(&p, 1, timeout_ms);
+    if (r < 0 && errno == EINTR) continue;
+    return r > 0;
+  }
+}
+
+bool ReceiveMessage(int fd, uint32_t max, std::string& payload, int rest_ms) {
   uint32_t n;
-  if (!ReadAll(fd, reinterpret_cast<char*>(&n), 4) || n > max) return false;
+  char* head = reinterpret_cast<char*>(&n);
+  if (!ReadAll(fd, head, 1, {}, false)) return false;
+  auto deadline = Clock::now() + std::chrono::milliseconds(rest_ms);
+  if (!ReadAll(fd, head + 1, 3, deadline, rest_ms >= 0) || n > max) return false;
   payload.resize(n);
-  return ReadAll(fd, payload.data(), n);
+  return ReadAll(fd, payload.data(), n, deadline, rest_ms >= 0);
 }
 
 bool PeerAllowed(int fd) {

@@ -22,7 +22,11 @@ constexpr uint32_t kMaxRows = 256;
 constexpr uint32_t kMaxReply = 16 * 1024 * 1024;
 
 bool SendMessage(int fd, std::string_view payload);
-bool ReceiveMessage(int fd, uint32_t max, std::string& payload);
+// A message of at most max bytes; once its first byte is there, the rest
+// must come within rest_ms (-1: no limit).
+bool ReceiveMessage(int fd, uint32_t max, std::string& payload, int rest_ms = -1);
+// Waits until fd has something to read (or has ended); false on a time-out.
+bool WaitReadable(int fd, int timeout_ms);
 
 // True when the peer of a connected Unix socket is this user or root.
 bool PeerAllowed(int fd);

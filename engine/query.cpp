@@ -11,55 +11,73 @@
 namespace engine {
 namespace {
 
-// The first of the positions in `mask` (bits from p) where the whole needle
-// stands; nullptr when none.
-inline const char* FirstCandidate(const char* p, uint32_t mask, std::string_view needle) {
+// Candidate places are where both the first and the last byte of the
+// needle stand; only those are compared in full. At each place where the
+// whole needle stands, on(place) tells where to go on from (end stops).
+template <typename On>
+inline const char* Candidates(const char* p, uint32_t mask, const char* next, std::string_view needle, On& on) {
   size_t n = needle.size();
-  for (; mask; mask &= mask - 1) {
-    int bit = __builtin_ctz(mask);
-    if (n <= 2 || std::memcmp(p + bit + 1, needle.data() + 1, n - 2) == 0) return p + bit;
+  while (mask) {
+    const char* hit = p + __builtin_ctz(mask);
+    mask &= mask - 1;
+    if (n > 2 && std::memcmp(hit + 1, needle.data() + 1, n - 2) != 0) continue;
+    const char* resume = on(hit);
+    if (resume >= next) return resume;
+    if (resume > hit + 1) mask &= ~0u << (resume - p);
   }
-  return nullptr;
+  return next;
 }
 
-// The plain scan over what is left after the vector steps.
-inline const char* FindTail(const char* p, const char* end, std::string_view needle) {
+template <typename On>
+inline void ScanTail(const char* p, const char* end, std::string_view needle, On& on) {
   size_t n = needle.size();
-  for (; p + n <= end; ++p)
-    if (*p == needle[0] && std::memcmp(p, needle.data(), n) == 0) return p;
-  return end;
+  while (p + n <= end) {
+    if (*p == needle[0] && std::memcmp(p, needle.data(), n) == 0)
+      p = std::max(on(p), p + 1);
+    else
+      ++p;
+  }
 }
 
-// Candidate positions are where both the first and the last byte of the
-// needle match; only those are compared in full.
-__attribute__((target("avx2"))) const char* FindAvx2(const char* p, const char* end, std::string_view needle) {
+template <typename On>
+__attribute__((target("avx2"))) void ScanAvx2(const char* p, const char* end, std::string_view needle, On& on) {
   size_t n = needle.size();
   const __m256i first = _mm256_set1_epi8(needle[0]);
   const __m256i last = _mm256_set1_epi8(needle[n - 1]);
-  for (; p + n - 1 + 32 <= end; p += 32) {
+  while (p + n - 1 + 32 <= end) {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 1));
     uint32_t mask = static_cast<uint32_t>(
         _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
-    if (const char* hit = FirstCandidate(p, mask, needle)) return hit;
+    p = mask ? Candidates(p, mask, p + 32, needle, on) : p + 32;
   }
-  return FindTail(p, end, needle);
+  ScanTail(p, end, needle, on);
 }
 
-const char* FindSse2(const char* p, const char* end, std::string_view needle) {
+template <typename On>
+void ScanSse2(const char* p, const char* end, std::string_view needle, On& on) {
   size_t n = needle.size();
   const __m128i first = _mm_set1_epi8(needle[0]);
   const __m128i last = _mm_set1_epi8(needle[n - 1]);
-  for (; p + n - 1 + 16 <= end; p += 16) {
+  while (p + n - 1 + 16 <= end) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 1));
     uint32_t mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
-    if (const char* hit = FirstCandidate(p, mask, needle)) return hit;
+    p = mask ? Candidates(p, mask, p + 16, needle, on) : p + 16;
   }
-  return FindTail(p, end, needle);
+  ScanTail(p, end, needle, on);
 }
 
 const bool kAvx2 = __builtin_cpu_supports("avx2");
+
+template <typename On>
+void Scan(const char* p, const char* end, std::string_view needle, On on) {
+  if (needle.empty() || static_cast<size_t>(end - p) < needle.size()) return;
+  if (kAvx2)
+    ScanAvx2(p, end, needle, on);
+  else
+    ScanSse2(p, end, needle, on);
+}
 
 bool Contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
@@ -67,12 +85,17 @@ bool Contains(std::string_view hay, std::string_view needle) { return hay.find(n
 
 const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
   if (needle.empty()) return begin;
-  if (static_cast<size_t>(end - begin) < needle.size()) return end;
-  return kAvx2 ? FindAvx2(begin, end, needle) : FindSse2(begin, end, needle);
+  const char* found = end;
+  Scan(begin, end, needle, [&](const char* hit) {
+    found = hit;
+    return end;
+  });
+  return found;
 }
 
-std::vector<std::string> ParseQuery(std::string_view text) {
-  std::vector<std::string> words;
+bool ParseQuery(std::string_view text, std::vector<std::string>& words) {
+  words.clear();
+  if (text.size() > kMaxQueryBytes || text.find('\0') != std::string_view::npos) return false;
   size_t i = 0;
   while (i < text.size()) {
     size_t j = text.find(' ', i);
@@ -82,9 +105,19 @@ std::vector<std::string> ParseQuery(std::string_view text) {
     if (!folded.empty()) words.push_back(std::move(folded));
     i = j + 1;
   }
-  // Longest first: without a better guess, the most selective one.
+  // Longest first: without a better guess, the most selective one; a word
+  // is dropped when a longer (or an equal, earlier) one holds it.
   std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  return words;
+  std::vector<std::string> kept;
+  for (std::string& w : words) {
+    bool held = false;
+    for (const std::string& k : kept) held = held || k.find(w) != std::string::npos;
+    if (held) continue;
+    if (kept.size() == kMaxWords) return false;
+    kept.push_back(std::move(w));
+  }
+  words = std::move(kept);
+  return true;
 }
 
 namespace {
@@ -122,6 +155,7 @@ std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>&
     std::vector<uint32_t>& out = found[part];
     auto rest_match = [&](uint32_t id) {
       if (!index.Live(id)) return false;
+      if (words.size() == 1) return true;
       std::string_view name = index.Folded(id);
       for (size_t w = 1; w < words.size(); ++w)
         if (!Contains(name, words[w])) return false;
@@ -133,24 +167,27 @@ std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>&
       return;
     }
     const char* base = index.folded.data();
-    const char* end = base + index.fold_off[b];
     const uint32_t* offs = index.fold_off.data();
     uint32_t id = a;
-    for (const char* p = base + offs[a]; p < end;) {
-      const char* hit = FindBytes(p, end, words[0]);
-      if (hit == end) break;
+    Scan(base + offs[a], base + offs[b], words[0], [&](const char* hit) {
       uint32_t pos = static_cast<uint32_t>(hit - base);
       // The entry holding the hit: the last one starting at or before it,
-      // searched from the last hit outwards (hits are often close).
-      uint32_t step = 1, lo = id;
-      while (lo + step < b && offs[lo + step] <= pos) lo += step, step *= 2;
-      uint32_t hi = std::min(b, lo + step);
-      id = static_cast<uint32_t>(std::upper_bound(offs + lo, offs + hi, pos) - offs) - 1;
-      // A hit past the folded name lies in the shown name's form: no match.
-      bool in_name = !(index.flags[id] & kRawName) || pos + words[0].size() <= offs[id] + index.Folded(id).size();
+      // searched from the last hit onwards (hits are often in the next one).
+      uint32_t next = id + 1;
+      for (int k = 0; k < 4 && next < b && offs[next] <= pos; ++k) ++next;
+      if (next < b && offs[next] <= pos) {
+        uint32_t step = 1, lo = next;
+        while (lo + step < b && offs[lo + step] <= pos) lo += step, step *= 2;
+        next = static_cast<uint32_t>(std::upper_bound(offs + lo, offs + std::min(b, lo + step), pos) - offs);
+      }
+      id = next - 1;
+      // A hit past the folded name's end (its zero byte) lies in the shown
+      // name's form: no match. The word holds no zero byte, so the hit is
+      // in the name when none comes before it.
+      bool in_name = !(index.flags[id] & kRawName) || !std::memchr(base + offs[id], 0, pos - offs[id]);
       if (in_name && rest_match(id)) out.push_back(id);
-      p = base + offs[id + 1];
-    }
+      return base + offs[id + 1];  // the next entry
+    });
   });
   size_t total = 0;
   for (auto& f : found) total += f.size();

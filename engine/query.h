@@ -10,7 +10,14 @@
 
 namespace engine {
 
-std::vector<std::string> ParseQuery(std::string_view text);
+// What one query may ask: longer texts or more distinct words find nothing.
+constexpr size_t kMaxQueryBytes = 4096;
+constexpr size_t kMaxWords = 64;
+
+// The query's folded words, each once and without those that another word
+// contains (they add nothing), the longest first. False when nothing can
+// match: a zero byte (no name holds one), or a query beyond the limits.
+bool ParseQuery(std::string_view text, std::vector<std::string>& words);
 
 // Ids of the live entries that match, in id order; no words matches all.
 std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& given);

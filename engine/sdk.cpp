@@ -47,22 +47,26 @@ State& S() {
 }
 
 int Connect() {
-  std::string path = engine::SocketPath(false);
-  struct sockaddr_un addr = {};
-  addr.sun_family = AF_UNIX;
-  if (path.empty() || path.size() >= sizeof addr.sun_path) return -1;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
   auto until = std::chrono::steady_clock::now() + kConnectPatience;
   for (;;) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) == 0) {
-      if (engine::PeerAllowed(fd)) return fd;  // an engine of this user (or root) only
+    // Found again on every try: a starting engine may make its folder only now.
+    std::string path = engine::SocketPath(false);
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, path.c_str(), path.size());
+    int error = ENOENT;
+    if (!path.empty()) {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (fd < 0) return -1;
+      if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) == 0) {
+        if (engine::PeerAllowed(fd)) return fd;  // an engine of this user (or root) only
+        close(fd);
+        return -1;
+      }
+      error = errno;
       close(fd);
-      return -1;
     }
-    int error = errno;
-    close(fd);
     if ((error != ENOENT && error != ECONNREFUSED) || std::chrono::steady_clock::now() > until) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -92,6 +96,17 @@ bool AskFlag(engine::Op op) {
   return Ask(s, std::string(1, static_cast<char>(op)), reply) && reply.size() == 1 && reply[0] == 1;
 }
 
+// Runs the query set in s; the results are kept by the engine per connection.
+bool RunQuery(State& s, uint32_t& count) {
+  std::string request(1, static_cast<char>(engine::kOpQuery)), reply;
+  engine::PutU32(request, s.sort);
+  engine::PutU32(request, s.max);
+  request += s.search;
+  if (request.size() > engine::kMaxRequest || !Ask(s, request, reply)) return false;
+  engine::Cursor in(reply);
+  return in.U32(count) && in.Done();
+}
+
 const Row* GetRow(State& s, uint32_t index) {
   if (index >= s.count) return nullptr;
   uint32_t page = index / kPage;
@@ -102,7 +117,10 @@ const Row* GetRow(State& s, uint32_t index) {
     std::string request(1, static_cast<char>(engine::kOpRows)), reply;
     engine::PutU32(request, first);
     engine::PutU32(request, n);
-    if (!Ask(s, request, reply, false)) return nullptr;
+    // A connection the engine closed (it makes room for others by closing
+    // idle ones) took the results along: the query is asked again.
+    uint32_t again;
+    if (!Ask(s, request, reply, false) && (!RunQuery(s, again) || !Ask(s, request, reply, false))) return nullptr;
     std::vector<Row> rows;
     engine::Cursor in(reply);
     while (!in.Done()) {
@@ -164,14 +182,8 @@ __attribute__((visibility("default"))) int Everything_QueryW(int) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.pages.clear();
   s.count = 0;
-  std::string request(1, static_cast<char>(engine::kOpQuery)), reply;
-  engine::PutU32(request, s.sort);
-  engine::PutU32(request, s.max);
-  request += s.search;
-  if (request.size() > engine::kMaxRequest || !Ask(s, request, reply)) return 0;
-  engine::Cursor in(reply);
   uint32_t count;
-  if (!in.U32(count) || !in.Done()) return 0;
+  if (!RunQuery(s, count)) return 0;
   s.count = count;
   return 1;
 }

@@ -1,14 +1,18 @@
 #include "engine/server.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <list>
+#include <mutex>
 #include <thread>
 
 #include "engine/protocol.h"
@@ -16,15 +20,86 @@
 namespace engine {
 namespace {
 
-constexpr int kMaxConnections = 64;
-std::atomic<int> g_connections{0};
+constexpr size_t kMaxConnections = 64;
+constexpr int kReceiveMs = 2000;  // the rest of a request, once its first byte came
+constexpr int kSendMs = 5000;     // a reply the peer does not read
+constexpr int kListenTries = 5;   // lock files that another engine removed as we opened them
+
+// Removed on a clean end; kept as plain arrays for the signal handler.
+char g_socket_file[sizeof(sockaddr_un::sun_path)];
+char g_lock_file[sizeof(sockaddr_un::sun_path) + 8];
+
+void RemoveFiles() {
+  unlink(g_socket_file);
+  unlink(g_lock_file);
+}
+
+void OnEndSignal(int) {
+  RemoveFiles();
+  _exit(0);
+}
+
+// The open connections; the acceptor makes room by closing the one that
+// has waited longest for its next request.
+class Connections {
+ public:
+  void MakeRoom() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (slots_.size() >= kMaxConnections) {
+      Slot* oldest = nullptr;
+      for (Slot& s : slots_)
+        if (s.idle && !s.closing && (!oldest || s.since < oldest->since)) oldest = &s;
+      if (oldest) {
+        oldest->closing = true;
+        shutdown(oldest->fd, SHUT_RDWR);  // its thread wakes and ends
+      }
+      freed_.wait_for(lock, std::chrono::milliseconds(kReceiveMs));
+    }
+  }
+
+  void Add(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.push_back({fd, true, false, std::chrono::steady_clock::now()});
+  }
+
+  void SetIdle(int fd, bool idle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (Slot& s : slots_)
+      if (s.fd == fd) s.idle = idle, s.since = std::chrono::steady_clock::now();
+    if (idle) freed_.notify_all();
+  }
+
+  // Closes under the lock, so that the acceptor never shuts a number down
+  // after it went to a new connection.
+  void Remove(int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.remove_if([&](const Slot& s) { return s.fd == fd; });
+    close(fd);
+    freed_.notify_all();
+  }
+
+ private:
+  struct Slot {
+    int fd;
+    bool idle;
+    bool closing;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::mutex mutex_;
+  std::condition_variable freed_;
+  std::list<Slot> slots_;
+};
+
+Connections g_connections;
 
 std::string Reply(bool ok) { return std::string(1, ok ? 1 : 0); }
 
-void ServeConnection(Engine& engine, int fd, const std::string& socket_path) {
+void ServeConnection(Engine& engine, int fd) {
   Results results;
   std::string request;
-  while (ReceiveMessage(fd, kMaxRequest, request)) {
+  while (WaitReadable(fd, -1)) {
+    g_connections.SetIdle(fd, false);
+    if (!ReceiveMessage(fd, kMaxRequest, request, kReceiveMs)) break;
     Cursor in(request);
     uint8_t op;
     if (!in.U8(op)) break;
@@ -46,14 +121,15 @@ void ServeConnection(Engine& engine, int fd, const std::string& socket_path) {
       reply = Reply(engine.Ready());
     } else if (op == kOpExit && in.Done()) {
       SendMessage(fd, Reply(true));
-      unlink(socket_path.c_str());
+      RemoveFiles();
       _exit(0);
     } else {
       break;  // not a request of ours: the connection ends
     }
     if (!SendMessage(fd, reply)) break;
+    g_connections.SetIdle(fd, true);
   }
-  close(fd);
+  g_connections.Remove(fd);
 }
 
 }  // namespace
@@ -62,13 +138,27 @@ ListenResult Listen(const std::string& socket_path, int& listen_fd) {
   struct sockaddr_un addr = {};
   addr.sun_family = AF_UNIX;
   if (socket_path.empty() || socket_path.size() >= sizeof addr.sun_path) return ListenResult::kFailed;
-  // Held until the process ends; never closed.
-  int lock = open((socket_path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (lock < 0) return ListenResult::kFailed;
-  if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    close(lock);
-    return ListenResult::kBusy;
+  std::string lock_path = socket_path + ".lock";
+  // Held until the process ends; never closed. A lock file that an ending
+  // engine removed after we opened it locks nothing: open it again.
+  int lock = -1;
+  for (int tries = 0; lock < 0 && tries < kListenTries; ++tries) {
+    lock = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock < 0) return ListenResult::kFailed;
+    if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
+      close(lock);
+      return ListenResult::kBusy;
+    }
+    struct stat held, named;
+    if (fstat(lock, &held) != 0 || stat(lock_path.c_str(), &named) != 0 || held.st_ino != named.st_ino ||
+        held.st_dev != named.st_dev) {
+      close(lock);
+      lock = -1;
+    }
   }
+  if (lock < 0) return ListenResult::kFailed;
+  std::memcpy(g_socket_file, socket_path.c_str(), socket_path.size() + 1);
+  std::memcpy(g_lock_file, lock_path.c_str(), lock_path.size() + 1);
   std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size());
   unlink(socket_path.c_str());  // left by an engine that did not end cleanly
   listen_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -79,19 +169,23 @@ ListenResult Listen(const std::string& socket_path, int& listen_fd) {
   return ok ? ListenResult::kOk : ListenResult::kFailed;
 }
 
-void Serve(Engine& engine, int listen_fd, const std::string& socket_path) {
+void Serve(Engine& engine, int listen_fd) {
+  struct sigaction end = {};
+  end.sa_handler = OnEndSignal;
+  sigemptyset(&end.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) sigaction(sig, &end, nullptr);
   for (;;) {
     int fd = accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
-    if (!PeerAllowed(fd) || g_connections.load() >= kMaxConnections) {
+    if (!PeerAllowed(fd)) {
       close(fd);
       continue;
     }
-    ++g_connections;
-    std::thread([&engine, fd, socket_path] {
-      ServeConnection(engine, fd, socket_path);
-      --g_connections;
-    }).detach();
+    struct timeval send_limit = {kSendMs / 1000, 0};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
+    g_connections.MakeRoom();
+    g_connections.Add(fd);
+    std::thread([&engine, fd] { ServeConnection(engine, fd); }).detach();
   }
 }
 

@@ -1,110 +1,210 @@
 #include "engine/update.h"
 
+#include <algorithm>
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "engine/fold.h"
+#include "engine/order.h"
 #include "engine/walk.h"
 
 namespace engine {
 namespace {
 
-struct FolderDiff {
-  uint32_t folder;
-  int64_t mtime;
-  std::vector<uint32_t> removed;
-  std::vector<std::pair<uint32_t, uint64_t>> resized;
-  std::vector<DirEntry> added_files;
-  std::vector<std::string> added_folders;
+// A folder's place in the path order is given by the names of the folders
+// from its root down to it.
+struct Link {
+  const Index* index;
+  uint32_t entry;   // in that index
+  uint64_t global;  // the entry's id once appended
 };
+
+void Chain(const Index& index, uint32_t folder, std::vector<Link>& out) {
+  out.clear();
+  for (uint32_t f = folder; f != kNone; f = index.parent[index.folder_entry[f]])
+    out.push_back({&index, index.folder_entry[f], index.folder_entry[f]});
+  std::reverse(out.begin(), out.end());
+}
+
+bool PathLess(const std::vector<Link>& a, const std::vector<Link>& b) {
+  for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+    if (a[i].global == b[i].global) continue;
+    int c = i == 0 ? a[i].index->Name(a[i].entry).compare(b[i].index->Name(b[i].entry))
+                   : CompareNames(*a[i].index, a[i].entry, *b[i].index, b[i].entry);
+    return c != 0 ? c < 0 : a[i].global < b[i].global;
+  }
+  return a.size() < b.size();  // a folder comes before what it holds
+}
+
+// Every entry under the removed ones (and they), each once.
+std::vector<uint32_t> WithSubtrees(const Index& index, const std::vector<uint32_t>& removed) {
+  std::unordered_set<uint32_t> seen;
+  std::vector<uint32_t> out, stack, kids;
+  for (uint32_t id : removed) {
+    stack.push_back(id);
+    while (!stack.empty()) {
+      uint32_t e = stack.back();
+      stack.pop_back();
+      if (!seen.insert(e).second) continue;
+      out.push_back(e);
+      if (!(index.flags[e] & kFolder)) continue;
+      kids.clear();
+      index.Children(index.FolderOf(e), kids);
+      stack.insert(stack.end(), kids.begin(), kids.end());
+    }
+  }
+  return out;
+}
+
+// The path order with the removed folders out and the staged trees in:
+// each staged top goes where its path falls among the kept folders, with
+// its tree after it.
+std::vector<uint32_t> NewFolderOrder(const Index& index, const std::unordered_set<uint32_t>& dead_folders,
+                                     const Index& staged, const std::vector<uint32_t>& staged_names,
+                                     const std::vector<uint32_t>& outer) {
+  std::vector<uint32_t> kept;
+  kept.reserve(index.folder_order.size());
+  for (uint32_t f : index.folder_order)
+    if (!dead_folders.count(f)) kept.push_back(f);
+  uint32_t base_id = index.Count(), base_folder = index.Folders();
+  struct Top {
+    uint32_t folder;  // staged
+    std::vector<Link> chain;
+  };
+  std::vector<Top> tops;
+  for (uint32_t f = 0; f < staged.Folders(); ++f) {
+    uint32_t e = staged.folder_entry[f];
+    if (staged.parent[e] != kNone) continue;
+    Top top{f, {}};
+    Chain(index, outer[e], top.chain);
+    top.chain.push_back({&staged, e, uint64_t(base_id) + e});
+    tops.push_back(std::move(top));
+  }
+  std::sort(tops.begin(), tops.end(), [](const Top& a, const Top& b) { return PathLess(a.chain, b.chain); });
+  std::vector<uint32_t> top_folders;
+  for (const Top& t : tops) top_folders.push_back(t.folder);
+  std::vector<uint32_t> trees = FolderPreorder(staged, staged_names, top_folders);
+
+  std::vector<uint32_t> order;
+  order.reserve(kept.size() + trees.size());
+  std::vector<Link> probe;
+  size_t k = 0, tree = 0;
+  for (const Top& t : tops) {
+    auto at = std::partition_point(kept.begin() + k, kept.end(), [&](uint32_t f) {
+      Chain(index, f, probe);
+      return PathLess(probe, t.chain);
+    });
+    order.insert(order.end(), kept.begin() + k, at);
+    k = at - kept.begin();
+    do order.push_back(trees[tree++] + base_folder);
+    while (tree < trees.size() && staged.parent[staged.folder_entry[trees[tree]]] != kNone);
+  }
+  order.insert(order.end(), kept.begin() + k, kept.end());
+  return order;
+}
 
 }  // namespace
 
-RescanResult Rescan(Index& index, std::shared_mutex& lock, const std::vector<uint32_t>& folders, bool sizes) {
-  RescanResult result;
-  result.first_new_folder = static_cast<uint32_t>(index.folder_entry.size());
-  std::vector<uint32_t> slot(index.folder_entry.size(), kNone);
-  std::vector<FolderDiff> diffs;
-  std::vector<std::vector<DirEntry>> listings;
-  std::vector<std::string> paths;
-  for (uint32_t f : folders) {
-    if (f >= slot.size() || slot[f] != kNone || (index.flags[index.folder_entry[f]] & kDead)) continue;
-    std::string path = index.FolderPath(f);
-    std::vector<DirEntry> entries;
-    int64_t mtime;
-    if (!ListFolder(path, sizes, entries, mtime)) continue;  // gone: its folder's rescan removes it
-    slot[f] = static_cast<uint32_t>(diffs.size());
-    diffs.push_back({f, mtime, {}, {}, {}, {}});
-    listings.push_back(std::move(entries));
-    paths.push_back(std::move(path));
-  }
-  if (diffs.empty()) return result;
+Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool sizes) {
+  Applied out;
+  out.first_new_folder = index.Folders();
 
-  std::vector<std::vector<uint32_t>> children(diffs.size());
-  for (uint32_t id = 0; id < index.Count(); ++id) {
-    uint32_t p = index.parent[id];
-    if (p != kNone && slot[p] != kNone && !(index.flags[id] & kDead)) children[slot[p]].push_back(id);
-  }
-  for (size_t d = 0; d < diffs.size(); ++d) {
-    FolderDiff& diff = diffs[d];
-    std::unordered_map<std::string, uint32_t> current;
-    for (uint32_t id : children[d]) current.emplace(index.Name(id), id);
-    for (DirEntry& e : listings[d]) {
-      auto it = current.find(e.name);
-      if (it != current.end() && ((index.flags[it->second] & kFolder) != 0) == e.folder) {
-        if (!e.folder && index.size[it->second] != e.size) diff.resized.push_back({it->second, e.size});
-        current.erase(it);
-        continue;
-      }
-      if (e.folder)
-        diff.added_folders.push_back(std::move(e.name));
-      else
-        diff.added_files.push_back(std::move(e));
+  std::vector<uint32_t> dead = WithSubtrees(index, diff.removed);
+  std::unordered_set<uint32_t> dead_set(dead.begin(), dead.end()), dead_folders;
+  for (uint32_t id : dead)
+    if (index.flags[id] & kFolder) {
+      dead_folders.insert(index.FolderOf(id));
+      out.removed_folders.push_back(index.FolderOf(id));
     }
-    for (auto& [name, id] : current) diff.removed.push_back(id);
-    if (!diff.removed.empty() || !diff.added_files.empty() || !diff.added_folders.empty()) result.reshaped = true;
-    if (result.reshaped || !diff.resized.empty()) result.changed = true;
-  }
+  auto gone = [&](uint32_t folder) { return dead_folders.count(folder) != 0; };
 
-  std::unique_lock<std::shared_mutex> write(lock);
-  uint32_t first_removed = kNone;
+  // New files are staged as they are, new folders by walking them.
+  Index staged;
+  std::vector<uint32_t> outer;  // per staged entry: the folder of ours it goes under (tops only)
   std::vector<WalkTop> tops;
+  std::vector<uint32_t> top_parent;
+  std::map<uint32_t, uint64_t> devices(diff.devices.begin(), diff.devices.end());
   std::string folded;
-  for (size_t d = 0; d < diffs.size(); ++d) {
-    FolderDiff& diff = diffs[d];
-    index.folder_mtime[diff.folder] = diff.mtime;
-    for (uint32_t id : diff.removed) {
-      index.flags[id] |= kDead;
-      index.AddToFolders(diff.folder, -static_cast<int64_t>(index.size[id]));
-      if (index.flags[id] & kFolder) {
-        first_removed = std::min(first_removed, id);
-        result.removed_folders.push_back(index.FolderOf(id));
-      }
-    }
-    for (auto& [id, size] : diff.resized) {
-      index.AddToFolders(diff.folder, static_cast<int64_t>(size) - static_cast<int64_t>(index.size[id]));
-      index.size[id] = size;
-    }
-    for (const DirEntry& e : diff.added_files) {
-      folded.clear();
-      FoldName(e.name, folded);
-      index.Add(e.name, folded, diff.folder, e.size, 0);
-      index.AddToFolders(diff.folder, static_cast<int64_t>(e.size));
-    }
-    for (std::string& name : diff.added_folders) {
-      std::string path = paths[d];
+  for (const auto& [f, e] : diff.added) {
+    if (gone(f)) continue;
+    if (e.folder) {
+      std::string path = index.FolderPath(f);
       if (path.back() != '/') path += '/';
-      tops.push_back({path + name, std::move(name), diff.folder});
+      auto dev = devices.find(index.RootOf(f));
+      tops.push_back({path + e.name, e.name, kNone, false, dev != devices.end() ? dev->second : 0});
+      top_parent.push_back(f);
+      continue;
     }
+    folded.clear();
+    FoldName(e.name, folded);
+    staged.Add(e.name, folded, kNone, e.size, 0);
+    outer.push_back(f);
   }
-  if (first_removed != kNone) index.BuryOrphans(first_removed + 1, result.removed_folders);
   if (!tops.empty()) {
-    std::vector<uint32_t> ids = WalkInto(index, tops, sizes);
-    for (size_t t = 0; t < ids.size(); ++t) index.AddToFolders(tops[t].parent, static_cast<int64_t>(index.size[ids[t]]));
+    std::vector<uint32_t> ids = WalkInto(staged, tops, sizes);
+    outer.resize(staged.Count(), kNone);
+    for (size_t t = 0; t < ids.size(); ++t)
+      if (ids[t] != kNone) outer[ids[t]] = top_parent[t];
   }
-  if (result.reshaped) index.Rank();  // sizes alone leave the ranks as they are
-  return result;
+
+  // Both orders, made without the lock; the unchanged name blocks are shared.
+  uint32_t base = index.Count();
+  std::vector<uint32_t> staged_names = SortedByName(staged);
+  std::vector<uint32_t> added(staged_names.size());
+  for (size_t k = 0; k < added.size(); ++k) added[k] = base + staged_names[k];
+  auto entry = [&](uint32_t id) { return id < base ? std::make_pair(&index, id) : std::make_pair(&staged, id - base); };
+  NameOrder by_name = index.by_name.With(added, dead, [&](uint32_t a, uint32_t b) {
+    auto [ia, la] = entry(a);
+    auto [ib, lb] = entry(b);
+    int c = CompareNames(*ia, la, *ib, lb);
+    return c != 0 ? c < 0 : a < b;
+  });
+  bool folders_changed = staged.Folders() > 0 || !dead_folders.empty();
+  std::vector<uint32_t> folder_order, folder_pos;
+  if (folders_changed) {
+    folder_order = NewFolderOrder(index, dead_folders, staged, staged_names, outer);
+    PlaceFolders(folder_order, index.Folders() + staged.Folders(), folder_pos);
+  }
+  Growth growth = index.Grow(staged.Count(), staged.folded.size(), staged.Folders());
+
+  {
+    std::unique_lock<std::shared_mutex> write(lock);
+    auto held = std::chrono::steady_clock::now();
+    index.Use(growth);
+    index.Append(staged, outer);
+    for (uint32_t id : diff.removed)
+      if (!gone(index.parent[id])) index.AddToFolders(index.parent[id], -static_cast<int64_t>(index.Size(id)));
+    for (uint32_t id : dead) index.flags[id] |= kDead;
+    index.dead += static_cast<uint32_t>(dead.size());
+    for (const auto& [id, size] : diff.resized) {
+      if (dead_set.count(id)) continue;
+      index.AddToFolders(index.parent[id], static_cast<int64_t>(size) - static_cast<int64_t>(index.Size(id)));
+      index.SetSize(id, size);
+    }
+    for (uint32_t s = 0; s < staged.Count(); ++s)
+      if (staged.parent[s] == kNone) index.AddToFolders(outer[s], static_cast<int64_t>(staged.Size(s)));
+    for (const auto& [f, mtime] : diff.listed) index.folder_mtime[f] = mtime;
+    for (const auto& [f, ino] : diff.moved_roots) index.folder_ino[f] = ino;
+    std::swap(index.by_name, by_name);
+    if (folders_changed) {
+      index.folder_order.swap(folder_order);
+      index.folder_pos.swap(folder_pos);
+    }
+    out.hold_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - held).count();
+  }
+  // What the old arrays held goes when this returns, outside the lock.
+
+  for (uint32_t id : diff.removed) {
+    auto more = index.more_children.find(index.parent[id]);
+    if (more != index.more_children.end())
+      std::erase_if(more->second, [&](uint32_t child) { return index.flags[child] & kDead; });
+  }
+  for (uint32_t f : out.removed_folders) index.more_children.erase(f);
+  out.entries = dead.size() + diff.resized.size() + staged.Count();
+  return out;
 }
 
 }  // namespace engine

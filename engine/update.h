@@ -1,23 +1,26 @@
 #pragma once
-// Live updates: a changed folder is listed again and the difference (new,
-// removed and resized entries, new subtrees) is applied to the index.
+// Applying what a check found. What takes time (walking new folders,
+// sorting their names, finding their places in both orders, making room in
+// the arrays) is done before the exclusive lock is taken; under it the
+// staged entries are appended, removed ones marked, sizes moved up their
+// folders and the new orders swapped in.
 #include <cstdint>
 #include <shared_mutex>
 #include <vector>
 
+#include "engine/check.h"
 #include "engine/index.h"
 
 namespace engine {
 
-struct RescanResult {
-  bool changed = false;
-  bool reshaped = false;                // entries were added or removed
-  uint32_t first_new_folder = 0;        // folders from here on were added
+struct Applied {
+  uint32_t first_new_folder = 0;  // folders from here on were added
   std::vector<uint32_t> removed_folders;
+  size_t entries = 0;             // entries added, removed or resized
+  uint64_t hold_ns = 0;           // how long the exclusive lock was held
 };
 
-// Called by the index's only writer: reads without the lock, changes the
-// index under the exclusive lock.
-RescanResult Rescan(Index& index, std::shared_mutex& lock, const std::vector<uint32_t>& folders, bool sizes);
+// Called by the index's only writer.
+Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool sizes);
 
 }  // namespace engine

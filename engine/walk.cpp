@@ -32,6 +32,7 @@ struct Listing {
   std::vector<Child> children;
   int64_t mtime = 0;
   uint64_t ino = 0;
+  bool opened = false;
 };
 
 struct Task {
@@ -54,7 +55,7 @@ bool ReadDir(int fd, OnEntry on_entry) {
       off += d->d_reclen;
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      on_entry(name, d->d_type);
+      on_entry(name, d->d_type, static_cast<uint64_t>(d->d_ino));
     }
   }
 }
@@ -76,10 +77,10 @@ class Walker {
  public:
   Walker(bool sizes) : sizes_(sizes) {}
 
-  uint32_t AddTop(const std::string& path) {
+  uint32_t AddTop(const std::string& path, uint64_t dev) {
     struct stat st;
-    dev_t dev = stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
-    return Push(path, dev);
+    if (dev == 0) dev = stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
+    return Push(path, static_cast<dev_t>(dev));
   }
 
   void Run() {
@@ -126,15 +127,19 @@ class Walker {
     int fd = open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     struct statx st;
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_INO, &st) != 0 ||
-        makedev(st.stx_dev_major, st.stx_dev_minor) != task.dev) {
+    if (statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_INO, &st) != 0) {
+      close(fd);
+      return;
+    }
+    out.opened = true;
+    out.mtime = Nanos(st.stx_mtime);
+    out.ino = st.stx_ino;
+    if (makedev(st.stx_dev_major, st.stx_dev_minor) != task.dev) {
       close(fd);  // another file system mounted here: walked as its own root, if at all
       return;
     }
-    out.mtime = Nanos(st.stx_mtime);
-    out.ino = st.stx_ino;
     std::string folded;
-    ReadDir(fd, [&](const char* name, unsigned char type) {
+    ReadDir(fd, [&](const char* name, unsigned char type, uint64_t) {
       bool folder;
       uint64_t size;
       if (!Inspect(fd, name, type, sizes_, folder, size)) return;
@@ -169,7 +174,7 @@ class Walker {
 std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes) {
   Walker walker(sizes);
   std::vector<uint32_t> top_listing;
-  for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path));
+  for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path, top.dev));
   walker.Run();
   std::deque<Listing>& listings = walker.listings();
 
@@ -186,7 +191,11 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
   std::string folded;
   for (size_t t = 0; t < tops.size(); ++t) {
     const Listing& l = listings[top_listing[t]];
-    bool root = tops[t].parent == kNone;
+    bool root = tops[t].root;
+    if (!root && !l.opened) {
+      ids.push_back(kNone);  // gone before it was walked
+      continue;
+    }
     folded.clear();
     if (!root) FoldName(tops[t].name, folded);
     uint32_t folder;
@@ -213,25 +222,48 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
   // Sum the new sizes bottom-up into the new folders.
   for (uint32_t id = index.Count(); id-- > first;) {
     uint32_t p = index.parent[id];
-    if (p != kNone && index.folder_entry[p] >= first) index.size[index.folder_entry[p]] += index.size[id];
+    if (p != kNone && index.folder_entry[p] >= first && index.size[id] != 0)
+      index.SetSize(index.folder_entry[p], index.Size(index.folder_entry[p]) + index.Size(id));
   }
   return ids;
 }
 
-bool ListFolder(const std::string& path, bool sizes, std::vector<DirEntry>& out, int64_t& mtime) {
-  out.clear();
+int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t& dev) {
   int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
   struct statx st;
-  mtime = statx(fd, "", AT_EMPTY_PATH, STATX_MTIME, &st) == 0 ? Nanos(st.stx_mtime) : 0;
-  bool ok = ReadDir(fd, [&](const char* name, unsigned char type) {
+  if (fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_INO, &st) != 0) {
+    close(fd);
+    fd = -1;
+  }
+  if (fd < 0) return -1;
+  ino = st.stx_ino;
+  mtime = Nanos(st.stx_mtime);
+  dev = makedev(st.stx_dev_major, st.stx_dev_minor);
+  return fd;
+}
+
+bool ReadFolder(int fd, bool sizes, std::vector<DirEntry>& out) {
+  out.clear();
+  return ReadDir(fd, [&](const char* name, unsigned char type, uint64_t ino) {
     DirEntry e;
     if (!Inspect(fd, name, type, sizes, e.folder, e.size)) return;
     e.name = name;
+    e.ino = ino;
     out.push_back(std::move(e));
   });
-  close(fd);
-  return ok;
+}
+
+bool StatEntry(int fd, const std::string& name, bool sizes, DirEntry& out) {
+  struct statx st;
+  if (statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+            STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME, &st) != 0)
+    return false;
+  out.name = name;
+  out.folder = S_ISDIR(st.stx_mode);
+  out.size = out.folder || !sizes ? 0 : st.stx_size;
+  out.ino = st.stx_ino;
+  out.mtime = Nanos(st.stx_mtime);
+  return true;
 }
 
 }  // namespace engine

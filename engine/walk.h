@@ -11,24 +11,34 @@
 namespace engine {
 
 struct WalkTop {
-  std::string path;               // the folder to walk
-  std::string name;               // its entry name (an index root's is its path)
-  uint32_t parent = kNone;        // folder number it goes under; kNone: a new index root
+  std::string path;         // the folder to walk
+  std::string name;         // its entry name (an index root's is its path)
+  uint32_t parent = kNone;  // folder number it goes under
+  bool root = false;        // a new index root (else a top of a staged subtree, when parent is kNone)
+  uint64_t dev = 0;         // the file system walked (0: the top's own)
 };
 
 // Appends each top folder and everything under it; sub-mounts are entered
 // only when they are on the same device as their top. Fills folder sizes of
-// what it added; returns the entry ids of the tops.
+// what it added; returns the entry ids of the tops, kNone for a top that is
+// not a root and could not be opened (it is left out).
 std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes);
 
-// One entry of a folder, as a rescan sees it.
+// One entry of a folder, as a check sees it.
 struct DirEntry {
   std::string name;
   bool folder = false;
   uint64_t size = 0;
+  uint64_t ino = 0;    // as the folder lists it (a mount point's may differ from its root's)
+  int64_t mtime = -1;  // a folder's, from StatEntry only
 };
 
-// Lists one folder (without its subfolders' content); false if it cannot be opened.
-bool ListFolder(const std::string& path, bool sizes, std::vector<DirEntry>& out, int64_t& mtime);
+// Opens a folder (not through a symbolic link) with its inode and
+// modification time; -1 when it cannot be opened.
+int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t& dev);
+// Reads the entries of an open folder; false on a read error.
+bool ReadFolder(int fd, bool sizes, std::vector<DirEntry>& out);
+// Type, size and inode of one entry of an open folder; false when it is not there.
+bool StatEntry(int fd, const std::string& name, bool sizes, DirEntry& out);
 
 }  // namespace engine

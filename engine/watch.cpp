@@ -7,6 +7,7 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
@@ -16,6 +17,7 @@ namespace {
 constexpr uint64_t kFanMask = FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_MODIFY | FAN_ONDIR;
 constexpr uint32_t kInMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ONLYDIR |
                              IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+constexpr size_t kMaxHandles = 65536;  // resolved directory handles kept
 
 uint64_t Fsid(const fsid_t& id) {
   uint64_t v;
@@ -26,12 +28,34 @@ uint64_t Fsid(const fsid_t& id) {
 
 uint64_t InodeKey(size_t mount, uint64_t ino) { return ino ^ (static_cast<uint64_t>(mount) << 56); }
 
+// An event's entry name: a plain name, or empty for the folder itself.
+std::string EventName(const char* p, const char* end) {
+  const char* zero = static_cast<const char*>(std::memchr(p, 0, end - p));
+  std::string name(p, zero ? zero : end);
+  return name == "." ? std::string() : name;
+}
+
+void Note(uint32_t folder, std::string name, Changes& changes) {
+  if (name.empty())
+    changes.relist.push_back(folder);
+  else
+    changes.named.push_back({folder, std::move(name)});
+}
+
 }  // namespace
 
 Watcher::Watcher(std::string kind, std::vector<std::string> roots) : roots_(std::move(roots)) {
-  if (kind == "inotify") kind_ = kInotify;
-  else if (kind == "poll") kind_ = kPoll;
-  else kind_ = kFanotify;  // the best; falls back in Start
+  if (kind.rfind("inotify", 0) == 0) {
+    kind_ = kInotify;
+    if (kind.size() > 8 && kind[7] == ':') {
+      budget_ = std::strtoul(kind.c_str() + 8, nullptr, 10);
+      budget_forced_ = true;
+    }
+  } else if (kind == "poll") {
+    kind_ = kPoll;
+  } else {
+    kind_ = kFanotify;  // the best; falls back in Start
+  }
 }
 
 Watcher::~Watcher() {
@@ -67,48 +91,75 @@ void Watcher::Start() {
       kind_ = kPoll;
       return;
     }
-    size_t max = 8192;
-    std::ifstream("/proc/sys/fs/inotify/max_user_watches") >> max;
-    budget_ = max / 2;  // leave the other half to the user's other programs
+    if (!budget_forced_) {
+      size_t max = 8192;
+      std::ifstream("/proc/sys/fs/inotify/max_user_watches") >> max;
+      budget_ = max / 2;  // leave the other half to the user's other programs
+    }
   }
 }
 
 void Watcher::Reset() {
   by_inode_.clear();
+  handles_.clear();
   if (kind_ == kInotify) {
     for (auto& [wd, f] : by_wd_) inotify_rm_watch(fd_, wd);
     by_wd_.clear();
   }
   wd_.clear();
+  rewatch_.clear();
 }
 
-void Watcher::Track(const Index& index, uint32_t first_folder) {
-  size_t folders = index.folder_entry.size();
+std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) {
+  std::vector<uint32_t> fresh;
+  uint32_t folders = index.Folders();
   wd_.resize(folders, -1);
   if (kind_ == kFanotify) {
-    // The root (and so the file system) of every new folder, through its parent.
+    if (first_folder < folders) handles_.clear();  // a handle not ours may be a new folder's now
+    by_inode_.reserve(by_inode_.size() + (folders - std::min(first_folder, folders)));
+    std::unordered_map<uint32_t, size_t> mount_of;  // root folder -> its place in roots_
     for (uint32_t f = first_folder; f < folders; ++f) {
-      uint32_t e = index.folder_entry[f];
-      if (index.flags[e] & kDead) continue;
-      uint32_t top = f;
-      while (index.parent[index.folder_entry[top]] != kNone) top = index.parent[index.folder_entry[top]];
-      std::string root = index.Name(index.folder_entry[top]);
-      for (size_t m = 0; m < roots_.size(); ++m)
-        if (roots_[m] == root) by_inode_[InodeKey(m, index.folder_ino[f])] = f;
+      if (!index.LiveFolder(f)) continue;
+      uint32_t root = index.RootOf(f);
+      auto m = mount_of.find(root);
+      if (m == mount_of.end()) {
+        std::string name = index.Name(index.folder_entry[root]);
+        size_t at = std::find(roots_.begin(), roots_.end(), name) - roots_.begin();
+        m = mount_of.emplace(root, at).first;
+      }
+      if (m->second < roots_.size()) by_inode_[InodeKey(m->second, index.folder_ino[f])] = f;
+    }
+    return fresh;
+  }
+  if (kind_ != kInotify) return fresh;
+  std::vector<uint32_t> todo;
+  todo.swap(rewatch_);
+  for (uint32_t f = first_folder; f < folders; ++f) todo.push_back(f);
+  for (uint32_t f : todo) {
+    if (by_wd_.size() >= budget_) break;
+    if (f >= folders || wd_[f] >= 0 || !index.LiveFolder(f)) continue;
+    int wd = inotify_add_watch(fd_, index.FolderPath(f).c_str(), kInMask);
+    if (wd < 0) continue;
+    auto old = by_wd_.find(wd);  // the same folder under another number: the new one has it
+    if (old != by_wd_.end()) wd_[old->second] = -1;
+    wd_[f] = wd;
+    by_wd_[wd] = f;
+    fresh.push_back(f);
+  }
+  return fresh;
+}
+
+void Watcher::Untrack(const Index& index, const std::vector<uint32_t>& folders) {
+  if (kind_ == kFanotify) {
+    for (uint32_t f : folders) {
+      std::string root = index.Name(index.folder_entry[index.RootOf(f)]);
+      for (size_t m = 0; m < roots_.size(); ++m) {
+        auto it = by_inode_.find(InodeKey(m, index.folder_ino[f]));
+        if (roots_[m] == root && it != by_inode_.end() && it->second == f) by_inode_.erase(it);
+      }
     }
     return;
   }
-  if (kind_ != kInotify) return;
-  for (uint32_t f = first_folder; f < folders && by_wd_.size() < budget_; ++f) {
-    if (index.flags[index.folder_entry[f]] & kDead) continue;
-    int wd = inotify_add_watch(fd_, index.FolderPath(f).c_str(), kInMask);
-    if (wd < 0) continue;
-    wd_[f] = wd;
-    by_wd_[wd] = f;
-  }
-}
-
-void Watcher::Untrack(const std::vector<uint32_t>& folders) {
   if (kind_ != kInotify) return;
   for (uint32_t f : folders) {
     if (f >= wd_.size() || wd_[f] < 0) continue;
@@ -121,35 +172,63 @@ void Watcher::Untrack(const std::vector<uint32_t>& folders) {
   }
 }
 
-void Watcher::Read(const Index& index, std::vector<uint32_t>& dirty, bool& everything) {
-  if (kind_ == kFanotify) ReadFanotify(index, dirty, everything);
-  else if (kind_ == kInotify) ReadInotify(dirty, everything);
+void Watcher::Read(const Index& index, Changes& changes, bool& lost) {
+  if (kind_ == kFanotify) ReadFanotify(index, changes, lost);
+  else if (kind_ == kInotify) ReadInotify(index, changes, lost);
 }
 
-void Watcher::ReadInotify(std::vector<uint32_t>& dirty, bool& everything) {
+void Watcher::ReadInotify(const Index& index, Changes& changes, bool& lost) {
   alignas(struct inotify_event) char buf[64 * 1024];
   for (;;) {
     ssize_t n = read(fd_, buf, sizeof buf);
     if (n <= 0) return;
-    for (ssize_t off = 0; off < n;) {
+    for (ssize_t off = 0; off + static_cast<ssize_t>(sizeof(struct inotify_event)) <= n;) {
       auto* ev = reinterpret_cast<struct inotify_event*>(buf + off);
       off += sizeof(struct inotify_event) + ev->len;
-      if (ev->mask & IN_Q_OVERFLOW) everything = true;
+      if (ev->mask & IN_Q_OVERFLOW) lost = true;
       auto it = by_wd_.find(ev->wd);
       if (it == by_wd_.end()) continue;
+      uint32_t f = it->second;
       if (ev->mask & IN_IGNORED) {
-        wd_[it->second] = -1;
+        // Removed, or made anew under the same name: its folder is checked,
+        // and a folder still there is watched again.
+        wd_[f] = -1;
         by_wd_.erase(it);
+        if (f < index.Folders() && index.LiveFolder(f)) {
+          changes.relist.push_back(f);
+          rewatch_.push_back(f);
+        }
         continue;
       }
-      dirty.push_back(it->second);
+      Note(f, ev->len ? EventName(ev->name, ev->name + ev->len) : std::string(), changes);
     }
   }
 }
 
-void Watcher::ReadFanotify(const Index& index, std::vector<uint32_t>& dirty, bool& everything) {
+uint32_t Watcher::FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid) {
+  auto hit = handles_.find(key);
+  if (hit != handles_.end() && (hit->second == kNone || index.LiveFolder(hit->second))) return hit->second;
+  uint32_t folder = kNone;
+  for (size_t m = 0; m < mounts_.size() && folder == kNone; ++m) {
+    if (mounts_[m].first != fsid) continue;
+    // The handle may sit unaligned in the buffer: open a copy.
+    std::string copy(key.substr(sizeof(fsid_t)));
+    int dir = open_by_handle_at(mounts_[m].second, reinterpret_cast<struct file_handle*>(copy.data()), O_PATH);
+    if (dir < 0) continue;
+    struct stat st;
+    if (fstat(dir, &st) == 0) {
+      auto it = by_inode_.find(InodeKey(m, st.st_ino));
+      if (it != by_inode_.end() && it->second < index.Folders() && index.LiveFolder(it->second)) folder = it->second;
+    }
+    close(dir);
+  }
+  if (handles_.size() >= kMaxHandles) handles_.clear();
+  handles_[key] = folder;
+  return folder;
+}
+
+void Watcher::ReadFanotify(const Index& index, Changes& changes, bool& lost) {
   char buf[64 * 1024];
-  std::unordered_map<std::string, uint32_t> seen;  // handles resolved in this read
   for (;;) {
     ssize_t n = read(fd_, buf, sizeof buf);
     if (n <= 0) return;
@@ -159,55 +238,31 @@ void Watcher::ReadFanotify(const Index& index, std::vector<uint32_t>& dirty, boo
       std::memcpy(&ev, buf + off, sizeof ev);
       if (ev.event_len < sizeof ev || ev.event_len > n - off) break;
       const char* record = buf + off;
+      const char* end = record + ev.event_len;
       off += ev.event_len;
       if (ev.mask & FAN_Q_OVERFLOW) {
-        everything = true;
+        lost = true;
         continue;
       }
       if (ev.fd >= 0) close(ev.fd);
       struct fanotify_event_info_fid info;
       struct file_handle fh;
-      if (ev.event_len < ev.metadata_len + sizeof info + sizeof fh) continue;
-      std::memcpy(&info, record + ev.metadata_len, sizeof info);
-      std::memcpy(&fh, record + ev.metadata_len + sizeof info, sizeof fh);
-      if (info.hdr.info_type != FAN_EVENT_INFO_TYPE_DFID_NAME ||
-          ev.metadata_len + sizeof info + sizeof fh + fh.handle_bytes > ev.event_len)
+      const char* at = record + ev.metadata_len;
+      if (ev.metadata_len < sizeof ev || end - at < static_cast<ptrdiff_t>(sizeof info + sizeof fh)) continue;
+      std::memcpy(&info, at, sizeof info);
+      std::memcpy(&fh, at + sizeof info, sizeof fh);
+      if (info.hdr.info_type != FAN_EVENT_INFO_TYPE_DFID_NAME || fh.handle_bytes > MAX_HANDLE_SZ ||
+          info.hdr.len > end - at || info.hdr.len < sizeof info + sizeof fh + fh.handle_bytes)
         continue;
-      std::string key(record + ev.metadata_len, sizeof info + sizeof fh + fh.handle_bytes);
-      auto hit = seen.find(key);
-      if (hit != seen.end()) {
-        if (hit->second != kNone) dirty.push_back(hit->second);
-        continue;
-      }
-      uint32_t folder = kNone;
+      const char* name = at + sizeof info + sizeof fh + fh.handle_bytes;
+      const char* info_end = at + info.hdr.len;
       uint64_t fsid;
       std::memcpy(&fsid, &info.fsid, sizeof fsid);
-      for (size_t m = 0; m < mounts_.size() && folder == kNone; ++m) {
-        if (mounts_[m].first != fsid) continue;
-        // The handle may sit unaligned in the buffer: open a copy.
-        std::string copy(key.substr(sizeof info));
-        int dir = open_by_handle_at(mounts_[m].second, reinterpret_cast<struct file_handle*>(copy.data()), O_PATH);
-        if (dir < 0) continue;
-        struct stat st;
-        if (fstat(dir, &st) == 0) {
-          auto it = by_inode_.find(InodeKey(m, st.st_ino));
-          if (it != by_inode_.end() && it->second < index.folder_entry.size() &&
-              !(index.flags[index.folder_entry[it->second]] & kDead))
-            folder = it->second;
-        }
-        close(dir);
-      }
-      seen.emplace(std::move(key), folder);
-      if (folder != kNone) dirty.push_back(folder);
+      // The directory: its file system and handle.
+      std::string key(at + sizeof info.hdr, sizeof info.fsid + sizeof fh + fh.handle_bytes);
+      uint32_t folder = FolderOfHandle(index, key, fsid);
+      if (folder != kNone) Note(folder, EventName(name, info_end), changes);
     }
-  }
-}
-
-void Watcher::Polled(const Index& index, std::vector<uint32_t>& out) const {
-  if (kind_ == kFanotify) return;
-  for (uint32_t f = 0; f < index.folder_entry.size(); ++f) {
-    if (index.flags[index.folder_entry[f]] & kDead) continue;
-    if (kind_ == kPoll || f >= wd_.size() || wd_[f] < 0) out.push_back(f);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Tells which folders changed: fanotify file-system marks where the engine
-// may use them, else inotify watches within a budget, else (and for the
-// folders beyond the budget) a comparison of folder modification times.
+// Tells what changed: fanotify file-system marks where the engine may use
+// them, else inotify watches within a budget, else (and for the folders
+// beyond the budget) a comparison of folder modification times. Events
+// name the entry that changed, so only that entry is looked at.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -9,49 +10,59 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/check.h"
 #include "engine/index.h"
 
 namespace engine {
 
 class Watcher {
  public:
-  // kind: "fanotify", "inotify", "poll" or empty for the best available.
+  // kind: "fanotify", "inotify", "poll" or empty for the best available;
+  // "inotify:N" watches at most N folders.
   Watcher(std::string kind, std::vector<std::string> roots);
   ~Watcher();
   Watcher(const Watcher&) = delete;
   Watcher& operator=(const Watcher&) = delete;
 
   // Set up before the first walk (fanotify marks then catch what changes
-  // during it); call Track after every build and every rescan.
+  // during it).
   void Start();
-  // Starts watching the folders from first_folder on (all after a build).
-  void Track(const Index& index, uint32_t first_folder);
-  void Untrack(const std::vector<uint32_t>& folders);
+  // Starts watching the folders from first_folder on (0 after a build) and
+  // again those whose watch went away. Returns the folders an inotify watch
+  // was put on only now: what changed in them before is not reported.
+  std::vector<uint32_t> Track(const Index& index, uint32_t first_folder);
+  void Untrack(const Index& index, const std::vector<uint32_t>& folders);
   void Reset();  // forget all folders (before a new index)
 
   int fd() const { return fd_; }  // readable when events wait; -1 when polling only
-  // Reads the waiting events; adds the changed folders, or sets everything
-  // when events were lost.
-  void Read(const Index& index, std::vector<uint32_t>& dirty, bool& everything);
-  // Folders whose modification time must be compared (none with fanotify).
-  void Polled(const Index& index, std::vector<uint32_t>& out) const;
+  // Reads the waiting events into changes; sets lost when events were lost.
+  void Read(const Index& index, Changes& changes, bool& lost);
+  // Whether some folders have no events (their times and sizes are compared
+  // in turn), and whether this one has.
+  bool Polls() const { return kind_ != kFanotify; }
+  bool Watched(uint32_t folder) const { return kind_ == kFanotify || (folder < wd_.size() && wd_[folder] >= 0); }
   const char* kind() const;
 
  private:
   enum Kind { kFanotify, kInotify, kPoll };
-  void ReadFanotify(const Index& index, std::vector<uint32_t>& dirty, bool& everything);
-  void ReadInotify(std::vector<uint32_t>& dirty, bool& everything);
+  void ReadFanotify(const Index& index, Changes& changes, bool& lost);
+  void ReadInotify(const Index& index, Changes& changes, bool& lost);
+  uint32_t FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid);
 
   Kind kind_ = kPoll;
   std::vector<std::string> roots_;
   int fd_ = -1;
-  // fanotify: directories by device and inode; one open folder per file system
+  // fanotify: folders by root and inode; one open root per file system;
+  // directory handles already resolved (kNone: not ours)
   std::unordered_map<uint64_t, uint32_t> by_inode_;
   std::vector<std::pair<uint64_t, int>> mounts_;  // fsid, fd
+  std::unordered_map<std::string, uint32_t> handles_;
   // inotify
   std::unordered_map<int, uint32_t> by_wd_;
-  std::vector<int> wd_;  // per folder, -1 when not watched
+  std::vector<int> wd_;              // per folder, -1 when not watched
+  std::vector<uint32_t> rewatch_;    // folders whose watch went away
   size_t budget_ = 0;
+  bool budget_forced_ = false;
 };
 
 }  // namespace engine

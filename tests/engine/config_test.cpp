@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "engine/config.h"
 #include "engine/protocol.h"
@@ -52,21 +53,67 @@ TEST(Config, DatabaseSitsInTheProgramDirectoryUnlessPointedElsewhere) {
   unsetenv("ASSISTANT_ENGINE_DB");
 }
 
-TEST(Config, SocketFolderOfAnotherUserOrOpenToOthersIsRefused) {
+TEST(Config, SocketFolderIsMadeOwnerOnly) {
   unsetenv("ASSISTANT_ENGINE_SOCKET");
   enginetest::TempDir runtime;
   setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+  EXPECT_EQ(SocketPath(false), "");  // not made yet
   std::string path = SocketPath(true);
   EXPECT_EQ(path, runtime.path + "/assistant-engine/engine.sock");
+  EXPECT_EQ(SocketPath(false), path);
   struct stat st;
   ASSERT_EQ(stat((runtime.path + "/assistant-engine").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
-  chmod((runtime.path + "/assistant-engine").c_str(), 0755);
-  EXPECT_EQ(SocketPath(true), "");
-  rmdir((runtime.path + "/assistant-engine").c_str());
-  symlink("/tmp", (runtime.path + "/assistant-engine").c_str());
-  EXPECT_EQ(SocketPath(true), "");
   unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A folder of the preferred name that is not safe (another user's, open to
+// others, a link, a file) is refused and left alone; a fresh folder of ours
+// beside it is used, and found again by both sides.
+TEST(Config, UnsafeSocketFolderGivesWayToAFreshOneOfOurs) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool needs_root;
+  } cases[] = {
+      {"open to others", [](const std::string& p) { mkdir(p.c_str(), 0755); }, false},
+      {"a link to an open folder", [](const std::string& p) { symlink("/tmp", p.c_str()); }, false},
+      {"a file", [](const std::string& p) { std::ofstream(p) << "x"; }, false},
+      {"another user's", [](const std::string& p) {
+         mkdir(p.c_str(), 0700);
+         if (chown(p.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+       }, true},
+  };
+  for (const Case& c : cases) {
+    if (c.needs_root && geteuid() != 0) continue;
+    SCOPED_TRACE(c.what);
+    enginetest::TempDir parent;
+    std::string preferred = parent.path + "/assistant-engine-1000";
+    c.make(preferred);
+    struct stat before;
+    ASSERT_EQ(lstat(preferred.c_str(), &before), 0);
+    if (c.needs_root) {  // a fallback name another user took first is passed over too
+      std::string taken = preferred + ".AAAAAA";
+      mkdir(taken.c_str(), 0700);
+      ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+    }
+    std::string folder = SocketFolder(parent.path, "assistant-engine-1000", true);
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder, preferred);
+    EXPECT_NE(folder, preferred + ".AAAAAA");
+    EXPECT_EQ(folder.rfind(preferred + ".", 0), 0u) << folder;
+    struct stat st;
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, geteuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(SocketFolder(parent.path, "assistant-engine-1000", false), folder);  // the SDK's side
+    EXPECT_EQ(SocketFolder(parent.path, "assistant-engine-1000", true), folder);   // the next start
+    struct stat after;
+    ASSERT_EQ(lstat(preferred.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+  }
 }
 
 TEST(Peer, OtherUsersAreToldApart) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <thread>
@@ -36,9 +37,13 @@ std::string ProgramDir() {
 
 class EngineProcess {
  public:
-  EngineProcess(const std::string& root, const std::string& socket, const std::string& db, const std::string& watch) {
-    std::vector<std::string> env = {"ASSISTANT_ENGINE_ROOT=" + root, "ASSISTANT_ENGINE_SOCKET=" + socket,
-                                    "ASSISTANT_ENGINE_DB=" + db, "ASSISTANT_ENGINE_WATCH=" + watch};
+  // An empty socket leaves the engine to find its own folder.
+  EngineProcess(const std::string& root, const std::string& socket, const std::string& db, const std::string& watch,
+                std::vector<std::string> env = {}) {
+    env.push_back("ASSISTANT_ENGINE_ROOT=" + root);
+    env.push_back("ASSISTANT_ENGINE_DB=" + db);
+    env.push_back("ASSISTANT_ENGINE_WATCH=" + watch);
+    if (!socket.empty()) env.push_back("ASSISTANT_ENGINE_SOCKET=" + socket);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -61,6 +66,7 @@ class EngineProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool Alive() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+  void Signal(int sig) const { kill(pid_, sig); }
 
  private:
   pid_t pid_ = -1;
@@ -107,6 +113,31 @@ bool Eventually(Done done) {
   }
   return false;
 }
+
+// Every entry under the root with its size, as the engine gives them, and as they are on disk.
+std::map<std::string, uint64_t> Indexed() {
+  std::map<std::string, uint64_t> out;
+  std::vector<std::string> all = Query("");
+  for (uint32_t i = 0; i < all.size(); ++i) {
+    int64_t size = -1;
+    Everything_GetResultSize(i, &size);
+    out[all[i]] = uint64_t(size);
+  }
+  return out;
+}
+
+std::map<std::string, uint64_t> OnDisk(const std::string& root) {
+  std::vector<OracleEntry> entries;
+  enginetest::Walk(root, entries);
+  std::map<std::string, uint64_t> out;
+  for (const OracleEntry& e : entries) out[e.FullPath()] = e.size;
+  return out;
+}
+
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+// One request on a connection of its own; the reply's bytes, empty when none came.
+std::string RawRequest(const std::string& socket, const std::string& request);
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -292,6 +323,18 @@ int Connect(const std::string& path) {
   return fd;
 }
 
+std::string RawRequest(const std::string& socket, const std::string& request) {
+  int fd = Connect(socket);
+  if (fd < 0) return "";
+  uint32_t n = static_cast<uint32_t>(request.size());
+  std::string out = std::string(reinterpret_cast<char*>(&n), 4) + request;
+  send(fd, out.data(), out.size(), MSG_NOSIGNAL);
+  std::string reply;
+  if (!engine::ReceiveMessage(fd, 1 << 20, reply)) reply.clear();
+  close(fd);
+  return reply;
+}
+
 TEST_F(EngineTest, GarbageOversizeAndTruncatedRequestsNeverCrashTheEngine) {
   auto engine = Start();
   auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
@@ -348,6 +391,167 @@ TEST_P(LiveTest, CreatedDeletedAndRenamedFilesAppear) {
   EXPECT_TRUE(Eventually([&] { return count("live") == 0; }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Watchers, LiveTest, ::testing::Values("fanotify", "inotify", "poll"));
+// What a user does to folders and files, each seen as it is on disk (names,
+// kinds, sizes) by every kind of watcher: fanotify, inotify, inotify with
+// most folders beyond its watch budget, and polling.
+TEST_P(LiveTest, TheIndexFollowsReplacedSwappedResizedAndRemadeFolders) {
+  if (std::string(GetParam()) == "fanotify" && geteuid() != 0) GTEST_SKIP() << "fanotify needs root";
+  Shell("cd '" + root_ + "' && mkdir -p build left/l1 right && printf 1234 > build/old.o && printf 1 > left/a && "
+        "printf 22 > left/l1/b && printf 333 > right/c && printf 12345 > grow.txt");
+  auto engine = Start(GetParam());
+  const char* steps[] = {
+      // a folder replaced by a new one of the same name, round after round
+      "mv build build.old1 && mkdir build && touch build/new_1.0.o build/new_1.1.o",
+      "mv build build.old2 && mkdir build && touch build/new_2.0.o build/new_2.1.o && printf 12 > build/new_2.2.o",
+      "mv build build.old3 && mkdir build && printf 123 > build/new_3.0.o",
+      // two folders swapped
+      "mv left swap && mv right left && mv swap right",
+      // a file grown, then shrunk; a file in a subfolder grown
+      "head -c 70000 /dev/zero > grow.txt && printf 1234567 >> right/l1/b",
+      ": > grow.txt",
+      // deleted and made again within one batch of events
+      "rm -rf left && mkdir left && printf 4444 > left/again",
+      "rm -rf build && mkdir -p build/sub && printf 55555 > build/sub/x && rm -rf build.old1 build.old2",
+  };
+  for (const char* step : steps) {
+    SCOPED_TRACE(step);
+    Shell("cd '" + root_ + "' && " + step);
+    EXPECT_TRUE(Eventually([&] { return Indexed() == OnDisk(root_); }));
+    if (HasFailure()) {
+      std::map<std::string, uint64_t> got = Indexed(), want = OnDisk(root_);
+      for (const auto& [path, size] : want)
+        if (!got.count(path) || got[path] != size) ADD_FAILURE() << "on disk: " << path << " " << size;
+      for (const auto& [path, size] : got)
+        if (!want.count(path) || want[path] != size) ADD_FAILURE() << "indexed: " << path << " " << size;
+      return;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Watchers, LiveTest, ::testing::Values("fanotify", "inotify", "inotify:1", "poll"));
+
+TEST_F(EngineTest, WhatChangedWhileStoppedIsThereAfterALoad) {
+  Shell("cd '" + root_ + "' && mkdir -p kept/inner && printf 12 > kept/grows && printf 1 > kept/inner/x");
+  {
+    auto engine = Start();
+    EXPECT_TRUE(Everything_SaveDB());
+    EXPECT_TRUE(Everything_Exit());
+    EXPECT_EQ(engine->Wait(), 0);
+  }
+  // Grown in place (its folder's time stays), a folder made anew, a file gone.
+  Shell("cd '" + root_ + "' && head -c 9000 /dev/zero >> kept/grows && rm -rf kept/inner && mkdir kept/inner && "
+        "printf 123 > kept/inner/y && rm '" + oracle_.front().FullPath() + "'");
+  auto engine = Start();
+  EXPECT_TRUE(Eventually([&] { return Indexed() == OnDisk(root_); }));
+}
+
+TEST_F(EngineTest, AZeroByteInAQueryMatchesNothing) {
+  auto engine = Start();
+  for (std::string text : {std::string("\0", 1), std::string("e\0", 2), std::string("\0e", 2), std::string("t\0p", 3)}) {
+    std::string request = "\x01" + std::string("\x01\0\0\0\xff\xff\xff\xff", 8) + text;
+    std::string reply = RawRequest(socket_, request);
+    ASSERT_EQ(reply.size(), 4u);
+    uint32_t count;
+    std::memcpy(&count, reply.data(), 4);
+    EXPECT_EQ(count, 0u) << text.size();
+  }
+  EXPECT_FALSE(Query("e").empty());
+}
+
+TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
+  auto engine = Start();
+  size_t e_hits = Query("e").size();
+  ASSERT_GT(e_hits, 0u);
+  auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
+  struct Case {
+    const char* what;
+    std::string sent;  // by each of 70 connections, which then stay open
+  } cases[] = {
+      {"connections that send nothing", ""},
+      {"requests cut off after a few bytes", u32(100).substr(0, 2)},
+      {"requests cut off in their body", u32(100) + "\x01" "abc"},
+  };
+  std::vector<std::string> want = Query("e", EVERYTHING_SORT_SIZE_DESCENDING);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A query whose rows are read only after the crowd came: the SDK's
+    // connection, idle the longest, made room for them.
+    Everything_SetSort(EVERYTHING_SORT_SIZE_DESCENDING);
+    Everything_SetSearchW(u"e");
+    ASSERT_TRUE(Everything_QueryW(1));
+    std::vector<int> held;
+    for (int i = 0; i < 70; ++i) {
+      int fd = Connect(socket_);
+      ASSERT_GE(fd, 0);
+      if (!c.sent.empty()) send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
+      held.push_back(fd);
+    }
+    std::vector<std::string> rows;
+    for (uint32_t i = 0; i < Everything_GetNumResults(); ++i) rows.push_back(FullPath(i));
+    EXPECT_EQ(rows, want);
+    EXPECT_EQ(Query("e").size(), e_hits);
+    for (int fd : held) close(fd);
+  }
+  // One word thirty thousand times: over the length a query may have, it
+  // finds nothing; two thousand times is the word once.
+  std::string oversize, folded;
+  for (int i = 0; i < 30000; ++i) oversize += "e ";
+  for (int i = 0; i < 2000; ++i) folded += "e ";
+  std::string head = "\x01" + u32(1) + u32(400000);
+  for (const auto& [text, want] : {std::make_pair(oversize, size_t(0)), std::make_pair(folded, e_hits)}) {
+    std::string reply = RawRequest(socket_, head + text);
+    ASSERT_EQ(reply.size(), 4u);
+    uint32_t count;
+    std::memcpy(&count, reply.data(), 4);
+    EXPECT_EQ(count, want) << text.size();
+  }
+  EXPECT_EQ(Query("e").size(), e_hits);
+  EXPECT_TRUE(engine->Alive());
+}
+
+TEST_F(EngineTest, AnEndRemovesTheSocketAndItsLockFile) {
+  for (bool by_signal : {false, true}) {
+    auto engine = Start();
+    ASSERT_EQ(access((socket_ + ".lock").c_str(), F_OK), 0);
+    if (by_signal)
+      engine->Signal(SIGTERM);
+    else
+      EXPECT_TRUE(Everything_Exit());
+    EXPECT_EQ(engine->Wait(), 0);
+    EXPECT_NE(access(socket_.c_str(), F_OK), 0) << by_signal;
+    EXPECT_NE(access((socket_ + ".lock").c_str(), F_OK), 0) << by_signal;
+  }
+}
+
+TEST_F(EngineTest, SavesCutShortAreClearedAtStart) {
+  std::string stale = db_ + ".k1Ll3d";
+  std::ofstream(stale, std::ios::binary) << "ASTIDX03" << std::string(4096, '\x7f');
+  chmod(stale.c_str(), 0600);
+  std::string users = db_ + ".backup";
+  std::ofstream(users, std::ios::binary) << "the user's own copy";
+  chmod(users.c_str(), 0600);
+  auto engine = Start();
+  EXPECT_NE(access(stale.c_str(), F_OK), 0);
+  EXPECT_EQ(access(users.c_str(), F_OK), 0);
+}
+
+// Without a socket named for it, the engine and the SDK find the same
+// folder, also when the usual one is not safe to use.
+TEST_F(EngineTest, AnUnsafeSocketFolderIsPassedOverByBothSides) {
+  enginetest::TempDir runtime;
+  mkdir((runtime.path + "/assistant-engine").c_str(), 0755);
+  unsetenv("ASSISTANT_ENGINE_SOCKET");
+  setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+  EngineProcess engine(root_, "", db_, "", {"XDG_RUNTIME_DIR=" + runtime.path});
+  EXPECT_TRUE(Eventually([] { return Everything_IsDBLoaded() != 0; }));
+  EXPECT_EQ(Query("photo").size(), OracleSet(oracle_, "photo").size());
+  EXPECT_TRUE(engine.Alive());
+  struct stat st;
+  ASSERT_EQ(stat((runtime.path + "/assistant-engine").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);  // left as it was
+  EXPECT_TRUE(Everything_Exit());
+  EXPECT_EQ(engine.Wait(), 0);
+  unsetenv("XDG_RUNTIME_DIR");
+}
 
 }  // namespace

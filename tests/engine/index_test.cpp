@@ -1,5 +1,5 @@
-// The index stages in process: walk, query, sort, database and rescan,
-// checked against an independent walk of a generated tree.
+// The index stages in process: walk, query, sort, database and live
+// updates, checked against an independent walk of a generated tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,10 +8,13 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <random>
 #include <shared_mutex>
 
+#include "engine/check.h"
 #include "engine/database.h"
 #include "engine/fold.h"
+#include "engine/order.h"
 #include "engine/query.h"
 #include "engine/sort.h"
 #include "engine/update.h"
@@ -29,11 +32,17 @@ struct Built {
   std::vector<OracleEntry> oracle;
   Built() {
     enginetest::MakeTree(dir.path);
-    WalkInto(index, {{dir.path, dir.path, kNone}}, true);
-    index.Rank();
+    WalkInto(index, {{dir.path, dir.path, kNone, true}}, true);
+    index.Order();
     enginetest::Walk(dir.path, oracle);
   }
 };
+
+std::vector<std::string> Words(std::string_view query) {
+  std::vector<std::string> words;
+  EXPECT_TRUE(ParseQuery(query, words)) << query;
+  return words;
+}
 
 std::string Fold(std::string_view s) {
   std::string out;
@@ -72,7 +81,7 @@ TEST(Walk, IndexHoldsEveryEntryWithItsFolderSizeAndKind) {
     auto it = want.find(b.index.FullPath(id));
     ASSERT_NE(it, want.end()) << b.index.FullPath(id);
     EXPECT_EQ(it->second->is_folder, (b.index.flags[id] & kFolder) != 0) << it->first;
-    EXPECT_EQ(it->second->size, b.index.size[id]) << it->first;
+    EXPECT_EQ(it->second->size, b.index.Size(id)) << it->first;
     EXPECT_EQ(std::string(b.index.Name(id)), it->second->name);
   }
   EXPECT_EQ(live, b.oracle.size());
@@ -87,11 +96,11 @@ TEST(Query, MatchesPartsOfNamesInAnyCaseWithoutDiacriticsAllWords) {
                            "set data", "_1", ".tar", "txt 报告", "line", "\xff", "bad", "d level", "deep file",
                            "zzz-none", "中文 名字", "e", "", "   ", ".profile", "link"};
   for (const char* q : queries) {
-    std::vector<std::string> words = ParseQuery(q);
+    std::vector<std::string> words = Words(q);
     EXPECT_EQ(Paths(b.index, Search(b.index, words)), OraclePaths(b.oracle, words)) << "query: " << q;
   }
-  EXPECT_EQ(Search(b.index, ParseQuery("cafe")).size(), Search(b.index, ParseQuery("Café")).size());
-  EXPECT_FALSE(Search(b.index, ParseQuery("ÅNGSTRÖM")).empty());
+  EXPECT_EQ(Search(b.index, Words("cafe")).size(), Search(b.index, Words("Café")).size());
+  EXPECT_FALSE(Search(b.index, Words("ÅNGSTRÖM")).empty());
 }
 
 // The order a sort id asks for, as keys to compare (ties are equal keys).
@@ -128,14 +137,14 @@ Key KeyOf(uint32_t sort, const std::string& root, const std::string& folder, con
 TEST(Sort, EveryOrderAgreesWithTheOracleAndMaxCuts) {
   Built b;
   for (const char* q : {"", "a", "报告"}) {
-    std::vector<std::string> words = ParseQuery(q);
+    std::vector<std::string> words = Words(q);
     for (uint32_t sort = 1; sort <= 6; ++sort) {
       std::vector<uint32_t> ids = Search(b.index, words);
       SortResults(b.index, sort, 0xFFFFFFFFu, ids);
       std::vector<Key> got, want;
       for (uint32_t id : ids)
         got.push_back(KeyOf(sort, b.dir.path, b.index.FolderPath(b.index.parent[id]), std::string(b.index.Name(id)),
-                            b.index.size[id]));
+                            b.index.Size(id)));
       for (const OracleEntry& e : b.oracle)
         if (OracleMatch(e, words)) want.push_back(KeyOf(sort, b.dir.path, e.folder, e.name, e.size));
       std::sort(want.begin(), want.end());
@@ -160,7 +169,7 @@ TEST(Database, SavedIndexLoadsTheSameAndOnlyItsOwnerMayReadIt) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   Index loaded;
   ASSERT_TRUE(LoadDatabase(db, loaded));
-  std::vector<uint32_t> a = Search(b.index, ParseQuery("photo")), c = Search(loaded, ParseQuery("photo"));
+  std::vector<uint32_t> a = Search(b.index, Words("photo")), c = Search(loaded, Words("photo"));
   SortResults(b.index, kPathAscending, 100000, a);
   SortResults(loaded, kPathAscending, 100000, c);
   ASSERT_EQ(a.size(), c.size());
@@ -197,42 +206,295 @@ TEST(Database, MissingCorruptOrTruncatedFilesAreRefused) {
   unlink(db.c_str());
 }
 
-TEST(Rescan, CreatedDeletedRenamedAndResizedEntriesAreApplied) {
-  Built b;
-  std::shared_mutex lock;
-  std::string root = b.dir.path;
-  std::string sub = root + "/新 文件夹";
-  enginetest::MakeDir(sub);
-  enginetest::MakeDir(sub + "/inner");
-  enginetest::WriteFile(sub + "/inner/fresh Ünïcode.txt", 40);
-  enginetest::WriteFile(root + "/brand new.txt", 10);
-  ASSERT_EQ(rename((root + "/new\nline.txt").c_str(), (root + "/renamed line.txt").c_str()), 0);
-  enginetest::WriteFile(root + "/.profile", 1000);
-  std::string deep_top;
-  for (const OracleEntry& e : b.oracle)
-    if (e.is_folder && e.folder == root && e.name.rfind("level 0", 0) == 0) deep_top = e.FullPath();
-  ASSERT_EQ(std::system(("rm -rf '" + deep_top + "'").c_str()), 0);
-
-  RescanResult r = Rescan(b.index, lock, {0}, true);  // the root folder
-  EXPECT_TRUE(r.changed);
-  EXPECT_EQ(r.removed_folders.size(), 10u);
+// Everything a fresh walk and fresh orders would hold: the same entries
+// with their kinds and sizes, the same name and path orders, and child
+// lists that agree with the parents.
+void ExpectLikeFreshWalk(const Index& index, const std::string& root) {
   std::vector<OracleEntry> now;
   enginetest::Walk(root, now);
-  for (const char* q : {"fresh unicode", "brand", "line", "profile", "deep", "level", "inner", "新"}) {
-    std::vector<std::string> words = ParseQuery(q);
-    EXPECT_EQ(Paths(b.index, Search(b.index, words)), OraclePaths(now, words)) << q;
+  std::map<std::string, std::pair<bool, uint64_t>> want, got;
+  for (const OracleEntry& e : now) want[e.FullPath()] = {e.is_folder, e.size};
+  size_t dead = 0;
+  for (uint32_t id = 0; id < index.Count(); ++id) {
+    dead += (index.flags[id] & kDead) != 0;
+    if (index.Live(id)) {
+      EXPECT_TRUE(got.emplace(index.FullPath(id), std::make_pair((index.flags[id] & kFolder) != 0, index.Size(id))).second)
+          << "twice: " << index.FullPath(id);
+    }
   }
-  std::vector<uint32_t> root_size = Search(b.index, ParseQuery("新 文件夹"));
-  ASSERT_EQ(root_size.size(), 1u);
-  EXPECT_EQ(b.index.size[root_size[0]], 40u);
-  uint64_t total = 0;
-  for (const OracleEntry& e : now)
-    if (e.folder == root) total += e.size;
-  EXPECT_EQ(b.index.size[b.index.folder_entry[0]], total);
-  // Ranks stay a total order after the change.
-  std::vector<uint32_t> all = Search(b.index, {});
-  SortResults(b.index, kNameAscending, 0xFFFFFFFFu, all);
-  for (size_t k = 1; k < all.size(); ++k) EXPECT_TRUE(NameLess(b.index, all[k - 1], all[k]));
+  for (const auto& [path, what] : want) {
+    auto it = got.find(path);
+    if (it == got.end())
+      ADD_FAILURE() << "missing: " << path;
+    else if (it->second != what)
+      ADD_FAILURE() << path << ": folder " << it->second.first << " size " << it->second.second << ", on disk folder "
+                    << what.first << " size " << what.second;
+  }
+  for (const auto& [path, what] : got)
+    if (!want.count(path)) ADD_FAILURE() << "not on disk: " << path;
+  EXPECT_EQ(index.dead, dead);
+  Index fresh = index;
+  fresh.Order();
+  EXPECT_EQ(index.by_name.Flatten(), fresh.by_name.Flatten());
+  EXPECT_EQ(index.folder_order, fresh.folder_order);
+  EXPECT_EQ(index.folder_pos, fresh.folder_pos);
+  for (uint32_t f = 0; f < index.Folders(); ++f) {
+    if (!index.LiveFolder(f)) continue;
+    std::vector<uint32_t> kids;
+    index.Children(f, kids);
+    std::set<uint32_t> listed(kids.begin(), kids.end()), parented;
+    for (uint32_t id = 0; id < index.Count(); ++id)
+      if (index.parent[id] == f && !(index.flags[id] & kDead)) parented.insert(id);
+    EXPECT_EQ(listed, parented) << index.FolderPath(f);
+  }
+}
+
+uint32_t FolderNumber(const Index& index, const std::string& path) {
+  for (uint32_t f = 0; f < index.Folders(); ++f)
+    if (index.LiveFolder(f) && index.FolderPath(f) == path) return f;
+  return kNone;
+}
+
+// What changed, as (folder path, entry name): given to the update as a
+// watcher with names would (events on folders we know), or as the folders
+// to compare whole.
+using Touched = std::vector<std::pair<std::string, std::string>>;
+
+Applied Update(Index& index, const Touched& touched, bool whole) {
+  Changes changes;
+  for (const auto& [dir, name] : touched) {
+    uint32_t f = FolderNumber(index, dir);
+    if (f == kNone) continue;
+    if (whole)
+      changes.relist.push_back(f);
+    else
+      changes.named.push_back({f, name});
+  }
+  std::shared_mutex lock;
+  return Apply(index, lock, Check(index, changes, true), true);
+}
+
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+// The generated tree and two folders of known shape.
+struct LiveTree : Built {
+  std::string root = dir.path;
+  LiveTree() {
+    Shell("cd '" + root + "' && mkdir -p alpha/inner Beta/deep/deeper && printf 1234567890 > alpha/a1.txt && "
+          "printf 12345678901234567890 > alpha/a2.txt && printf 12345 > alpha/inner/i1 && "
+          "printf 1234567 > Beta/b1 && printf 123 > Beta/deep/deeper/d1");
+    index = Index();
+    WalkInto(index, {{root, root, kNone, true}}, true);
+    index.Order();
+  }
+};
+
+struct UpdateCase {
+  const char* what;
+  std::string shell;  // run in the root
+  Touched touched;    // relative to the root ("" is the root)
+};
+
+TEST(Update, WhatChangedOnDiskIsWhatTheIndexHolds) {
+  const UpdateCase cases[] = {
+      {"files created, deleted, renamed, grown and shrunk",
+       "printf abc > 'brand new.txt' && rm alpha/a1.txt && mv alpha/a2.txt alpha/renamed.txt && "
+       "printf 123456789012345 > Beta/b1 && : > alpha/inner/i1",
+       {{"", "brand new.txt"}, {"alpha", "a1.txt"}, {"alpha", "a2.txt"}, {"alpha", "renamed.txt"}, {"Beta", "b1"},
+        {"alpha/inner", "i1"}}},
+      {"a folder replaced by a new one of the same name",
+       "mv alpha alpha.old && mkdir alpha && printf xy > alpha/new_0.o && printf xyz > alpha/new_1.o",
+       {{"", "alpha"}, {"", "alpha.old"}}},
+      {"two folders swapped", "mv alpha swap && mv Beta alpha && mv swap Beta",
+       {{"", "alpha"}, {"", "Beta"}, {"", "swap"}}},
+      {"a folder deleted and made again, with new content",
+       "rm -rf Beta && mkdir Beta && printf 1 > Beta/fresh", {{"", "Beta"}}},
+      {"a folder replaced by a file and a file by a folder",
+       "rm -rf alpha/inner && printf 12 > alpha/inner && rm Beta/b1 && mkdir -p Beta/b1/sub && printf 1 > Beta/b1/sub/x",
+       {{"alpha", "inner"}, {"Beta", "b1"}}},
+      {"a new subtree and a removed one",
+       "mkdir -p 新/子/孙 && printf 12345 > 新/子/孙/文件 && printf 1 > 新/top && rm -rf Beta/deep",
+       {{"", "新"}, {"Beta", "deep"}}},
+      {"a folder renamed with its tree", "mv Beta/deep alpha/moved", {{"Beta", "deep"}, {"alpha", "moved"}}},
+      {"a name that is not there and one that did not change", ": ", {{"alpha", "no such"}, {"alpha", "a1.txt"}}},
+      {"a file grown past 4 GiB, one shrunk below it", "truncate -s 6G alpha/a1.txt && truncate -s 100 'sparse 5GiB.bin'",
+       {{"alpha", "a1.txt"}, {"", "sparse 5GiB.bin"}}},
+  };
+  for (bool whole : {false, true}) {
+    for (const UpdateCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (whole ? ", compared whole" : ", named"));
+      LiveTree t;
+      Shell("cd '" + t.root + "' && " + c.shell);
+      Touched touched;
+      for (const auto& [dir, name] : c.touched) touched.push_back({dir.empty() ? t.root : t.root + "/" + dir, name});
+      Update(t.index, touched, whole);
+      ExpectLikeFreshWalk(t.index, t.root);
+    }
+  }
+}
+
+TEST(Update, RandomChurnKeepsEveryStructureTrue) {
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "compared whole" : "named");
+    LiveTree t;
+    std::mt19937 rng(whole ? 5 : 9);
+    std::vector<std::string> folders = {"", "alpha", "alpha/inner", "Beta", "Beta/deep", "Beta/deep/deeper"};
+    for (int round = 0; round < 25; ++round) {
+      Touched touched;
+      for (int op = 0; op < 6; ++op) {
+        std::string dir = folders[rng() % folders.size()];
+        std::string path = dir.empty() ? t.root : t.root + "/" + dir;
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0) continue;
+        std::string name = "n" + std::to_string(rng() % 12) + (rng() % 3 ? "" : " ÄB");
+        std::string entry = path + "/" + name;
+        switch (rng() % 5) {
+          case 0: enginetest::WriteFile(entry, rng() % 3000); break;  // new or resized file
+          case 1: std::system(("rm -rf '" + entry + "'").c_str()); break;
+          case 2:
+            enginetest::MakeDir(entry);
+            enginetest::WriteFile(entry + "/in " + name, rng() % 50);
+            if (folders.size() < 40) folders.push_back(entry.substr(t.root.size() + 1));
+            break;
+          default: {  // a move within the tree
+            std::string to_dir = folders[rng() % folders.size()];
+            std::string to = (to_dir.empty() ? t.root : t.root + "/" + to_dir) + "/m" + std::to_string(rng() % 6);
+            if (to.rfind(entry + "/", 0) == 0 || rename(entry.c_str(), to.c_str()) != 0) continue;
+            touched.push_back({to.substr(0, to.rfind('/')), to.substr(to.rfind('/') + 1)});
+            break;
+          }
+        }
+        touched.push_back({path, name});
+      }
+      Update(t.index, touched, whole);
+      ExpectLikeFreshWalk(t.index, t.root);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(Update, ManyAdditionsSplitNameBlocksInOrder) {
+  LiveTree t;
+  std::string many = t.root + "/many";
+  enginetest::MakeDir(many);
+  Update(t.index, {{t.root, "many"}}, false);
+  std::mt19937 rng(1);
+  for (int round = 0; round < 4; ++round) {
+    Touched touched;
+    for (int k = 0; k < 900; ++k) {
+      std::string name = "f" + std::to_string(rng() % 100000);
+      enginetest::WriteFile(many + "/" + name, 0);
+      touched.push_back({many, name});
+    }
+    Update(t.index, touched, false);
+  }
+  ExpectLikeFreshWalk(t.index, t.root);
+  for (const auto& block : t.index.by_name.blocks()) EXPECT_LE(block->size(), 2 * NameOrder::kBlock);
+  EXPECT_GE(t.index.by_name.blocks().size(), std::max<size_t>(2, t.index.by_name.size() / (2 * NameOrder::kBlock)));
+}
+
+TEST(NameOrder, InsertsAndRemovalsKeepOneSortedSequence) {
+  std::mt19937 rng(4);
+  auto less = [](uint32_t a, uint32_t b) { return a % 1000 != b % 1000 ? a % 1000 < b % 1000 : a < b; };
+  std::set<uint32_t, decltype(less)> model(less);
+  NameOrder order;
+  uint32_t next = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<uint32_t> added, removed;
+    for (int k = rng() % 3000; k > 0; --k) added.push_back(next++);
+    std::vector<uint32_t> have(model.begin(), model.end());
+    for (int k = rng() % 1500; k > 0 && !have.empty(); --k) {
+      size_t at = rng() % have.size();
+      removed.push_back(have[at]);
+      have.erase(have.begin() + at);
+    }
+    std::sort(added.begin(), added.end(), less);
+    order = order.With(added, removed, less);
+    for (uint32_t id : removed) model.erase(id);
+    model.insert(added.begin(), added.end());
+    ASSERT_EQ(order.Flatten(), std::vector<uint32_t>(model.begin(), model.end())) << round;
+    ASSERT_EQ(order.size(), model.size());
+    for (const auto& block : order.blocks()) ASSERT_FALSE(block->empty());
+  }
+}
+
+TEST(Database, EveryShapeLoadsAsSaved) {
+  LiveTree churned;
+  Shell("cd '" + churned.root + "' && rm -rf Beta/deep && printf 1 > 'New ONE' && mkdir -p nested/x && printf 1 > alpha/more");
+  Update(churned.index, {{churned.root, "Beta"}, {churned.root, "New ONE"}, {churned.root, "nested"},
+                         {churned.root + "/Beta", "deep"}, {churned.root + "/alpha", "more"}}, false);
+  ASSERT_GT(churned.index.dead, 0u);
+  enginetest::TempDir empty_root;
+  Index root_only, nothing;
+  WalkInto(root_only, {{empty_root.path, empty_root.path, kNone, true}}, true);
+  root_only.Order();
+  nothing.Order();
+  struct Shape {
+    const char* what;
+    const Index* index;
+  } shapes[] = {{"no entries at all", &nothing}, {"an empty root", &root_only}, {"after removals and additions", &churned.index}};
+  std::string db = churned.dir.path + ".db";
+  for (const Shape& shape : shapes) {
+    ASSERT_TRUE(SaveDatabase(*shape.index, db)) << shape.what;
+    Index loaded;
+    ASSERT_TRUE(LoadDatabase(db, loaded)) << shape.what;
+    EXPECT_EQ(loaded.folded, shape.index->folded) << shape.what;
+    EXPECT_EQ(loaded.size, shape.index->size) << shape.what;
+    EXPECT_EQ(loaded.big_size, shape.index->big_size) << shape.what;
+    EXPECT_EQ(loaded.flags, shape.index->flags) << shape.what;
+    EXPECT_EQ(loaded.by_name.Flatten(), shape.index->by_name.Flatten()) << shape.what;
+    EXPECT_EQ(loaded.folder_order, shape.index->folder_order) << shape.what;
+    EXPECT_EQ(loaded.dead, shape.index->dead) << shape.what;
+    if (shape.index == &churned.index) {
+      ExpectLikeFreshWalk(loaded, churned.root);
+      // The loaded index takes changes as the saved one did.
+      Shell("cd '" + churned.root + "' && printf 12 > alpha/a1.txt && mkdir later");
+      Update(loaded, {{churned.root + "/alpha", "a1.txt"}, {churned.root, "later"}}, false);
+      ExpectLikeFreshWalk(loaded, churned.root);
+    }
+    // Every section cut short is refused, never read past.
+    std::string bytes;
+    {
+      std::ifstream in(db, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (size_t cut : {size_t(9), size_t(16), size_t(24), bytes.size() / 3, bytes.size() - 9}) {
+      std::ofstream(db, std::ios::binary | std::ios::trunc) << bytes.substr(0, cut);
+      EXPECT_FALSE(LoadDatabase(db, loaded)) << shape.what << " cut at " << cut;
+    }
+  }
+  unlink(db.c_str());
+}
+
+TEST(Database, StaleSavesOfOursAreRemovedOthersKept) {
+  enginetest::TempDir dir;
+  std::string db = dir.path + "/Everything.db";
+  struct Case {
+    const char* name;
+    std::string content;
+    mode_t mode;
+    bool removed;
+  } cases[] = {
+      {"Everything.db.a1B2c3", "ASTIDX02 a cut save", 0600, true},
+      {"Everything.db.Zz9Yy8", "", 0600, true},
+      {"Everything.db.backup", "a copy the user made", 0600, false},
+      {"Everything.db.Qq1Ww2", "ASTIDX03 but open to others", 0644, false},
+      {"Everything.db.12345", "ASTIDX03 five letters", 0600, false},
+      {"Everything.db.1234567", "ASTIDX03 seven letters", 0600, false},
+      {"Other.db.abcdef", "ASTIDX03 another name", 0600, false},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.path + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << c.content;
+    chmod(path.c_str(), c.mode);
+  }
+  std::ofstream(dir.path + "/target", std::ios::binary) << "ASTIDX03 not ours to remove";
+  chmod((dir.path + "/target").c_str(), 0600);
+  symlink((dir.path + "/target").c_str(), (dir.path + "/Everything.db.LiNk12").c_str());
+  RemoveStaleSaves(db);
+  for (const Case& c : cases) EXPECT_EQ(access((dir.path + "/" + c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+  EXPECT_EQ(access((dir.path + "/Everything.db.LiNk12").c_str(), F_OK), 0);
+  EXPECT_EQ(access((dir.path + "/target").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@ namespace {
 bool Matches(const std::string& name, const std::string& query) {
   std::string folded;
   FoldName(name, folded);
-  for (const std::string& word : ParseQuery(query))
+  std::vector<std::string> words;
+  if (!ParseQuery(query, words)) return false;
+  for (const std::string& word : words)
     if (folded.find(word) == std::string::npos) return false;
   return true;
 }
@@ -34,6 +36,39 @@ TEST(Fold, CaseAndDiacriticsAreIgnoredEverywhere) {
       {"ÉCOLE", "école", true},            {"x", "xy", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Matches(c.name, c.query), c.match) << c.name << " / " << c.query;
+}
+
+TEST(Query, WordsAreFoldedOnceAndBounded) {
+  struct Case {
+    std::string query;
+    bool can_match;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"Photo photo PHOTO", true, {"photo"}},
+      {"e ex e", true, {"ex"}},                       // a word inside another adds nothing
+      {"报告 报", true, {"报告"}},
+      {"ab bc", true, {"ab", "bc"}},
+      {"  ", true, {}},
+      {std::string("a\0b", 3), false, {}},          // no name holds a zero byte
+      {std::string("\0", 1), false, {}},
+      {std::string(kMaxQueryBytes, 'x'), true, {std::string(kMaxQueryBytes, 'x')}},
+      {std::string(kMaxQueryBytes + 1, 'x'), false, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words;
+    EXPECT_EQ(ParseQuery(c.query, words), c.can_match) << c.query.size();
+    if (c.can_match) {
+      EXPECT_EQ(words, c.words) << c.query;
+    }
+  }
+  // The same word thirty thousand times is one word; too many different ones find nothing.
+  std::string repeated, distinct;
+  for (int i = 0; i < 2000; ++i) repeated += "e ";
+  std::vector<std::string> words;
+  EXPECT_TRUE(ParseQuery(repeated, words));
+  EXPECT_EQ(words, std::vector<std::string>{"e"});
+  for (size_t i = 0; i <= kMaxWords; ++i) distinct += "w" + std::to_string(1000 + i) + " ";
+  EXPECT_FALSE(ParseQuery(distinct, words));
 }
 
 TEST(Fold, NoZeroByteAndInvalidBytesKept) {

@@ -1,7 +1,8 @@
 #pragma once
 // A generated folder tree for the engine's tests, and an independent walk of
 // it (the oracle): names with CJK, spaces, upper case, diacritics, a
-// newline, invalid UTF-8, and a folder chain whose paths exceed 511 bytes.
+// newline, invalid UTF-8, a file of 5 GiB, and a folder chain whose paths
+// exceed 511 bytes.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,16 @@ inline void MakeTree(const std::string& root, int folders = 30, int files_per_fo
   }
   WriteFile(deep + "/deep file.txt", 123);
   symlink("报告_0.txt", (root + "/link to report").c_str());
+  // Sizes beyond 32 bits, two of them equal, and so for the folders above
+  // them (sparse: no data written; where that fails the oracle reads what
+  // is there).
+  MakeDir(root + "/big");
+  const std::pair<const char*, int64_t> sparse[] = {
+      {"/sparse 5GiB.bin", 5}, {"/big/sparse 6GiB.bin", 6}, {"/big/also 6GiB.bin", 6}};
+  for (const auto& [name, gib] : sparse) {
+    WriteFile(root + name, 0);
+    if (truncate((root + name).c_str(), gib << 30) != 0) return;
+  }
 }
 
 struct OracleEntry {

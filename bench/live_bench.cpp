@@ -1,0 +1,258 @@
+// Measures live updates on one tree: the engine program started as the
+// assistant starts it, changes made on disk, and what queries through the
+// SDK see (how soon a change shows, query round trips during churn, a burst
+// of creations, the processor time churn costs); then the engine in process
+// for what only it knows (the longest time queries were locked out).
+// Usage: live_bench <root> <selective query> [watcher: fanotify, inotify, poll]
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "bench/bench_util.h"
+#include "engine/engine.h"
+
+using namespace bench;
+
+namespace {
+
+constexpr int kChurnPerSecond = 10;
+
+// Processor time in ms of a process, or of one of its threads.
+double CpuMs(const std::string& stat_path) {
+  std::ifstream in(stat_path);
+  std::string line;
+  std::getline(in, line);
+  size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::vector<std::string> fields;
+  std::string field;
+  for (size_t i = close + 2; i <= line.size(); ++i) {
+    if (i == line.size() || line[i] == ' ') {
+      fields.push_back(field);
+      field.clear();
+    } else {
+      field += line[i];
+    }
+  }
+  // utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+  if (fields.size() < 13) return 0;
+  return (std::atof(fields[11].c_str()) + std::atof(fields[12].c_str())) * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+std::string WriterStat(pid_t pid) {
+  std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  DIR* d = opendir(dir.c_str());
+  std::string found;
+  while (struct dirent* e = d ? readdir(d) : nullptr) {
+    std::ifstream comm(dir + "/" + e->d_name + "/comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "engine-writer") found = dir + "/" + e->d_name + "/stat";
+  }
+  if (d) closedir(d);
+  return found;
+}
+
+void Touch(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd >= 0) close(fd);
+}
+
+// Some folders of the tree to make changes in.
+std::vector<std::string> ChurnFolders(const std::string& root) {
+  std::vector<std::string> out;
+  DIR* d = opendir(root.c_str());
+  while (struct dirent* e = d ? readdir(d) : nullptr)
+    if (e->d_type == DT_DIR && e->d_name[0] != '.' && out.size() < 10) out.push_back(root + "/" + e->d_name);
+  if (d) closedir(d);
+  if (out.empty()) out.push_back(root);
+  return out;
+}
+
+// A file made, then removed, in turn, kChurnPerSecond changes a second,
+// until stop; returns the changes made.
+int Churn(const std::vector<std::string>& folders, const std::string& tag, std::atomic<bool>& stop) {
+  auto next = Clock::now();
+  int changes = 0;
+  std::string last;
+  while (!stop) {
+    if (last.empty()) {
+      last = folders[changes % folders.size()] + "/" + tag + " " + std::to_string(changes) + ".tmp";
+      Touch(last);
+    } else {
+      unlink(last.c_str());
+      last.clear();
+    }
+    ++changes;
+    next += std::chrono::milliseconds(1000 / kChurnPerSecond);
+    std::this_thread::sleep_until(next);
+  }
+  if (!last.empty()) unlink(last.c_str());
+  return changes;
+}
+
+struct Rounds {
+  std::vector<double> ms;
+  void Print(const char* what) const {
+    std::printf("%-44s %6zu queries, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", what, ms.size(), Percentile(ms, 0.5),
+                Percentile(ms, 0.99), Percentile(ms, 1.0));
+  }
+};
+
+// Selective queries one after another until stop.
+void Ask(const std::u16string& query, std::atomic<bool>& stop, Rounds& out) {
+  while (!stop) {
+    auto a = Clock::now();
+    Query(query);
+    out.ms.push_back(Ms(a, Clock::now()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// Time until the count of query becomes want (or 10 s, reported as such).
+double Until(const std::u16string& query, uint32_t want, Clock::time_point since, int poll_ms) {
+  auto give_up = Clock::now() + std::chrono::seconds(10);
+  while (Query(query) != want && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
+  return Ms(since, Clock::now());
+}
+
+void Visibility(const std::string& root, const std::string& tag) {
+  std::vector<double> shown, gone;
+  for (int i = 0; i < 40; ++i) {
+    std::string name = tag + "v" + std::to_string(i);
+    std::string path = root + "/" + name + ".txt";
+    std::u16string query = engine::Utf8ToUtf16(name);
+    auto t = Clock::now();
+    Touch(path);
+    shown.push_back(Until(query, 1, t, 1));
+    t = Clock::now();
+    unlink(path.c_str());
+    gone.push_back(Until(query, 0, t, 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  }
+  std::printf("file made, visible after: p50 %.1f ms, max %.1f ms (40 files)\n", Percentile(shown, 0.5),
+              Percentile(shown, 1.0));
+  std::printf("file removed, gone after: p50 %.1f ms, max %.1f ms\n", Percentile(gone, 0.5), Percentile(gone, 1.0));
+}
+
+void ChurnCost(pid_t pid, const std::string& root, const std::string& tag, const std::u16string& selective) {
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat", writer = WriterStat(pid);
+  auto window = [&](bool churn, int seconds, Rounds& rounds) {
+    std::atomic<bool> stop{false};
+    int changes = 0;
+    double cpu = CpuMs(stat), writer_cpu = CpuMs(writer);
+    auto t = Clock::now();
+    std::thread asker([&] { Ask(selective, stop, rounds); });
+    std::thread churner([&] {
+      if (churn) changes = Churn(ChurnFolders(root), tag + "c", stop);
+    });
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    stop = true;
+    churner.join();
+    asker.join();
+    double wall = Ms(t, Clock::now());
+    std::printf("%s for %d s: engine processor time %.1f %% of one core (with the queries)", churn ? "churn" : "idle",
+                seconds, 100.0 * (CpuMs(stat) - cpu) / wall);
+    if (churn) std::printf(", writer %.2f ms per change (%d changes)", (CpuMs(writer) - writer_cpu) / changes, changes);
+    std::printf("\n");
+  };
+  Rounds idle, busy;
+  window(false, 10, idle);
+  window(true, 30, busy);
+  idle.Print("selective query round trip, idle:");
+  busy.Print("selective query round trip, 10 changes/s:");
+  // The processor cost of the churn alone, without queries running.
+  std::atomic<bool> stop{false};
+  double cpu = CpuMs(stat);
+  auto t = Clock::now();
+  std::thread churner([&] { Churn(ChurnFolders(root), tag + "d", stop); });
+  std::this_thread::sleep_for(std::chrono::seconds(30));
+  stop = true;
+  churner.join();
+  std::printf("10 changes/s for 30 s, no queries: engine processor time %.2f %% of one core\n",
+              100.0 * (CpuMs(stat) - cpu) / Ms(t, Clock::now()));
+}
+
+void Burst(const std::string& root, const std::string& tag, int files) {
+  std::string dir = root + "/" + tag + " burst";
+  mkdir(dir.c_str(), 0755);
+  std::u16string folder = engine::Utf8ToUtf16(tag + " burst");
+  Until(folder, 1, Clock::now(), 5);
+  std::string word = tag + "b";
+  std::u16string query = engine::Utf8ToUtf16(word);
+  auto start = Clock::now();
+  for (int i = 0; i < files; ++i) Touch(dir + "/" + word + " " + std::to_string(i));
+  auto last = Clock::now();
+  double visible = Until(query, files, last, 10);
+  uint32_t seen = Query(query);
+  std::printf("burst of %d creations in one folder (%.0f ms to make): all visible %.0f ms after the last, %u of %d seen\n",
+              files, Ms(start, last), visible, seen, files);
+  for (int i = 0; i < files; ++i) unlink((dir + "/" + word + " " + std::to_string(i)).c_str());
+  last = Clock::now();
+  double gone = Until(query, 0, last, 10);
+  std::printf("their removal: all gone %.0f ms after the last (%u left)\n", gone, Query(query));
+  rmdir(dir.c_str());
+}
+
+// The engine in this process: how long queries were locked out by updates
+// while the tree churned and a query ran every 2 ms.
+void InProcess(const std::string& root, const std::string& tag, const std::string& selective, const std::string& watch) {
+  engine::Config config;
+  config.roots = {root};
+  config.watch = watch;
+  config.database = "/tmp/live-bench-" + std::to_string(getpid()) + ".db";  // none: a walk
+  engine::Engine engine(config);
+  engine.Start();
+  engine.WaitReady();
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
+  std::atomic<bool> stop{false};
+  std::vector<double> query_ms;
+  std::thread asker([&] {
+    while (!stop) {
+      auto a = Clock::now();
+      engine.Query(selective, 1, 400000);
+      query_ms.push_back(Ms(a, Clock::now()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  std::thread churner([&] { Churn(ChurnFolders(root), tag + "p", stop); });
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+  stop = true;
+  churner.join();
+  asker.join();
+  engine::UpdateStats s = engine.Stats();
+  std::printf("in process, 10 changes/s for 20 s: %llu updates of %llu entries, writer %.3f ms of processor time each,\n"
+              "  queries locked out at most %.3f ms; in-process query p50 %.3f ms, max %.3f ms (%zu queries)\n",
+              static_cast<unsigned long long>(s.updates), static_cast<unsigned long long>(s.entries),
+              s.updates ? s.writer_cpu_ns / 1e6 / s.updates : 0.0, s.longest_hold_ns / 1e6, Percentile(query_ms, 0.5),
+              Percentile(query_ms, 1.0), query_ms.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: %s root selective-query [watcher]\n", argv[0]);
+    return 2;
+  }
+  std::string root = argv[1], selective = argv[2], watch = argc > 3 ? argv[3] : "";
+  std::string tag = "livebench" + std::to_string(getpid());
+  std::string socket = "/tmp/live-bench-" + std::to_string(getpid()) + ".sock";
+  std::string db = "/tmp/live-bench-" + std::to_string(getpid()) + ".engine.db";
+  setenv("ASSISTANT_ENGINE_SOCKET", socket.c_str(), 1);
+  std::printf("## live updates on %s, watcher %s (load average %s)\n", root.c_str(),
+              watch.empty() ? "the best available" : watch.c_str(), LoadAverage().c_str());
+  pid_t pid = Spawn(root, socket, db, watch);
+  WaitLoaded(Clock::now());
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
+  Visibility(root, tag);
+  ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
+  Burst(root, tag, 100000);
+  Stop(pid);
+  InProcess(root, tag, selective, watch);
+  std::printf("load average after: %s\n", LoadAverage().c_str());
+  return 0;
+}

@@ -1,0 +1,156 @@
+#include "engine/check.h"
+
+#include <unistd.h>
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/fold.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxRounds = 3;  // a folder checked again (its children named it) at most this often
+
+struct Request {
+  bool whole = false;
+  std::set<std::string> names;
+};
+
+bool PlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+class Checker {
+ public:
+  Checker(const Index& index, bool sizes) : index_(index), sizes_(sizes) {}
+
+  Diff Run(const Changes& changes) {
+    for (uint32_t f : changes.relist) pending_[f].whole = true;
+    for (const auto& [f, name] : changes.named)
+      if (PlainName(name)) pending_[f].names.insert(name);
+    std::map<uint32_t, int> rounds;
+    while (!pending_.empty()) {
+      auto node = pending_.extract(pending_.begin());
+      uint32_t f = node.key();
+      if (f >= index_.Folders() || !index_.LiveFolder(f) || ++rounds[f] > kMaxRounds) continue;
+      Folder(f, node.mapped());
+    }
+    for (const auto& [root, dev] : devices_) diff_.devices.push_back({root, dev});
+    return std::move(diff_);
+  }
+
+ private:
+  // The file system a root is on; its folders are listed only when on it.
+  uint64_t RootDevice(uint32_t root) {
+    auto it = devices_.find(root);
+    if (it != devices_.end()) return it->second;
+    uint64_t ino, dev = 0;
+    int64_t mtime;
+    int fd = OpenFolder(index_.FolderPath(root), ino, mtime, dev);
+    if (fd >= 0) close(fd);
+    return devices_[root] = dev;
+  }
+
+  void Remove(uint32_t id) {
+    if (removed_.insert(id).second) diff_.removed.push_back(id);
+  }
+
+  void Add(uint32_t folder, DirEntry e) {
+    if (e.folder) RootDevice(index_.RootOf(folder));  // its walk stays on that file system
+    if (added_.insert({folder, e.name}).second) diff_.added.push_back({folder, std::move(e)});
+  }
+
+  void Folder(uint32_t f, const Request& r) {
+    uint32_t entry = index_.folder_entry[f];
+    bool root = index_.parent[entry] == kNone;
+    uint64_t ino, dev;
+    int64_t mtime;
+    int fd = OpenFolder(index_.FolderPath(f), ino, mtime, dev);
+    if (!root && (fd < 0 || ino != index_.folder_ino[f] || dev != RootDevice(index_.RootOf(f)))) {
+      // Gone, or another folder by now: the folder holding it decides.
+      if (fd >= 0) close(fd);
+      pending_[index_.parent[entry]].names.insert(index_.Name(entry));
+      return;
+    }
+    if (fd < 0) return;  // a root that cannot be opened stays as it was
+    bool whole = r.whole;
+    if (root && ino != index_.folder_ino[f]) {
+      diff_.moved_roots.push_back({f, ino});
+      whole = true;
+    }
+    std::vector<uint32_t> kids;
+    index_.Children(f, kids);
+    std::vector<DirEntry> found;
+    std::unordered_map<std::string, uint32_t> existing;
+    if (whole) {
+      if (!ReadFolder(fd, sizes_, found)) {
+        close(fd);
+        return;
+      }
+      diff_.listed.push_back({f, mtime});
+      for (uint32_t id : kids)
+        if (!existing.emplace(index_.Name(id), id).second) Remove(id);  // a name twice: keep one
+    } else {
+      std::unordered_set<std::string> wanted;
+      for (const std::string& name : r.names) {
+        std::string folded;
+        FoldName(name, folded);
+        wanted.insert(std::move(folded));
+      }
+      for (uint32_t id : kids)
+        if (wanted.count(std::string(index_.Folded(id))) && !existing.emplace(index_.Name(id), id).second) Remove(id);
+      for (const std::string& name : r.names) {
+        DirEntry e;
+        if (StatEntry(fd, name, sizes_, e)) found.push_back(std::move(e));
+      }
+    }
+    for (DirEntry& e : found) {
+      auto it = existing.find(e.name);
+      if (it == existing.end()) {
+        Add(f, std::move(e));
+        continue;
+      }
+      uint32_t id = it->second;
+      existing.erase(it);
+      if (removed_.count(id)) continue;  // decided in an earlier round
+      if (((index_.flags[id] & kFolder) != 0) != e.folder) {
+        Remove(id);
+        Add(f, std::move(e));
+      } else if (e.folder) {
+        // A listing gives the inode under a mount point, and no times: ask the entry itself.
+        uint32_t sub = index_.FolderOf(id);
+        if (whole) StatEntry(fd, e.name, sizes_, e);
+        if (e.ino != index_.folder_ino[sub]) {
+          Remove(id);
+          Add(f, std::move(e));
+        } else if (!whole || e.mtime != index_.folder_mtime[sub]) {
+          // Named again, or changed: made anew under the same inode, it may hold other things now.
+          pending_[sub].whole = true;
+        }
+      } else if (e.size != index_.Size(id)) {
+        diff_.resized.push_back({id, e.size});
+      }
+    }
+    for (const auto& [name, id] : existing)
+      if (whole || r.names.count(name)) Remove(id);
+    close(fd);
+  }
+
+  const Index& index_;
+  bool sizes_;
+  std::map<uint32_t, Request> pending_;
+  std::map<uint32_t, uint64_t> devices_;
+  std::unordered_set<uint32_t> removed_;
+  std::set<std::pair<uint32_t, std::string>> added_;
+  Diff diff_;
+};
+
+}  // namespace
+
+Diff Check(const Index& index, const Changes& changes, bool sizes) { return Checker(index, sizes).Run(changes); }
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+// The worker pool shared by the stages that split their work.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+
+#include "engine/pool.h"
+
+namespace engine {
+namespace {
+
+TEST(Pool, EveryTaskRunsOnce) {
+  for (size_t n : {0u, 1u, 2u, 7u, 1000u}) {
+    std::vector<std::atomic<int>> runs(n);
+    ParallelFor(n, [&](size_t i) { ++runs[i]; });
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(runs[i], 1) << n << " " << i;
+  }
+}
+
+// One slow query must not hold up another: while a first caller's task
+// waits for a second caller to finish, the second one still runs through.
+TEST(Pool, ASecondCallerIsNotHeldUpByTheFirst) {
+  std::promise<void> started, second_done;
+  std::shared_future<void> done = second_done.get_future().share();
+  std::thread first([&] {
+    ParallelFor(2, [&](size_t i) {
+      if (i != 0) return;
+      started.set_value();
+      done.wait();
+    });
+  });
+  started.get_future().wait();
+  std::atomic<int> ran{0};
+  ParallelFor(8, [&](size_t) { ++ran; });
+  second_done.set_value();
+  first.join();
+  EXPECT_EQ(ran, 8);
+}
+
+}  // namespace
+}  // namespace engine
