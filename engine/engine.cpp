@@ -277,8 +277,7 @@ Results Engine::Query(std::string_view text, uint32_t sort, uint32_t max) {
   Results r;
   r.generation = generation_;
   if (!can_match) return r;
-  r.ids = Search(index_, words);
-  SortResults(index_, sort, max, r.ids);
+  r.ids = SortResults(index_, Search(index_, words), sort, max);
   NoteBusy();
   return r;
 }

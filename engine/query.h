@@ -19,8 +19,16 @@ constexpr size_t kMaxWords = 64;
 // match: a zero byte (no name holds one), or a query beyond the limits.
 bool ParseQuery(std::string_view text, std::vector<std::string>& words);
 
-// Ids of the live entries that match, in id order; no words matches all.
-std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& given);
+// The live entries a query matched: one bit per entry id, and how many.
+struct Hits {
+  std::vector<uint64_t> bits;
+  uint32_t count = 0;
+  bool Has(uint32_t id) const { return bits[id / 64] >> (id % 64) & 1; }
+  std::vector<uint32_t> Ids() const;  // in id order
+};
+
+// The live entries that match; no words matches all.
+Hits Search(const Index& index, const std::vector<std::string>& given);
 
 // Position of needle in [begin, end), or end. Exposed for its tests.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/index.h"
+#include "engine/query.h"
 
 namespace engine {
 
@@ -18,10 +19,10 @@ enum SortId : uint32_t {
   kSizeDescending,
 };
 
-// Sorts ids (live entries, in id order) and keeps at most max of them. Few
-// ids are compared directly; many are taken from the presorted name order
-// (a pass over it), then counted out by their folder's place in the path
-// order, or put in size order by a stable radix sort.
-void SortResults(const Index& index, uint32_t sort, uint32_t max, std::vector<uint32_t>& ids);
+// The hits in the order asked for, at most max of them. Few hits are
+// compared directly; many are taken from the presorted name order (a pass
+// over it), then for the path and size orders put through a stable radix
+// sort of their folder's place or their size.
+std::vector<uint32_t> SortResults(const Index& index, const Hits& hits, uint32_t sort, uint32_t max);
 
 }  // namespace engine

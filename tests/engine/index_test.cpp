@@ -97,10 +97,10 @@ TEST(Query, MatchesPartsOfNamesInAnyCaseWithoutDiacriticsAllWords) {
                            "zzz-none", "中文 名字", "e", "", "   ", ".profile", "link"};
   for (const char* q : queries) {
     std::vector<std::string> words = Words(q);
-    EXPECT_EQ(Paths(b.index, Search(b.index, words)), OraclePaths(b.oracle, words)) << "query: " << q;
+    EXPECT_EQ(Paths(b.index, Search(b.index, words).Ids()), OraclePaths(b.oracle, words)) << "query: " << q;
   }
-  EXPECT_EQ(Search(b.index, Words("cafe")).size(), Search(b.index, Words("Café")).size());
-  EXPECT_FALSE(Search(b.index, Words("ÅNGSTRÖM")).empty());
+  EXPECT_EQ(Search(b.index, Words("cafe")).count, Search(b.index, Words("Café")).count);
+  EXPECT_NE(Search(b.index, Words("ÅNGSTRÖM")).count, 0u);
 }
 
 // The order a sort id asks for, as keys to compare (ties are equal keys).
@@ -139,8 +139,7 @@ TEST(Sort, EveryOrderAgreesWithTheOracleAndMaxCuts) {
   for (const char* q : {"", "a", "报告"}) {
     std::vector<std::string> words = Words(q);
     for (uint32_t sort = 1; sort <= 6; ++sort) {
-      std::vector<uint32_t> ids = Search(b.index, words);
-      SortResults(b.index, sort, 0xFFFFFFFFu, ids);
+      std::vector<uint32_t> ids = SortResults(b.index, Search(b.index, words), sort, 0xFFFFFFFFu);
       std::vector<Key> got, want;
       for (uint32_t id : ids)
         got.push_back(KeyOf(sort, b.dir.path, b.index.FolderPath(b.index.parent[id]), std::string(b.index.Name(id)),
@@ -152,8 +151,7 @@ TEST(Sort, EveryOrderAgreesWithTheOracleAndMaxCuts) {
       ASSERT_EQ(got.size(), want.size());
       for (size_t k = 0; k < got.size(); ++k) ASSERT_TRUE(got[k] == want[k]) << "query " << q << " sort " << sort << " row " << k;
 
-      std::vector<uint32_t> cut = Search(b.index, words);
-      SortResults(b.index, sort, 5, cut);
+      std::vector<uint32_t> cut = SortResults(b.index, Search(b.index, words), sort, 5);
       EXPECT_EQ(cut.size(), std::min<size_t>(5, ids.size()));
       EXPECT_TRUE(std::equal(cut.begin(), cut.end(), ids.begin()));
     }
@@ -169,9 +167,8 @@ TEST(Database, SavedIndexLoadsTheSameAndOnlyItsOwnerMayReadIt) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   Index loaded;
   ASSERT_TRUE(LoadDatabase(db, loaded));
-  std::vector<uint32_t> a = Search(b.index, Words("photo")), c = Search(loaded, Words("photo"));
-  SortResults(b.index, kPathAscending, 100000, a);
-  SortResults(loaded, kPathAscending, 100000, c);
+  std::vector<uint32_t> a = SortResults(b.index, Search(b.index, Words("photo")), kPathAscending, 100000);
+  std::vector<uint32_t> c = SortResults(loaded, Search(loaded, Words("photo")), kPathAscending, 100000);
   ASSERT_EQ(a.size(), c.size());
   for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(b.index.FullPath(a[k]), loaded.FullPath(c[k]));
   unlink(db.c_str());
