@@ -159,6 +159,17 @@ uint32_t EntryAt(const uint32_t* offs, uint32_t id, uint32_t end, uint32_t pos) 
   return id;
 }
 
+// Whether no zero byte (the end of a folded name) lies in [start, pos):
+// most often the 32 bytes before pos tell.
+bool InName(const char* base, uint32_t start, uint32_t pos) {
+  if (pos - start > 32 || pos < 32) return !std::memchr(base + start, 0, pos - start);
+  const __m128i* before = reinterpret_cast<const __m128i*>(base + pos - 32);
+  const __m128i zero = _mm_setzero_si128();
+  uint64_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before), zero))) |
+                   static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before + 1), zero))) << 16;
+  return (zeros >> (32 - (pos - start))) == 0;
+}
+
 }  // namespace
 
 std::vector<uint32_t> Hits::Ids() const {
@@ -192,10 +203,15 @@ Hits Search(const Index& index, const std::vector<std::string>& given) {
       const uint32_t* offs = index.fold_off.data();
       const uint8_t* flags = index.flags.data();
       uint32_t id = a, done = offs[a];
+      auto Rest = [&](std::string_view name) {  // the other words
+        for (size_t w = 1; w < words.size(); ++w)
+          if (!Contains(name, words[w])) return false;
+        return true;
+      };
       // The scan goes on from the next byte, so that where it reads next
       // never waits for the entry to be found; further places in an entry
       // already looked at are passed over.
-      Scan(base + offs[a], base + offs[b], words[0], [&](const char* hit) {
+      Scan(base + offs[a], base + offs[b], words[0], [&](const char* hit) __attribute__((always_inline)) {
         uint32_t pos = static_cast<uint32_t>(hit - base);
         if (pos < done) return hit + 1;
         id = EntryAt(offs, id, b, pos);
@@ -203,13 +219,8 @@ Hits Search(const Index& index, const std::vector<std::string>& given) {
         // A hit past the folded name's end (its zero byte) lies in the shown
         // name's form: no match. The word holds no zero byte, so the hit is
         // in the name when none comes before it.
-        bool in_name = !(flags[id] & kRawName) || !std::memchr(base + offs[id], 0, pos - offs[id]);
-        if (in_name && !(flags[id] & (kDead | kRoot))) {
-          std::string_view name = index.Folded(id);
-          bool all = true;
-          for (size_t w = 1; all && w < words.size(); ++w) all = Contains(name, words[w]);
-          if (all) bits[id / 64] |= uint64_t(1) << (id % 64);
-        }
+        if (!(flags[id] & (kDead | kRoot)) && InName(base, offs[id], pos) && (words.size() == 1 || Rest(index.Folded(id))))
+          bits[id / 64] |= uint64_t(1) << (id % 64);
         return hit + 1;
       });
     }
