@@ -104,6 +104,7 @@ void Engine::Build() {
   }
   fresh = Index();
   malloc_trim(0);  // the walk's listings and the old index are gone: give their memory back
+  NoteBusy();      // and again once what follows a build (the first comparison) is over
 }
 
 void Engine::Writer() {
