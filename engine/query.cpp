@@ -172,19 +172,18 @@ bool InName(const char* base, uint32_t start, uint32_t pos) {
 
 }  // namespace
 
-std::vector<uint32_t> Hits::Ids() const {
-  std::vector<uint32_t> ids;
-  ids.reserve(count);
+void Hits::Ids(std::vector<uint32_t>& out) const {
+  out.clear();
+  out.reserve(count);
   for (size_t w = 0; w < bits.size(); ++w)
-    for (uint64_t m = bits[w]; m; m &= m - 1) ids.push_back(static_cast<uint32_t>(w * 64 + __builtin_ctzll(m)));
-  return ids;
+    for (uint64_t m = bits[w]; m; m &= m - 1) out.push_back(static_cast<uint32_t>(w * 64 + __builtin_ctzll(m)));
 }
 
-Hits Search(const Index& index, const std::vector<std::string>& given) {
+void Search(const Index& index, const std::vector<std::string>& given, Hits& hits) {
   std::vector<std::string> words = given;
   if (words.size() > 1) RarestFirst(index, words);
   uint32_t count = index.Count();
-  Hits hits;
+  hits.count = 0;
   size_t lanes = (size_t(count) + 63) / 64;
   hits.bits.resize(lanes);
   // Each part owns whole words of the bitmap: parts start on multiples of 64 ids.
@@ -229,7 +228,6 @@ Hits Search(const Index& index, const std::vector<std::string>& given) {
     counts[part] = n;
   });
   for (uint32_t n : counts) hits.count += n;
-  return hits;
 }
 
 }  // namespace engine

@@ -20,15 +20,16 @@ constexpr size_t kMaxWords = 64;
 bool ParseQuery(std::string_view text, std::vector<std::string>& words);
 
 // The live entries a query matched: one bit per entry id, and how many.
+// The bits are kept from one query to the next (see QueryBuffers).
 struct Hits {
   std::vector<uint64_t> bits;
   uint32_t count = 0;
   bool Has(uint32_t id) const { return bits[id / 64] >> (id % 64) & 1; }
-  std::vector<uint32_t> Ids() const;  // in id order
+  void Ids(std::vector<uint32_t>& out) const;  // in id order
 };
 
 // The live entries that match; no words matches all.
-Hits Search(const Index& index, const std::vector<std::string>& given);
+void Search(const Index& index, const std::vector<std::string>& given, Hits& hits);
 
 // Position of needle in [begin, end), or end. Exposed for its tests.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);

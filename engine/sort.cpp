@@ -14,6 +14,14 @@ constexpr size_t kChunk = 256;          // ids looked at before the hits among t
 constexpr size_t kRanges = 256;         // key ranges the keyed hits are first dealt into
 constexpr size_t kFewItems = 32;        // a range this small is sorted by comparing
 
+// The first n places of v, which grows to hold them (its size is the most
+// it was asked for: what is past n is not used).
+template <typename T>
+T* Room(std::vector<T>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+  return v.data();
+}
+
 bool ByPath(uint32_t sort) { return sort == kPathAscending || sort == kPathDescending; }
 bool BySize(uint32_t sort) { return sort == kSizeAscending || sort == kSizeDescending; }
 
@@ -73,20 +81,23 @@ class ShortKeys {
 // of its items fall in each key range.
 template <typename Item>
 struct Runs {
-  std::vector<std::vector<Item>> items;
+  std::vector<std::vector<Item>>& items;  // the buffers'
   std::vector<std::array<uint32_t, kRanges>> ranges;
   size_t total = 0;
 };
 
 template <typename Item>
-Runs<Item> InNameOrder(const Index& index, const Hits& hits, const ShortKeys* keys) {
+Runs<Item> InNameOrder(const Index& index, const Hits& hits, const ShortKeys* keys,
+                       std::vector<std::vector<Item>>& items) {
   const auto& blocks = index.by_name.blocks();
   size_t tasks = std::min<size_t>(PoolSize() * 2, blocks.size());
-  Runs<Item> runs;
+  Runs<Item> runs{items, {}, 0};
   runs.items.resize(tasks);
   if (keys) runs.ranges.resize(tasks);
   ParallelFor(tasks, [&](size_t t) {
-    std::vector<Item> out;  // not in runs yet: its neighbours there share a cache line
+    std::vector<Item> out;  // out of runs meanwhile: its neighbours there share a cache line
+    out.swap(runs.items[t]);
+    out.clear();
     out.reserve(size_t(hits.count) / tasks + kChunk);
     std::array<uint32_t, kRanges> ranges{};
     uint32_t kept[kChunk];
@@ -110,7 +121,7 @@ Runs<Item> InNameOrder(const Index& index, const Hits& hits, const ShortKeys* ke
         }
       }
     }
-    runs.items[t] = std::move(out);
+    runs.items[t].swap(out);
     if (keys) runs.ranges[t] = ranges;
   });
   for (auto& run : runs.items) runs.total += run.size();
@@ -153,7 +164,8 @@ void SortByKey(uint64_t* items, uint64_t* spare, size_t n) {
 // The keyed hits in key order, stable, so that equal keys keep the name
 // order (reversed for descending): each run deals its items into the key
 // ranges, then each range is sorted on its own.
-std::vector<uint32_t> ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& runs, size_t keep) {
+void ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& runs, size_t keep, QueryBuffers& buffers,
+           std::vector<uint32_t>& ids) {
   bool descending = sort % 2 == 0;
   size_t tasks = runs.items.size();
   auto run_at = [&](size_t k) { return descending ? tasks - 1 - k : k; };  // the runs in the order dealt
@@ -168,7 +180,8 @@ std::vector<uint32_t> ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& r
     }
   }
   range_start[kRanges] = place;
-  std::vector<uint64_t> items(runs.total), spare(runs.total);
+  uint64_t* items = Room(buffers.items, runs.total);
+  uint64_t* spare = Room(buffers.spare, runs.total);
   ShortKeys keys(index, sort);
   ParallelFor(tasks, [&](size_t t) {
     const std::vector<uint64_t>& run = runs.items[t];
@@ -187,17 +200,17 @@ std::vector<uint32_t> ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& r
   size_t last = kRanges;
   while (last > group_start.back() && range_start[last - 1] >= keep) --last;
   group_start.push_back(std::max(last, group_start.back()));
-  std::vector<uint32_t> ids(std::min(keep, runs.total));
+  ids.resize(std::min(keep, runs.total));
   bool big_sizes = BySize(sort) && !index.big_size.empty();
   ParallelFor(group_start.size() - 1, [&](size_t g) {
     for (size_t r = group_start[g]; r < group_start[g + 1]; ++r) {
       size_t a = range_start[r], b = range_start[r + 1];
-      SortByKey(items.data() + a, spare.data() + a, b - a);
+      SortByKey(items + a, spare + a, b - a);
       if (big_sizes) {
         // 4 GiB and more share the key kCap (reversed: 0): put in order by the whole size.
         uint64_t capped = descending ? 0 : kCap;
-        auto lo = std::partition_point(items.begin() + a, items.begin() + b, [&](uint64_t i) { return (i >> 32) < capped; });
-        auto hi = std::partition_point(lo, items.begin() + b, [&](uint64_t i) { return (i >> 32) == capped; });
+        auto lo = std::partition_point(items + a, items + b, [&](uint64_t i) { return (i >> 32) < capped; });
+        auto hi = std::partition_point(lo, items + b, [&](uint64_t i) { return (i >> 32) == capped; });
         std::stable_sort(lo, hi, [&](uint64_t x, uint64_t y) {
           uint64_t sx = index.Size(static_cast<uint32_t>(x)), sy = index.Size(static_cast<uint32_t>(y));
           return descending ? sx > sy : sx < sy;
@@ -206,12 +219,11 @@ std::vector<uint32_t> ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& r
       for (size_t k = a; k < std::min(b, ids.size()); ++k) ids[k] = static_cast<uint32_t>(items[k]);
     }
   });
-  return ids;
 }
 
 // The runs one after another, all reversed for descending.
-std::vector<uint32_t> Joined(Runs<uint32_t>& runs, bool descending) {
-  std::vector<uint32_t> ids(runs.total);
+void Join(const Runs<uint32_t>& runs, bool descending, std::vector<uint32_t>& ids) {
+  ids.resize(runs.total);
   size_t place = 0;
   for (auto& run : runs.items) {
     if (descending)
@@ -220,7 +232,6 @@ std::vector<uint32_t> Joined(Runs<uint32_t>& runs, bool descending) {
       std::copy(run.begin(), run.end(), ids.begin() + place);
     place += run.size();
   }
-  return ids;
 }
 
 void SortFew(const Index& index, uint32_t sort, size_t keep, std::vector<uint32_t>& ids) {
@@ -241,25 +252,24 @@ void SortFew(const Index& index, uint32_t sort, size_t keep, std::vector<uint32_
 
 }  // namespace
 
-std::vector<uint32_t> SortResults(const Index& index, const Hits& hits, uint32_t sort, uint32_t max) {
+void SortResults(const Index& index, uint32_t sort, uint32_t max, QueryBuffers& buffers, std::vector<uint32_t>& ids) {
   if (sort < kNameAscending || sort > kSizeDescending) sort = kNameAscending;
+  const Hits& hits = buffers.hits;
   size_t keep = std::min<size_t>(max, hits.count);
-  std::vector<uint32_t> ids;
   // A pass over the name order costs about what sorting a five-hundredth
   // of the entries by comparing them does.
   if (hits.count <= std::max<size_t>(256, index.Count() / 512)) {
-    ids = hits.Ids();
+    hits.Ids(ids);
     SortFew(index, sort, keep, ids);
   } else if (ByPath(sort) || BySize(sort)) {
     ShortKeys keys(index, sort);
-    Runs<uint64_t> runs = InNameOrder<uint64_t>(index, hits, &keys);
-    ids = ByKey(index, sort, runs, keep);
+    Runs<uint64_t> runs = InNameOrder<uint64_t>(index, hits, &keys, buffers.key_runs);
+    ByKey(index, sort, runs, keep, buffers, ids);
   } else {
-    Runs<uint32_t> runs = InNameOrder<uint32_t>(index, hits, nullptr);
-    ids = Joined(runs, sort % 2 == 0);
+    Runs<uint32_t> runs = InNameOrder<uint32_t>(index, hits, nullptr, buffers.name_runs);
+    Join(runs, sort % 2 == 0, ids);
   }
   ids.resize(keep);
-  return ids;
 }
 
 }  // namespace engine

@@ -19,10 +19,19 @@ enum SortId : uint32_t {
   kSizeDescending,
 };
 
-// The hits in the order asked for, at most max of them. Few hits are
-// compared directly; many are taken from the presorted name order (a pass
-// over it), then for the path and size orders put through a stable radix
-// sort of their folder's place or their size.
-std::vector<uint32_t> SortResults(const Index& index, const Hits& hits, uint32_t sort, uint32_t max);
+// The buffers of a query besides its results, kept for the next query:
+// allocated anew, large ones are mapped afresh and every page faulted in.
+struct QueryBuffers {
+  Hits hits;
+  std::vector<std::vector<uint32_t>> name_runs;
+  std::vector<std::vector<uint64_t>> key_runs;
+  std::vector<uint64_t> items, spare;
+};
+
+// The hits in the order asked for, at most max of them, into ids. Few hits
+// are compared directly; many are taken from the presorted name order (a
+// pass over it), then for the path and size orders put through a stable
+// radix sort of their folder's place or their size.
+void SortResults(const Index& index, uint32_t sort, uint32_t max, QueryBuffers& buffers, std::vector<uint32_t>& ids);
 
 }  // namespace engine
