@@ -160,14 +160,18 @@ uint32_t EntryAt(const uint32_t* offs, uint32_t id, uint32_t end, uint32_t pos) 
 }
 
 // Whether no zero byte (the end of a folded name) lies in [start, pos):
-// most often the 32 bytes before pos tell.
+// looked at 32 bytes at a time, back from pos.
 bool InName(const char* base, uint32_t start, uint32_t pos) {
-  if (pos - start > 32 || pos < 32) return !std::memchr(base + start, 0, pos - start);
-  const __m128i* before = reinterpret_cast<const __m128i*>(base + pos - 32);
   const __m128i zero = _mm_setzero_si128();
-  uint64_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before), zero))) |
-                   static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before + 1), zero))) << 16;
-  return (zeros >> (32 - (pos - start))) == 0;
+  while (pos - start > 0 && pos >= 32) {
+    const __m128i* before = reinterpret_cast<const __m128i*>(base + pos - 32);
+    uint64_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before), zero))) |
+                     static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before + 1), zero))) << 16;
+    if (pos - start <= 32) return (zeros >> (32 - (pos - start))) == 0;
+    if (zeros) return false;
+    pos -= 32;
+  }
+  return !std::memchr(base + start, 0, pos - start);
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 // Queries over an index made in memory, large enough that the scan and the
-// sorts split their work, checked against a plain search and sort of every
-// entry.
+// sorts split their work, checked against the plain search and sort.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include "engine/fold.h"
 #include "engine/query.h"
 #include "engine/sort.h"
+#include "tests/engine/plain_order.h"
 
 namespace engine {
 namespace {
@@ -62,28 +62,6 @@ Index Synthetic(uint32_t entries, uint32_t folders, uint32_t seed) {
   return index;
 }
 
-// The plain way: every live entry whose folded name holds every word, in
-// the order asked for (the name order breaks ties, ids last).
-std::vector<uint32_t> Plainly(const Index& index, const std::vector<std::string>& words, uint32_t sort) {
-  std::vector<uint32_t> ids;
-  for (uint32_t id = 0; id < index.Count(); ++id) {
-    if (!index.Live(id)) continue;
-    bool all = true;
-    for (const std::string& w : words) all = all && index.Folded(id).find(w) != std::string_view::npos;
-    if (all) ids.push_back(id);
-  }
-  auto key = [&](uint32_t id) -> uint64_t {
-    if (sort == kPathAscending || sort == kPathDescending) return index.folder_pos[index.parent[id]];
-    if (sort == kSizeAscending || sort == kSizeDescending) return index.Size(id);
-    return 0;
-  };
-  std::sort(ids.begin(), ids.end(), [&](uint32_t a, uint32_t b) {
-    return key(a) != key(b) ? key(a) < key(b) : NameLess(index, a, b);
-  });
-  if (sort % 2 == 0) std::reverse(ids.begin(), ids.end());
-  return ids;
-}
-
 TEST(LargeQuery, EveryOrderAgreesWithAPlainSortAndMaxCuts) {
   Index index = Synthetic(150000, 6000, 5);
   struct Case {
@@ -106,7 +84,7 @@ TEST(LargeQuery, EveryOrderAgreesWithAPlainSortAndMaxCuts) {
     ASSERT_TRUE(ParseQuery(c.query, words)) << c.what;
     Search(index, words, buffers.hits);
     for (uint32_t sort = kNameAscending; sort <= kSizeDescending; ++sort) {
-      std::vector<uint32_t> want = Plainly(index, words, sort), got;
+      std::vector<uint32_t> want = enginetest::PlainResults(index, words, sort), got;
       SortResults(index, sort, 0xFFFFFFFFu, buffers, got);
       ASSERT_EQ(got.size(), want.size()) << c.what << ", sort " << sort;
       EXPECT_TRUE(got == want) << c.what << ", sort " << sort;
