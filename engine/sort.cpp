@@ -221,15 +221,21 @@ void ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& runs, size_t keep,
   });
 }
 
-// The runs one after another, all reversed for descending.
-void Join(const Runs<uint32_t>& runs, bool descending, std::vector<uint32_t>& ids) {
-  ids.resize(runs.total);
-  size_t place = 0;
-  for (auto& run : runs.items) {
-    if (descending)
-      std::reverse_copy(run.begin(), run.end(), ids.end() - place - run.size());
-    else
-      std::copy(run.begin(), run.end(), ids.begin() + place);
+// The runs one after another, all reversed for descending: the first keep.
+void Join(const Runs<uint32_t>& runs, bool descending, size_t keep, std::vector<uint32_t>& ids) {
+  ids.resize(std::min(keep, runs.total));
+  size_t place = 0;  // of the run's first id, ascending
+  for (const auto& run : runs.items) {
+    if (descending) {
+      // Its ids go to total - place - 1 down to total - place - size.
+      size_t last = runs.total - place;  // one past its highest place
+      if (last - run.size() < ids.size()) {
+        size_t n = std::min(last, ids.size()) - (last - run.size());
+        std::reverse_copy(run.end() - n, run.end(), ids.begin() + (last - run.size()));
+      }
+    } else if (place < ids.size()) {
+      std::copy_n(run.begin(), std::min(run.size(), ids.size() - place), ids.begin() + place);
+    }
     place += run.size();
   }
 }
@@ -267,7 +273,7 @@ void SortResults(const Index& index, uint32_t sort, uint32_t max, QueryBuffers& 
     ByKey(index, sort, runs, keep, buffers, ids);
   } else {
     Runs<uint32_t> runs = InNameOrder<uint32_t>(index, hits, nullptr, buffers.name_runs);
-    Join(runs, sort % 2 == 0, ids);
+    Join(runs, sort % 2 == 0, keep, ids);
   }
   ids.resize(keep);
 }
