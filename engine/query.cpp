@@ -163,7 +163,7 @@ uint32_t EntryAt(const uint32_t* offs, uint32_t id, uint32_t end, uint32_t pos) 
 // looked at 32 bytes at a time, back from pos.
 bool InName(const char* base, uint32_t start, uint32_t pos) {
   const __m128i zero = _mm_setzero_si128();
-  while (pos - start > 0 && pos >= 32) {
+  while (pos > start && pos >= 32) {
     const __m128i* before = reinterpret_cast<const __m128i*>(base + pos - 32);
     uint64_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before), zero))) |
                      static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before + 1), zero))) << 16;
@@ -206,14 +206,17 @@ void Search(const Index& index, const std::vector<std::string>& given, Hits& hit
       const uint32_t* offs = index.fold_off.data();
       const uint8_t* flags = index.flags.data();
       uint32_t id = a, done = offs[a];
-      auto Rest = [&](std::string_view name) {  // the other words
+      auto others_match = [&](uint32_t id) {
+        if (words.size() == 1) return true;
+        std::string_view name = index.Folded(id);
         for (size_t w = 1; w < words.size(); ++w)
           if (!Contains(name, words[w])) return false;
         return true;
       };
       // The scan goes on from the next byte, so that where it reads next
       // never waits for the entry to be found; further places in an entry
-      // already looked at are passed over.
+      // already looked at are passed over. (Inlined: the scan is compiled
+      // for AVX2 and would otherwise call out at every place.)
       Scan(base + offs[a], base + offs[b], words[0], [&](const char* hit) __attribute__((always_inline)) {
         uint32_t pos = static_cast<uint32_t>(hit - base);
         if (pos < done) return hit + 1;
@@ -222,7 +225,7 @@ void Search(const Index& index, const std::vector<std::string>& given, Hits& hit
         // A hit past the folded name's end (its zero byte) lies in the shown
         // name's form: no match. The word holds no zero byte, so the hit is
         // in the name when none comes before it.
-        if (!(flags[id] & (kDead | kRoot)) && InName(base, offs[id], pos) && (words.size() == 1 || Rest(index.Folded(id))))
+        if (!(flags[id] & (kDead | kRoot)) && InName(base, offs[id], pos) && others_match(id))
           bits[id / 64] |= uint64_t(1) << (id % 64);
         return hit + 1;
       });

@@ -164,8 +164,8 @@ void SortByKey(uint64_t* items, uint64_t* spare, size_t n) {
 // The keyed hits in key order, stable, so that equal keys keep the name
 // order (reversed for descending): each run deals its items into the key
 // ranges, then each range is sorted on its own.
-void ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& runs, size_t keep, QueryBuffers& buffers,
-           std::vector<uint32_t>& ids) {
+void ByKey(const Index& index, uint32_t sort, const ShortKeys& keys, Runs<uint64_t>& runs, size_t keep,
+           QueryBuffers& buffers, std::vector<uint32_t>& ids) {
   bool descending = sort % 2 == 0;
   size_t tasks = runs.items.size();
   auto run_at = [&](size_t k) { return descending ? tasks - 1 - k : k; };  // the runs in the order dealt
@@ -182,7 +182,6 @@ void ByKey(const Index& index, uint32_t sort, Runs<uint64_t>& runs, size_t keep,
   range_start[kRanges] = place;
   uint64_t* items = Room(buffers.items, runs.total);
   uint64_t* spare = Room(buffers.spare, runs.total);
-  ShortKeys keys(index, sort);
   ParallelFor(tasks, [&](size_t t) {
     const std::vector<uint64_t>& run = runs.items[t];
     std::array<uint32_t, kRanges>& next = at[t];
@@ -262,15 +261,15 @@ void SortResults(const Index& index, uint32_t sort, uint32_t max, QueryBuffers& 
   if (sort < kNameAscending || sort > kSizeDescending) sort = kNameAscending;
   const Hits& hits = buffers.hits;
   size_t keep = std::min<size_t>(max, hits.count);
-  // A pass over the name order costs about what sorting a five-hundredth
-  // of the entries by comparing them does.
-  if (hits.count <= std::max<size_t>(256, index.Count() / 512)) {
+  // A pass over the name order (on the pool) costs about what sorting a
+  // two-thousandth of the entries by comparing their names does.
+  if (hits.count <= std::max<size_t>(256, index.Count() / 2048)) {
     hits.Ids(ids);
     SortFew(index, sort, keep, ids);
   } else if (ByPath(sort) || BySize(sort)) {
     ShortKeys keys(index, sort);
     Runs<uint64_t> runs = InNameOrder<uint64_t>(index, hits, &keys, buffers.key_runs);
-    ByKey(index, sort, runs, keep, buffers, ids);
+    ByKey(index, sort, keys, runs, keep, buffers, ids);
   } else {
     Runs<uint32_t> runs = InNameOrder<uint32_t>(index, hits, nullptr, buffers.name_runs);
     Join(runs, sort % 2 == 0, keep, ids);

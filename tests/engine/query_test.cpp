@@ -19,7 +19,8 @@ namespace {
 // differs by more than case (kept whole after the folded name); sizes from
 // 0 to past 4 GiB; every fiftieth entry removed.
 Index Synthetic(uint32_t entries, uint32_t folders, uint32_t seed) {
-  static const char* kPieces[] = {"ab", "Cd", "png", "PNG", ".Png", "x", "Ü", "é", "文", "档", "_0", "9", " ", "qz"};
+  static const char* kPieces[] = {"ab", "Cd", "png", "PNG", ".Png", "x", "Ü", "é", "文", "档", "_0", "9", " ",
+                                  "qz"};
   std::mt19937 rng(seed);
   Index index;
   uint32_t root;
