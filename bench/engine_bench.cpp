@@ -1,11 +1,15 @@
 // Measures the engine on one tree: index build, memory, restart from the
 // saved database, and queries through the SDK as the assistant makes them
-// (query, count, first rows), in every sort order.
+// (query, count, first rows), in every sort order, one right after another
+// and after a pause; and checks every query's results in every order
+// against the plain search and sort.
 // Usage: engine_bench <root> <query>...
 #include <cstdio>
 
 #include "bench/bench_util.h"
+#include "engine/query.h"
 #include "engine/walk.h"
+#include "tests/engine/plain_order.h"
 
 using namespace bench;
 
@@ -34,6 +38,21 @@ int main(int argc, char** argv) {
   for (uint32_t id = 0; id < index.Count(); ++id) files += !(index.flags[id] & engine::kFolder);
   std::printf("tree %s: %u entries, %u files\n", root.c_str(), index.Count(), files);
   std::printf("index build (walk + sizes + orders), in process: median %.0f ms of 3\n", Percentile(builds, 0.5));
+  // The results, all of them up to the assistant's 400 000, against the plain way.
+  engine::QueryBuffers buffers;
+  for (int q = 2; q < argc; ++q) {
+    std::vector<std::string> words;
+    engine::ParseQuery(argv[q], words);
+    engine::Search(index, words, buffers.hits);
+    int exact = 0;
+    for (uint32_t sort = 1; sort <= 6; ++sort) {
+      std::vector<uint32_t> got, want = enginetest::PlainResults(index, words, sort);
+      engine::SortResults(index, sort, 400000, buffers, got);
+      want.resize(std::min<size_t>(want.size(), 400000));
+      exact += got == want;
+    }
+    std::printf("%s: exact in %d of 6 orders\n", argv[q], exact);
+  }
 
   // The engine program: start without a database (walk), then with one.
   auto t0 = Clock::now();
@@ -61,14 +80,16 @@ int main(int argc, char** argv) {
   std::printf("engine restart from the saved database to ready: median %.0f ms of 3 (%.1f bytes per file, %.1f per entry)\n",
               Percentile(restarts, 0.5), rss_loaded * 1024.0 / files, rss_loaded * 1024.0 / index.Count());
 
-  std::printf("\n%-12s %-9s %8s %9s %9s\n", "query", "sort", "results", "p50 ms", "p90 ms");
+  std::printf("\n%-12s %-9s %8s %9s %9s %16s\n", "query", "sort", "results", "p50 ms", "p90 ms", "after 50 ms p50");
   const char* sorts[] = {"", "name+", "name-", "path+", "path-", "size+", "size-"};
   for (int q = 2; q < argc; ++q) {
     std::u16string text = engine::Utf8ToUtf16(argv[q]);
     for (uint32_t sort = 1; sort <= 6; ++sort) {
-      std::vector<double> times;
+      std::vector<double> times, paused;
       uint32_t n = 0;
-      for (int run = 0; run < 15; ++run) {
+      for (int run = 0; run < 22; ++run) {
+        // Then as a user types: the engine's threads have gone to sleep.
+        if (run >= 15) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         auto a = Clock::now();
         n = Query(text, sort);
         // The rows a list shows first.
@@ -80,10 +101,10 @@ int main(int argc, char** argv) {
           Everything_GetResultPathW(i);
           Everything_GetResultExtensionW(i);
         }
-        times.push_back(Ms(a, Clock::now()));
+        (run < 15 ? times : paused).push_back(Ms(a, Clock::now()));
       }
-      std::printf("%-12s %-9s %8u %9.2f %9.2f\n", argv[q], sorts[sort], n, Percentile(times, 0.5),
-                  Percentile(times, 0.9));
+      std::printf("%-12s %-9s %8u %9.2f %9.2f %16.2f\n", argv[q], sorts[sort], n, Percentile(times, 0.5),
+                  Percentile(times, 0.9), Percentile(paused, 0.5));
     }
   }
   Stop(pid);

@@ -211,9 +211,10 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
   std::atomic<bool> stop{false};
   std::vector<double> query_ms;
   std::thread asker([&] {
+    engine::Results results;
     while (!stop) {
       auto a = Clock::now();
-      engine.Query(selective, 1, 400000);
+      engine.Query(selective, 1, 400000, results);
       query_ms.push_back(Ms(a, Clock::now()));
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

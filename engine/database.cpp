@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '3'};
+constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '4'};
 constexpr size_t kFamily = 6;  // "ASTIDX": a database of any version
 
 uint64_t Checksum(const char* data, size_t n) {
@@ -116,15 +116,16 @@ bool Consistent(const Index& x, const std::vector<uint32_t>& by_name) {
     const char* start = x.folded.data() + x.fold_off[i];
     const char* end = x.folded.data() + x.fold_off[i + 1];
     const char* zero = static_cast<const char*>(std::memchr(start, 0, end - start));
-    if (!zero) return false;
+    if (!zero || std::memchr(zero + 1, 0, end - zero - 1)) return false;  // one zero an entry
     if (!(x.flags[i] & kRawName)) {
       if (zero != end - 1) return false;
     } else if (zero + 1 == end || (zero[1] != 1 && zero[1] != 2)) {
       return false;
     } else if (zero[1] == 1) {
-      for (const char* p = zero + 2; p < end; ++p)
-        if (static_cast<uint8_t>(*p) >= zero - start || start[static_cast<uint8_t>(*p)] < 'a' || start[static_cast<uint8_t>(*p)] > 'z')
-          return false;
+      for (const char* p = zero + 2; p < end; ++p) {
+        size_t k = static_cast<uint8_t>(*p) - size_t(1);  // no zero: at least 1
+        if (k >= static_cast<size_t>(zero - start) || start[k] < 'a' || start[k] > 'z') return false;
+      }
     }
   }
   if (x.folder_mtime.size() != folders || x.folder_ino.size() != folders) return false;

@@ -12,7 +12,6 @@
 #include "engine/database.h"
 #include "engine/protocol.h"
 #include "engine/query.h"
-#include "engine/sort.h"
 #include "engine/update.h"
 #include "engine/walk.h"
 
@@ -104,6 +103,7 @@ void Engine::Build() {
   }
   fresh = Index();
   malloc_trim(0);  // the walk's listings and the old index are gone: give their memory back
+  NoteBusy();      // and again once what follows a build (the first comparison) is over
 }
 
 void Engine::Writer() {
@@ -208,14 +208,19 @@ void Engine::NoteBusy() {
   last_busy_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// The buffers of big queries and the arrays an update outgrew stay for
-// reuse while searching goes on; once it has stopped, what is free goes
-// back to the system.
+// The buffers of queries and the arrays an update outgrew stay for reuse
+// while searching goes on; once it has stopped, they go, and what is free
+// goes back to the system.
 void Engine::TrimWhenQuiet(Clock::time_point now) {
   int64_t last = last_busy_ns_.load();
-  if (last != 0 && now.time_since_epoch() - std::chrono::nanoseconds(last) > kQuietBeforeTrim &&
-      last_busy_ns_.compare_exchange_strong(last, 0))
-    malloc_trim(0);
+  if (last == 0 || now.time_since_epoch() - std::chrono::nanoseconds(last) <= kQuietBeforeTrim ||
+      !last_busy_ns_.compare_exchange_strong(last, 0))
+    return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    spare_buffers_.clear();
+  }
+  malloc_trim(0);
 }
 
 // Removed entries stay (their ids may be in taken results) until a walk
@@ -269,18 +274,35 @@ void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
   stats_.longest_hold_ns = std::max(stats_.longest_hold_ns, applied.hold_ns);
 }
 
-Results Engine::Query(std::string_view text, uint32_t sort, uint32_t max) {
+std::unique_ptr<QueryBuffers> Engine::TakeBuffers() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (spare_buffers_.empty()) return std::make_unique<QueryBuffers>();
+  std::unique_ptr<QueryBuffers> buffers = std::move(spare_buffers_.back());
+  spare_buffers_.pop_back();
+  return buffers;
+}
+
+void Engine::GiveBack(std::unique_ptr<QueryBuffers> buffers) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  spare_buffers_.push_back(std::move(buffers));
+}
+
+void Engine::Query(std::string_view text, uint32_t sort, uint32_t max, Results& r) {
   WaitReady();
   std::vector<std::string> words;
   bool can_match = ParseQuery(text, words);
-  std::shared_lock<std::shared_mutex> read(index_lock_);
-  Results r;
-  r.generation = generation_;
-  if (!can_match) return r;
-  r.ids = Search(index_, words);
-  SortResults(index_, sort, max, r.ids);
+  std::unique_ptr<QueryBuffers> buffers = TakeBuffers();
+  {
+    std::shared_lock<std::shared_mutex> read(index_lock_);
+    r.generation = generation_;
+    r.ids.clear();
+    if (can_match) {
+      Search(index_, words, buffers->hits);
+      SortResults(index_, sort, max, *buffers, r.ids);
+    }
+  }
+  GiveBack(std::move(buffers));
   NoteBusy();
-  return r;
 }
 
 std::string Engine::Rows(const Results& results, uint32_t first, uint32_t count) {

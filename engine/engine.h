@@ -17,6 +17,7 @@
 #include "engine/check.h"
 #include "engine/config.h"
 #include "engine/index.h"
+#include "engine/sort.h"
 #include "engine/watch.h"
 
 namespace engine {
@@ -47,7 +48,8 @@ class Engine {
   bool Ready();
   void WaitReady();
 
-  Results Query(std::string_view text, uint32_t sort, uint32_t max);
+  // Runs a query into results (whose buffer is reused).
+  void Query(std::string_view text, uint32_t sort, uint32_t max, Results& results);
   // Rows first .. first + count - 1 of the results, in the protocol's form.
   std::string Rows(const Results& results, uint32_t first, uint32_t count);
   bool Save();
@@ -69,6 +71,8 @@ class Engine {
   void NoteBusy();
   void TrimWhenQuiet(Clock::time_point now);
   void Wake();
+  std::unique_ptr<QueryBuffers> TakeBuffers();
+  void GiveBack(std::unique_ptr<QueryBuffers> buffers);
 
   Config config_;
   Watcher watcher_;
@@ -83,7 +87,9 @@ class Engine {
   bool stop_ = false;
   uint64_t rebuilds_asked_ = 0, rebuilds_done_ = 0;
   UpdateStats stats_;
-  // Freed memory is given back once queries and updates have been quiet a while.
+  // Queries' buffers, kept while searching goes on. Freed memory (these
+  // too) is given back once queries and updates have been quiet a while.
+  std::vector<std::unique_ptr<QueryBuffers>> spare_buffers_;  // guarded by mutex_
   std::atomic<int64_t> last_busy_ns_{0};  // steady clock; 0 when given back since
   int wake_fd_ = -1;
   std::thread writer_;

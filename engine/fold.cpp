@@ -4,8 +4,8 @@
 #include <unicode/uchar.h>
 
 #include <array>
+#include <atomic>
 #include <memory>
-#include <mutex>
 
 #include "engine/utf.h"
 
@@ -43,25 +43,28 @@ struct Folded {
   char bytes[15];
 };
 
-// Every BMP code point folded once; the rest is folded on the fly.
-struct Table {
-  std::array<Folded, 0x10000> bmp;
-  Table() {
-    for (char32_t cp = 0; cp < 0x10000; ++cp) {
-      Folded& f = bmp[cp];
-      std::string s = (cp >= 0xD800 && cp <= 0xDFFF) ? std::string() : FoldCodePoint(cp);
+// BMP code points folded once, a page of 256 at a time when first met (a
+// disk's names use few pages); the rest is folded on the fly. A page is
+// made without a lock: of two threads that make the same one, one keeps it.
+using Page = std::array<Folded, 256>;
+std::array<std::atomic<const Page*>, 256> g_pages;
+
+const Folded& FoldedBmp(char32_t cp) {
+  std::atomic<const Page*>& slot = g_pages[cp >> 8];
+  const Page* page = slot.load(std::memory_order_acquire);
+  if (!page) {
+    auto made = std::make_unique<Page>();
+    for (char32_t low = 0; low < 256; ++low) {
+      char32_t c = (cp & ~char32_t(0xFF)) | low;
+      Folded& f = (*made)[low];
+      std::string s = (c >= 0xD800 && c <= 0xDFFF) ? std::string() : FoldCodePoint(c);
       f.len = static_cast<uint8_t>(std::min<size_t>(s.size(), sizeof f.bytes));
       s.copy(f.bytes, f.len);
     }
+    if (slot.compare_exchange_strong(page, made.get(), std::memory_order_acq_rel))
+      page = made.release();  // kept for the life of the process
   }
-};
-
-std::once_flag g_once;
-std::unique_ptr<Table> g_table;
-
-const Table& GetTable() {
-  std::call_once(g_once, [] { g_table = std::make_unique<Table>(); });
-  return *g_table;
+  return (*page)[cp & 0xFF];
 }
 
 }  // namespace
@@ -69,7 +72,6 @@ const Table& GetTable() {
 void SetFoldOptions(FoldOptions options) { g_options = options; }
 
 void FoldName(std::string_view name, std::string& out) {
-  const Table* table = nullptr;
   for (size_t i = 0; i < name.size();) {
     unsigned char c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
@@ -86,8 +88,7 @@ void FoldName(std::string_view name, std::string& out) {
     }
     i += len;
     if (cp < 0x10000) {
-      if (!table) table = &GetTable();
-      const Folded& f = table->bmp[cp];
+      const Folded& f = FoldedBmp(cp);
       out.append(f.bytes, f.len);
     } else {
       out += FoldCodePoint(cp);

@@ -27,7 +27,7 @@ std::string Index::Name(uint32_t id) const {
   const char* end = folded.data() + fold_off[id + 1];
   if (tail < end && *tail == 2) return std::string(tail + 1, end);
   for (const char* p = tail + 1; p < end; ++p) {
-    uint8_t k = static_cast<uint8_t>(*p);
+    size_t k = static_cast<uint8_t>(*p) - size_t(1);
     if (k < name.size() && name[k] >= 'a' && name[k] <= 'z') name[k] -= 32;
   }
   return name;
@@ -87,14 +87,15 @@ uint32_t Index::Add(std::string_view name, std::string_view folded_name, uint32_
   folded += '\0';
   if (name != folded_name) {
     entry_flags |= kRawName;
-    // Most shown names differ only by upper-case letters: keep their places.
+    // Most shown names differ only by upper-case letters: keep their places
+    // (plus one: no byte after the zero is zero, so an entry holds one).
     bool case_only = name.size() == folded_name.size() && name.size() <= 255;
     for (size_t k = 0; case_only && k < name.size(); ++k)
       case_only = name[k] == folded_name[k] || (name[k] >= 'A' && name[k] <= 'Z' && folded_name[k] == name[k] + 32);
     if (case_only) {
       folded += '\1';
       for (size_t k = 0; k < name.size(); ++k)
-        if (name[k] != folded_name[k]) folded += static_cast<char>(k);
+        if (name[k] != folded_name[k]) folded += static_cast<char>(k + 1);
     } else {
       folded += '\2';
       folded.append(name);

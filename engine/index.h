@@ -47,8 +47,9 @@ struct Growth {
 
 struct Index {
   // Per entry: the folded name, a zero byte, and for kRawName entries how
-  // the shown name differs: 1 and the positions of upper-case ASCII
-  // letters, or 2 and the whole shown name.
+  // the shown name differs: 1 and the positions (plus one) of upper-case
+  // ASCII letters, or 2 and the whole shown name. That zero is the entry's
+  // only one: a scan counts the entries it passes by the zeros.
   std::string folded;
   std::vector<uint32_t> fold_off{0};  // entry i starts here; one extra at the end
   std::vector<uint32_t> parent;       // folder number, kNone for a root

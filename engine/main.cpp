@@ -1,5 +1,7 @@
 // The search engine program: started by the assistant with "-startup",
 // serves the SDK over its socket until asked to exit.
+#include <malloc.h>
+
 #include <cstdio>
 
 #include "engine/config.h"
@@ -8,9 +10,11 @@
 #include "engine/server.h"
 
 int main() {
-  // malloc keeps its own mapping threshold: a query's buffers are then
-  // reused rather than mapped and faulted in anew each time; a walk's and an
-  // old index's memory goes back by malloc_trim after each build.
+  // A fixed mapping threshold: a block of 128 KiB or more has a mapping of
+  // its own, gone when it is freed. Left to move, the threshold rises with
+  // the build's large buffers, and what the walk's threads freed then stays
+  // with their heaps. Queries keep their buffers themselves.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
   engine::Config config = engine::LoadConfig(engine::ProgramDir());
   engine::SetFoldOptions(config.fold);
   int listen_fd = -1;

@@ -1,9 +1,12 @@
 #include "engine/pool.h"
 
+#include <immintrin.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -12,6 +15,25 @@
 
 namespace engine {
 namespace {
+
+// A query runs several rounds one right after the other: between them the
+// workers stay awake this long instead of being put to sleep and woken.
+constexpr auto kSpin = std::chrono::microseconds(500);
+
+// Spins until done() holds or kSpin has passed; true when it holds. It
+// yields as it goes, so that on a busy processor the others run first.
+template <typename Done>
+bool SpinUntil(Done done) {
+  auto until = std::chrono::steady_clock::now() + kSpin;
+  for (;;) {
+    for (int i = 0; i < 32; ++i) {
+      if (done()) return true;
+      _mm_pause();
+    }
+    if (std::chrono::steady_clock::now() > until) return done();
+    sched_yield();
+  }
+}
 
 class Pool {
  public:
@@ -34,24 +56,27 @@ class Pool {
     round->task = &task;
     round->count = n;
     round->pending = n;
+    current_.store(round);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      current_ = round;
-      ++number_;
+      number_.fetch_add(1);
     }
     wake_.notify_all();
     Drain(*round);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return round->pending == 0; });
-    current_.reset();
+    auto finished = [&] { return round->pending.load() == 0; };
+    if (!SpinUntil(finished)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_.wait(lock, finished);
+    }
+    current_.store(nullptr);
   }
 
  private:
   struct Round {
-    const std::function<void(size_t)>* task = nullptr;
+    const std::function<void(size_t)>* task = nullptr;  // valid while tasks are left
     size_t count = 0;
     std::atomic<size_t> next{0};
-    size_t pending = 0;  // guarded by mutex_
+    std::atomic<size_t> pending{0};
   };
 
   void Drain(Round& round) {
@@ -59,8 +84,10 @@ class Pool {
       size_t i = round.next.fetch_add(1);
       if (i >= round.count) return;
       (*round.task)(i);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (--round.pending == 0) done_.notify_all();
+      if (round.pending.fetch_sub(1) == 1) {
+        std::lock_guard<std::mutex> lock(mutex_);  // the caller may be about to wait
+        done_.notify_all();
+      }
     }
   }
 
@@ -68,14 +95,15 @@ class Pool {
     pthread_setname_np(pthread_self(), "engine-pool");  // not the name of the thread that made the pool
     uint64_t seen = 0;
     for (;;) {
-      std::shared_ptr<Round> round;
-      {
+      auto called = [&] { return number_.load() != seen; };
+      if (!SpinUntil(called)) {
         std::unique_lock<std::mutex> lock(mutex_);
-        wake_.wait(lock, [&] { return number_ != seen && current_; });
-        seen = number_;
-        round = current_;
+        wake_.wait(lock, called);
       }
-      Drain(*round);
+      seen = number_.load();
+      // The round of that call, or a later one, or none when it is over.
+      std::shared_ptr<Round> round = current_.load();
+      if (round) Drain(*round);
     }
   }
 
@@ -83,8 +111,8 @@ class Pool {
   std::mutex run_mutex_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::shared_ptr<Round> current_;
-  uint64_t number_ = 0;
+  std::atomic<std::shared_ptr<Round>> current_;
+  std::atomic<uint64_t> number_{0};  // changed under mutex_, read without it while spinning
 };
 
 Pool& GetPool() {

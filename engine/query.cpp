@@ -20,7 +20,7 @@ inline const char* Candidates(const char* p, uint32_t mask, const char* next, st
   while (mask) {
     const char* hit = p + __builtin_ctz(mask);
     mask &= mask - 1;
-    if (n > 2 && std::memcmp(hit + 1, needle.data() + 1, n - 2) != 0) continue;
+    if (n > 2 && (hit[1] != needle[1] || (n > 3 && std::memcmp(hit + 2, needle.data() + 2, n - 3) != 0))) continue;
     const char* resume = on(hit);
     if (resume >= next) return resume;
     if (resume > hit + 1) mask &= ~0u << (resume - p);
@@ -141,60 +141,100 @@ void RarestFirst(const Index& index, std::vector<std::string>& words) {
   std::swap(words[0], words[best]);
 }
 
+// The entry holding byte pos, from id (at or before it) on: eight starts
+// are compared at a time, as hits are often a few entries apart.
+uint32_t EntryAt(const uint32_t* offs, uint32_t id, uint32_t end, uint32_t pos) {
+  const __m128i flip = _mm_set1_epi32(INT32_MIN);  // unsigned order through signed compares
+  const __m128i at = _mm_xor_si128(_mm_set1_epi32(static_cast<int32_t>(pos)), flip);
+  while (id + 8 < end) {
+    const __m128i* next = reinterpret_cast<const __m128i*>(offs + id + 1);
+    __m128i lo = _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(next), flip), at);
+    __m128i hi = _mm_cmpgt_epi32(_mm_xor_si128(_mm_loadu_si128(next + 1), flip), at);
+    uint32_t after = static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(lo)) |
+                                           _mm_movemask_ps(_mm_castsi128_ps(hi)) << 4);
+    if (after) return id + __builtin_ctz(after);
+    id += 8;
+  }
+  while (id + 1 < end && offs[id + 1] <= pos) ++id;
+  return id;
+}
+
+// Whether no zero byte (the end of a folded name) lies in [start, pos):
+// looked at 32 bytes at a time, back from pos.
+bool InName(const char* base, uint32_t start, uint32_t pos) {
+  const __m128i zero = _mm_setzero_si128();
+  while (pos > start && pos >= 32) {
+    const __m128i* before = reinterpret_cast<const __m128i*>(base + pos - 32);
+    uint64_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before), zero))) |
+                     static_cast<uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(before + 1), zero))) << 16;
+    if (pos - start <= 32) return (zeros >> (32 - (pos - start))) == 0;
+    if (zeros) return false;
+    pos -= 32;
+  }
+  return !std::memchr(base + start, 0, pos - start);
+}
+
 }  // namespace
 
-std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& given) {
+void Hits::Ids(std::vector<uint32_t>& out) const {
+  out.clear();
+  out.reserve(count);
+  for (size_t w = 0; w < bits.size(); ++w)
+    for (uint64_t m = bits[w]; m; m &= m - 1) out.push_back(static_cast<uint32_t>(w * 64 + __builtin_ctzll(m)));
+}
+
+void Search(const Index& index, const std::vector<std::string>& given, Hits& hits) {
   std::vector<std::string> words = given;
   if (words.size() > 1) RarestFirst(index, words);
   uint32_t count = index.Count();
+  hits.count = 0;
+  size_t lanes = (size_t(count) + 63) / 64;
+  hits.bits.resize(lanes);
+  // Each part owns whole words of the bitmap: parts start on multiples of 64 ids.
   size_t parts = std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, count / 8192));
-  std::vector<std::vector<uint32_t>> found(parts);
+  std::vector<uint32_t> counts(parts);
   ParallelFor(parts, [&](size_t part) {
-    uint32_t a = static_cast<uint32_t>(uint64_t(count) * part / parts);
-    uint32_t b = static_cast<uint32_t>(uint64_t(count) * (part + 1) / parts);
-    std::vector<uint32_t>& out = found[part];
-    auto rest_match = [&](uint32_t id) {
-      if (!index.Live(id)) return false;
-      if (words.size() == 1) return true;
-      std::string_view name = index.Folded(id);
-      for (size_t w = 1; w < words.size(); ++w)
-        if (!Contains(name, words[w])) return false;
-      return true;
-    };
+    size_t wa = lanes * part / parts, wb = lanes * (part + 1) / parts;
+    uint64_t* bits = hits.bits.data();
+    std::fill(bits + wa, bits + wb, 0);
+    uint32_t a = static_cast<uint32_t>(wa * 64), b = static_cast<uint32_t>(std::min<size_t>(count, wb * 64));
     if (words.empty()) {
       for (uint32_t id = a; id < b; ++id)
-        if (index.Live(id)) out.push_back(id);
-      return;
+        if (index.Live(id)) bits[id / 64] |= uint64_t(1) << (id % 64);
+    } else {
+      const char* base = index.folded.data();
+      const uint32_t* offs = index.fold_off.data();
+      const uint8_t* flags = index.flags.data();
+      uint32_t id = a, done = offs[a];
+      auto others_match = [&](uint32_t id) {
+        if (words.size() == 1) return true;
+        std::string_view name = index.Folded(id);
+        for (size_t w = 1; w < words.size(); ++w)
+          if (!Contains(name, words[w])) return false;
+        return true;
+      };
+      // The scan goes on from the next byte, so that where it reads next
+      // never waits for the entry to be found; further places in an entry
+      // already looked at are passed over. (Inlined: the scan is compiled
+      // for AVX2 and would otherwise call out at every place.)
+      Scan(base + offs[a], base + offs[b], words[0], [&](const char* hit) __attribute__((always_inline)) {
+        uint32_t pos = static_cast<uint32_t>(hit - base);
+        if (pos < done) return hit + 1;
+        id = EntryAt(offs, id, b, pos);
+        done = offs[id + 1];
+        // A hit past the folded name's end (its zero byte) lies in the shown
+        // name's form: no match. The word holds no zero byte, so the hit is
+        // in the name when none comes before it.
+        if (!(flags[id] & (kDead | kRoot)) && InName(base, offs[id], pos) && others_match(id))
+          bits[id / 64] |= uint64_t(1) << (id % 64);
+        return hit + 1;
+      });
     }
-    const char* base = index.folded.data();
-    const uint32_t* offs = index.fold_off.data();
-    uint32_t id = a;
-    Scan(base + offs[a], base + offs[b], words[0], [&](const char* hit) {
-      uint32_t pos = static_cast<uint32_t>(hit - base);
-      // The entry holding the hit: the last one starting at or before it,
-      // searched from the last hit onwards (hits are often in the next one).
-      uint32_t next = id + 1;
-      for (int k = 0; k < 4 && next < b && offs[next] <= pos; ++k) ++next;
-      if (next < b && offs[next] <= pos) {
-        uint32_t step = 1, lo = next;
-        while (lo + step < b && offs[lo + step] <= pos) lo += step, step *= 2;
-        next = static_cast<uint32_t>(std::upper_bound(offs + lo, offs + std::min(b, lo + step), pos) - offs);
-      }
-      id = next - 1;
-      // A hit past the folded name's end (its zero byte) lies in the shown
-      // name's form: no match. The word holds no zero byte, so the hit is
-      // in the name when none comes before it.
-      bool in_name = !(index.flags[id] & kRawName) || !std::memchr(base + offs[id], 0, pos - offs[id]);
-      if (in_name && rest_match(id)) out.push_back(id);
-      return base + offs[id + 1];  // the next entry
-    });
+    uint32_t n = 0;
+    for (size_t w = wa; w < wb; ++w) n += static_cast<uint32_t>(__builtin_popcountll(bits[w]));
+    counts[part] = n;
   });
-  size_t total = 0;
-  for (auto& f : found) total += f.size();
-  std::vector<uint32_t> ids;
-  ids.reserve(total);
-  for (auto& f : found) ids.insert(ids.end(), f.begin(), f.end());
-  return ids;
+  for (uint32_t n : counts) hits.count += n;
 }
 
 }  // namespace engine

@@ -19,8 +19,17 @@ constexpr size_t kMaxWords = 64;
 // match: a zero byte (no name holds one), or a query beyond the limits.
 bool ParseQuery(std::string_view text, std::vector<std::string>& words);
 
-// Ids of the live entries that match, in id order; no words matches all.
-std::vector<uint32_t> Search(const Index& index, const std::vector<std::string>& given);
+// The live entries a query matched: one bit per entry id, and how many.
+// The bits are kept from one query to the next (see QueryBuffers).
+struct Hits {
+  std::vector<uint64_t> bits;
+  uint32_t count = 0;
+  bool Has(uint32_t id) const { return bits[id / 64] >> (id % 64) & 1; }
+  void Ids(std::vector<uint32_t>& out) const;  // in id order
+};
+
+// The live entries that match; no words matches all.
+void Search(const Index& index, const std::vector<std::string>& given, Hits& hits);
 
 // Position of needle in [begin, end), or end. Exposed for its tests.
 const char* FindBytes(const char* begin, const char* end, std::string_view needle);

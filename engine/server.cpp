@@ -107,7 +107,7 @@ void ServeConnection(Engine& engine, int fd) {
     if (op == kOpQuery) {
       uint32_t sort, max;
       if (!in.U32(sort) || !in.U32(max)) break;
-      results = engine.Query(in.Rest(), sort, max);
+      engine.Query(in.Rest(), sort, max, results);
       PutU32(reply, static_cast<uint32_t>(results.ids.size()));
     } else if (op == kOpRows) {
       uint32_t first, count;

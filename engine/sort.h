@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/index.h"
+#include "engine/query.h"
 
 namespace engine {
 
@@ -18,10 +19,19 @@ enum SortId : uint32_t {
   kSizeDescending,
 };
 
-// Sorts ids (live entries, in id order) and keeps at most max of them. Few
-// ids are compared directly; many are taken from the presorted name order
-// (a pass over it), then counted out by their folder's place in the path
-// order, or put in size order by a stable radix sort.
-void SortResults(const Index& index, uint32_t sort, uint32_t max, std::vector<uint32_t>& ids);
+// The buffers of a query besides its results, kept for the next query:
+// allocated anew, large ones are mapped afresh and every page faulted in.
+struct QueryBuffers {
+  Hits hits;
+  std::vector<std::vector<uint32_t>> name_runs;
+  std::vector<std::vector<uint64_t>> key_runs;
+  std::vector<uint64_t> items, spare;
+};
+
+// The hits in the order asked for, at most max of them, into ids. Few hits
+// are compared directly; many are taken from the presorted name order (a
+// pass over it), then for the path and size orders put through a stable
+// radix sort of their folder's place or their size.
+void SortResults(const Index& index, uint32_t sort, uint32_t max, QueryBuffers& buffers, std::vector<uint32_t>& ids);
 
 }  // namespace engine

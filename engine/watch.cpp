@@ -100,11 +100,11 @@ void Watcher::Start() {
 }
 
 void Watcher::Reset() {
-  by_inode_.clear();
+  by_inode_.Clear();
   handles_.clear();
   if (kind_ == kInotify) {
-    for (auto& [wd, f] : by_wd_) inotify_rm_watch(fd_, wd);
-    by_wd_.clear();
+    by_wd_.ForEach([&](uint64_t wd, uint32_t) { inotify_rm_watch(fd_, static_cast<int>(wd)); });
+    by_wd_.Clear();
   }
   wd_.clear();
   rewatch_.clear();
@@ -116,7 +116,7 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
   wd_.resize(folders, -1);
   if (kind_ == kFanotify) {
     if (first_folder < folders) handles_.clear();  // a handle not ours may be a new folder's now
-    by_inode_.reserve(by_inode_.size() + (folders - std::min(first_folder, folders)));
+    std::vector<std::pair<uint64_t, uint32_t>> added;
     std::unordered_map<uint32_t, size_t> mount_of;  // root folder -> its place in roots_
     for (uint32_t f = first_folder; f < folders; ++f) {
       if (!index.LiveFolder(f)) continue;
@@ -127,8 +127,9 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
         size_t at = std::find(roots_.begin(), roots_.end(), name) - roots_.begin();
         m = mount_of.emplace(root, at).first;
       }
-      if (m->second < roots_.size()) by_inode_[InodeKey(m->second, index.folder_ino[f])] = f;
+      if (m->second < roots_.size()) added.push_back({InodeKey(m->second, index.folder_ino[f]), f});
     }
+    by_inode_.Set(std::move(added));
     return fresh;
   }
   if (kind_ != kInotify) return fresh;
@@ -140,10 +141,10 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
     if (f >= folders || wd_[f] >= 0 || !index.LiveFolder(f)) continue;
     int wd = inotify_add_watch(fd_, index.FolderPath(f).c_str(), kInMask);
     if (wd < 0) continue;
-    auto old = by_wd_.find(wd);  // the same folder under another number: the new one has it
-    if (old != by_wd_.end()) wd_[old->second] = -1;
+    uint32_t old = by_wd_.Find(wd);  // the same folder under another number: the new one has it
+    if (old != FolderMap::kAbsent) wd_[old] = -1;
     wd_[f] = wd;
-    by_wd_[wd] = f;
+    by_wd_.Set(wd, f);
     fresh.push_back(f);
   }
   return fresh;
@@ -154,8 +155,8 @@ void Watcher::Untrack(const Index& index, const std::vector<uint32_t>& folders) 
     for (uint32_t f : folders) {
       std::string root = index.Name(index.folder_entry[index.RootOf(f)]);
       for (size_t m = 0; m < roots_.size(); ++m) {
-        auto it = by_inode_.find(InodeKey(m, index.folder_ino[f]));
-        if (roots_[m] == root && it != by_inode_.end() && it->second == f) by_inode_.erase(it);
+        uint64_t key = InodeKey(m, index.folder_ino[f]);
+        if (roots_[m] == root && by_inode_.Find(key) == f) by_inode_.Erase(key);
       }
     }
     return;
@@ -163,10 +164,9 @@ void Watcher::Untrack(const Index& index, const std::vector<uint32_t>& folders) 
   if (kind_ != kInotify) return;
   for (uint32_t f : folders) {
     if (f >= wd_.size() || wd_[f] < 0) continue;
-    auto it = by_wd_.find(wd_[f]);
-    if (it != by_wd_.end() && it->second == f) {
+    if (by_wd_.Find(wd_[f]) == f) {
       inotify_rm_watch(fd_, wd_[f]);
-      by_wd_.erase(it);
+      by_wd_.Erase(wd_[f]);
     }
     wd_[f] = -1;
   }
@@ -186,14 +186,13 @@ void Watcher::ReadInotify(const Index& index, Changes& changes, bool& lost) {
       auto* ev = reinterpret_cast<struct inotify_event*>(buf + off);
       off += sizeof(struct inotify_event) + ev->len;
       if (ev->mask & IN_Q_OVERFLOW) lost = true;
-      auto it = by_wd_.find(ev->wd);
-      if (it == by_wd_.end()) continue;
-      uint32_t f = it->second;
+      uint32_t f = ev->wd >= 0 ? by_wd_.Find(ev->wd) : FolderMap::kAbsent;
+      if (f == FolderMap::kAbsent) continue;
       if (ev->mask & IN_IGNORED) {
         // Removed, or made anew under the same name: its folder is checked,
         // and a folder still there is watched again.
         wd_[f] = -1;
-        by_wd_.erase(it);
+        by_wd_.Erase(ev->wd);
         if (f < index.Folders() && index.LiveFolder(f)) {
           changes.relist.push_back(f);
           rewatch_.push_back(f);
@@ -217,8 +216,8 @@ uint32_t Watcher::FolderOfHandle(const Index& index, const std::string& key, uin
     if (dir < 0) continue;
     struct stat st;
     if (fstat(dir, &st) == 0) {
-      auto it = by_inode_.find(InodeKey(m, st.st_ino));
-      if (it != by_inode_.end() && it->second < index.Folders() && index.LiveFolder(it->second)) folder = it->second;
+      uint32_t found = by_inode_.Find(InodeKey(m, st.st_ino));
+      if (found < index.Folders() && index.LiveFolder(found)) folder = found;
     }
     close(dir);
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/check.h"
+#include "engine/folder_map.h"
 #include "engine/index.h"
 
 namespace engine {
@@ -54,11 +55,11 @@ class Watcher {
   int fd_ = -1;
   // fanotify: folders by root and inode; one open root per file system;
   // directory handles already resolved (kNone: not ours)
-  std::unordered_map<uint64_t, uint32_t> by_inode_;
+  FolderMap by_inode_;
   std::vector<std::pair<uint64_t, int>> mounts_;  // fsid, fd
   std::unordered_map<std::string, uint32_t> handles_;
   // inotify
-  std::unordered_map<int, uint32_t> by_wd_;
+  FolderMap by_wd_;
   std::vector<int> wd_;              // per folder, -1 when not watched
   std::vector<uint32_t> rewatch_;    // folders whose watch went away
   size_t budget_ = 0;

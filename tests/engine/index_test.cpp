@@ -44,6 +44,20 @@ std::vector<std::string> Words(std::string_view query) {
   return words;
 }
 
+Hits Matches(const Index& index, const std::vector<std::string>& words) {
+  Hits hits;
+  Search(index, words, hits);
+  return hits;
+}
+
+std::vector<uint32_t> Sorted(const Index& index, const std::vector<std::string>& words, uint32_t sort, uint32_t max) {
+  QueryBuffers buffers;
+  std::vector<uint32_t> ids;
+  Search(index, words, buffers.hits);
+  SortResults(index, sort, max, buffers, ids);
+  return ids;
+}
+
 std::string Fold(std::string_view s) {
   std::string out;
   FoldName(s, out);
@@ -97,10 +111,12 @@ TEST(Query, MatchesPartsOfNamesInAnyCaseWithoutDiacriticsAllWords) {
                            "zzz-none", "中文 名字", "e", "", "   ", ".profile", "link"};
   for (const char* q : queries) {
     std::vector<std::string> words = Words(q);
-    EXPECT_EQ(Paths(b.index, Search(b.index, words)), OraclePaths(b.oracle, words)) << "query: " << q;
+    std::vector<uint32_t> ids;
+    Matches(b.index, words).Ids(ids);
+    EXPECT_EQ(Paths(b.index, ids), OraclePaths(b.oracle, words)) << "query: " << q;
   }
-  EXPECT_EQ(Search(b.index, Words("cafe")).size(), Search(b.index, Words("Café")).size());
-  EXPECT_FALSE(Search(b.index, Words("ÅNGSTRÖM")).empty());
+  EXPECT_EQ(Matches(b.index, Words("cafe")).count, Matches(b.index, Words("Café")).count);
+  EXPECT_NE(Matches(b.index, Words("ÅNGSTRÖM")).count, 0u);
 }
 
 // The order a sort id asks for, as keys to compare (ties are equal keys).
@@ -139,8 +155,7 @@ TEST(Sort, EveryOrderAgreesWithTheOracleAndMaxCuts) {
   for (const char* q : {"", "a", "报告"}) {
     std::vector<std::string> words = Words(q);
     for (uint32_t sort = 1; sort <= 6; ++sort) {
-      std::vector<uint32_t> ids = Search(b.index, words);
-      SortResults(b.index, sort, 0xFFFFFFFFu, ids);
+      std::vector<uint32_t> ids = Sorted(b.index, words, sort, 0xFFFFFFFFu);
       std::vector<Key> got, want;
       for (uint32_t id : ids)
         got.push_back(KeyOf(sort, b.dir.path, b.index.FolderPath(b.index.parent[id]), std::string(b.index.Name(id)),
@@ -152,8 +167,7 @@ TEST(Sort, EveryOrderAgreesWithTheOracleAndMaxCuts) {
       ASSERT_EQ(got.size(), want.size());
       for (size_t k = 0; k < got.size(); ++k) ASSERT_TRUE(got[k] == want[k]) << "query " << q << " sort " << sort << " row " << k;
 
-      std::vector<uint32_t> cut = Search(b.index, words);
-      SortResults(b.index, sort, 5, cut);
+      std::vector<uint32_t> cut = Sorted(b.index, words, sort, 5);
       EXPECT_EQ(cut.size(), std::min<size_t>(5, ids.size()));
       EXPECT_TRUE(std::equal(cut.begin(), cut.end(), ids.begin()));
     }
@@ -169,9 +183,8 @@ TEST(Database, SavedIndexLoadsTheSameAndOnlyItsOwnerMayReadIt) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   Index loaded;
   ASSERT_TRUE(LoadDatabase(db, loaded));
-  std::vector<uint32_t> a = Search(b.index, Words("photo")), c = Search(loaded, Words("photo"));
-  SortResults(b.index, kPathAscending, 100000, a);
-  SortResults(loaded, kPathAscending, 100000, c);
+  std::vector<uint32_t> a = Sorted(b.index, Words("photo"), kPathAscending, 100000);
+  std::vector<uint32_t> c = Sorted(loaded, Words("photo"), kPathAscending, 100000);
   ASSERT_EQ(a.size(), c.size());
   for (size_t k = 0; k < a.size(); ++k) EXPECT_EQ(b.index.FullPath(a[k]), loaded.FullPath(c[k]));
   unlink(db.c_str());

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <future>
+#include <random>
 #include <thread>
 
 #include "engine/pool.h"
@@ -16,6 +17,25 @@ TEST(Pool, EveryTaskRunsOnce) {
     ParallelFor(n, [&](size_t i) { ++runs[i]; });
     for (size_t i = 0; i < n; ++i) EXPECT_EQ(runs[i], 1) << n << " " << i;
   }
+}
+
+// Rounds right after each other (the workers still awake) and after pauses
+// (asleep), from two callers at once: every task runs once, and what the
+// tasks wrote is seen when the round returns.
+TEST(Pool, BackToBackAndPausedRoundsFromTwoCallers) {
+  auto caller = [](unsigned seed) {
+    std::mt19937 rng(seed);
+    for (int round = 0; round < 300; ++round) {
+      size_t n = 2 + rng() % 64;
+      std::vector<int> written(n, 0);
+      ParallelFor(n, [&](size_t i) { written[i] += static_cast<int>(i) + 1; });
+      for (size_t i = 0; i < n; ++i) ASSERT_EQ(written[i], static_cast<int>(i) + 1) << "round " << round;
+      if (rng() % 8 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 + rng() % 3));
+    }
+  };
+  std::thread other(caller, 1);
+  caller(2);
+  other.join();
 }
 
 // One slow query must not hold up another: while a first caller's task
