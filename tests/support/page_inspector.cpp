@@ -45,8 +45,8 @@ QJsonObject Parse(const std::string& text) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
 }
 
-// The web socket path of the first page whose address contains `part`.
-std::string PagePath(int port, const std::string& part) {
+// The web socket path of the first page whose address contains `text`.
+std::string PagePath(int port, const std::string& text) {
   const int fd = Connect(port);
   if (fd < 0) return {};
   Connection c(fd, nullptr);
@@ -60,7 +60,7 @@ std::string PagePath(int port, const std::string& part) {
   close(fd);
   for (const QJsonValue& page : QJsonDocument::fromJson(QByteArray::fromStdString(body)).array()) {
     const QJsonObject o = page.toObject();
-    if (o.value("type").toString() == "page" && o.value("url").toString().contains(QString::fromStdString(part)))
+    if (o.value("type").toString() == "page" && o.value("url").toString().contains(QString::fromStdString(text)))
       return QUrl(o.value("webSocketDebuggerUrl").toString()).path().toStdString();
   }
   return {};
@@ -115,10 +115,10 @@ bool ReadMessage(Connection& c, std::string& message) {
 
 }  // namespace
 
-PageInspector::PageInspector(int port, const std::string& addressPart, int ms) {
+PageInspector::PageInspector(int port, const std::string& addressText, int ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   std::string path;
-  while ((path = PagePath(port, addressPart)).empty() && std::chrono::steady_clock::now() < end)
+  while ((path = PagePath(port, addressText)).empty() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   if (path.empty() || (fd_ = Connect(port)) < 0) return;
   auto c = std::make_unique<Connection>(fd_, nullptr);

@@ -13,9 +13,9 @@ class Connection;
 
 class PageInspector {
  public:
-  // Attaches to the first page whose address contains `addressPart`,
+  // Attaches to the first page whose address contains `addressText`,
   // waiting up to `ms` for the engine and the page.
-  PageInspector(int port, const std::string& addressPart, int ms = 20000);
+  PageInspector(int port, const std::string& addressText, int ms = 20000);
   ~PageInspector();
   PageInspector(const PageInspector&) = delete;
   PageInspector& operator=(const PageInspector&) = delete;
