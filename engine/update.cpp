@@ -134,7 +134,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
       std::string path = index.FolderPath(f);
       if (path.back() != '/') path += '/';
       auto dev = devices.find(index.RootOf(f));
-      tops.push_back({path + e.name, e.name, kNone, false, dev != devices.end() ? dev->second : 0});
+      tops.push_back({path + e.name, e.name, false, dev != devices.end() ? dev->second : 0});
       top_parent.push_back(f);
       continue;
     }

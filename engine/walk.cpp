@@ -199,7 +199,7 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
     folded.clear();
     if (!root) FoldName(tops[t].name, folded);
     uint32_t folder;
-    ids.push_back(index.Add(tops[t].name, folded, tops[t].parent, 0, kFolder | (root ? kRoot : 0), l.mtime, l.ino,
+    ids.push_back(index.Add(tops[t].name, folded, kNone, 0, kFolder | (root ? kRoot : 0), l.mtime, l.ino,
                             &folder));
     queue.push_back({top_listing[t], folder});
   }
