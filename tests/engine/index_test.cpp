@@ -14,7 +14,6 @@
 #include "engine/check.h"
 #include "engine/database.h"
 #include "engine/fold.h"
-#include "engine/order.h"
 #include "engine/query.h"
 #include "engine/sort.h"
 #include "engine/update.h"
