@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   for (int run = 0; run < 3; ++run) {
     engine::Index fresh;
     auto t0 = Clock::now();
-    engine::WalkInto(fresh, {{root, root, engine::kNone, true}}, true);
+    engine::WalkInto(fresh, {{root, root, true}}, true);
     fresh.Order();
     builds.push_back(Ms(t0, Clock::now()));
     index = std::move(fresh);

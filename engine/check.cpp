@@ -39,20 +39,19 @@ class Checker {
       if (f >= index_.Folders() || !index_.LiveFolder(f) || ++rounds[f] > kMaxRounds) continue;
       Folder(f, node.mapped());
     }
-    for (const auto& [root, dev] : devices_) diff_.devices.push_back({root, dev});
     return std::move(diff_);
   }
 
  private:
   // The file system a root is on; its folders are listed only when on it.
   uint64_t RootDevice(uint32_t root) {
-    auto it = devices_.find(root);
-    if (it != devices_.end()) return it->second;
+    auto it = diff_.devices.find(root);
+    if (it != diff_.devices.end()) return it->second;
     uint64_t ino, dev = 0;
     int64_t mtime;
     int fd = OpenFolder(index_.FolderPath(root), ino, mtime, dev);
     if (fd >= 0) close(fd);
-    return devices_[root] = dev;
+    return diff_.devices[root] = dev;
   }
 
   void Remove(uint32_t id) {
@@ -143,7 +142,6 @@ class Checker {
   const Index& index_;
   bool sizes_;
   std::map<uint32_t, Request> pending_;
-  std::map<uint32_t, uint64_t> devices_;
   std::unordered_set<uint32_t> removed_;
   std::set<std::pair<uint32_t, std::string>> added_;
   Diff diff_;

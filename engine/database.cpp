@@ -152,7 +152,7 @@ bool Consistent(const Index& x, const std::vector<uint32_t>& by_name) {
   if (folder_flags != folders) return false;
   // The orders: each live entry (folder) in them once, and nothing else.
   return Permutation(by_name, n, [&](size_t i) { return x.Live(static_cast<uint32_t>(i)); }) &&
-         Permutation(x.folder_order, folders, [&](size_t f) { return !(x.flags[x.folder_entry[f]] & kDead); });
+         Permutation(x.folder_order, folders, [&](size_t f) { return x.LiveFolder(static_cast<uint32_t>(f)); });
 }
 
 }  // namespace

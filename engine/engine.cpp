@@ -92,7 +92,7 @@ UpdateStats Engine::Stats() {
 void Engine::Build() {
   Index fresh;
   std::vector<WalkTop> tops;
-  for (const std::string& root : config_.roots) tops.push_back({root, root, kNone, true});
+  for (const std::string& root : config_.roots) tops.push_back({root, root, true});
   WalkInto(fresh, tops, config_.sizes);
   fresh.Order();
   fresh.ShrinkToFit();

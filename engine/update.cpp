@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <mutex>
 #include <string>
 #include <unordered_set>
@@ -126,15 +125,14 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   std::vector<uint32_t> outer;  // per staged entry: the folder of ours it goes under (tops only)
   std::vector<WalkTop> tops;
   std::vector<uint32_t> top_parent;
-  std::map<uint32_t, uint64_t> devices(diff.devices.begin(), diff.devices.end());
   std::string folded;
   for (const auto& [f, e] : diff.added) {
     if (gone(f)) continue;
     if (e.folder) {
       std::string path = index.FolderPath(f);
       if (path.back() != '/') path += '/';
-      auto dev = devices.find(index.RootOf(f));
-      tops.push_back({path + e.name, e.name, kNone, false, dev != devices.end() ? dev->second : 0});
+      auto dev = diff.devices.find(index.RootOf(f));
+      tops.push_back({path + e.name, e.name, false, dev != diff.devices.end() ? dev->second : 0});
       top_parent.push_back(f);
       continue;
     }

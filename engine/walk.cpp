@@ -124,17 +124,11 @@ class Walker {
   }
 
   void List(const Task& task, Listing& out) {
-    int fd = open(task.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    uint64_t dev;
+    int fd = OpenFolder(task.path, out.ino, out.mtime, dev);
     if (fd < 0) return;
-    struct statx st;
-    if (statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_INO, &st) != 0) {
-      close(fd);
-      return;
-    }
     out.opened = true;
-    out.mtime = Nanos(st.stx_mtime);
-    out.ino = st.stx_ino;
-    if (makedev(st.stx_dev_major, st.stx_dev_minor) != task.dev) {
+    if (dev != task.dev) {
       close(fd);  // another file system mounted here: walked as its own root, if at all
       return;
     }
@@ -199,7 +193,7 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
     folded.clear();
     if (!root) FoldName(tops[t].name, folded);
     uint32_t folder;
-    ids.push_back(index.Add(tops[t].name, folded, tops[t].parent, 0, kFolder | (root ? kRoot : 0), l.mtime, l.ino,
+    ids.push_back(index.Add(tops[t].name, folded, kNone, 0, kFolder | (root ? kRoot : 0), l.mtime, l.ino,
                             &folder));
     queue.push_back({top_listing[t], folder});
   }

@@ -13,8 +13,7 @@ namespace engine {
 struct WalkTop {
   std::string path;         // the folder to walk
   std::string name;         // its entry name (an index root's is its path)
-  uint32_t parent = kNone;  // folder number it goes under
-  bool root = false;        // a new index root (else a top of a staged subtree, when parent is kNone)
+  bool root = false;        // a new index root, else the top of a subtree its caller places
   uint64_t dev = 0;         // the file system walked (0: the top's own)
 };
 

@@ -110,6 +110,11 @@ void Watcher::Reset() {
   rewatch_.clear();
 }
 
+size_t Watcher::RootPlace(const Index& index, uint32_t root) const {
+  std::string name = index.Name(index.folder_entry[root]);
+  return std::find(roots_.begin(), roots_.end(), name) - roots_.begin();
+}
+
 std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) {
   std::vector<uint32_t> fresh;
   uint32_t folders = index.Folders();
@@ -122,11 +127,7 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
       if (!index.LiveFolder(f)) continue;
       uint32_t root = index.RootOf(f);
       auto m = mount_of.find(root);
-      if (m == mount_of.end()) {
-        std::string name = index.Name(index.folder_entry[root]);
-        size_t at = std::find(roots_.begin(), roots_.end(), name) - roots_.begin();
-        m = mount_of.emplace(root, at).first;
-      }
+      if (m == mount_of.end()) m = mount_of.emplace(root, RootPlace(index, root)).first;
       if (m->second < roots_.size()) added.push_back({InodeKey(m->second, index.folder_ino[f]), f});
     }
     by_inode_.Set(std::move(added));
@@ -153,11 +154,9 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
 void Watcher::Untrack(const Index& index, const std::vector<uint32_t>& folders) {
   if (kind_ == kFanotify) {
     for (uint32_t f : folders) {
-      std::string root = index.Name(index.folder_entry[index.RootOf(f)]);
-      for (size_t m = 0; m < roots_.size(); ++m) {
-        uint64_t key = InodeKey(m, index.folder_ino[f]);
-        if (roots_[m] == root && by_inode_.Find(key) == f) by_inode_.Erase(key);
-      }
+      size_t m = RootPlace(index, index.RootOf(f));
+      uint64_t key = InodeKey(m, index.folder_ino[f]);
+      if (m < roots_.size() && by_inode_.Find(key) == f) by_inode_.Erase(key);
     }
     return;
   }

@@ -49,6 +49,8 @@ class Watcher {
   void ReadFanotify(const Index& index, Changes& changes, bool& lost);
   void ReadInotify(const Index& index, Changes& changes, bool& lost);
   uint32_t FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid);
+  // The place of an index root folder in roots_ (its mark's file system); roots_.size() when none.
+  size_t RootPlace(const Index& index, uint32_t root) const;
 
   Kind kind_ = kPoll;
   std::vector<std::string> roots_;

@@ -136,9 +136,6 @@ std::map<std::string, uint64_t> OnDisk(const std::string& root) {
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-// One request on a connection of its own; the reply's bytes, empty when none came.
-std::string RawRequest(const std::string& socket, const std::string& request);
-
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -323,14 +320,12 @@ int Connect(const std::string& path) {
   return fd;
 }
 
+// One request on a connection of its own; the reply's bytes, empty when none came.
 std::string RawRequest(const std::string& socket, const std::string& request) {
   int fd = Connect(socket);
   if (fd < 0) return "";
-  uint32_t n = static_cast<uint32_t>(request.size());
-  std::string out = std::string(reinterpret_cast<char*>(&n), 4) + request;
-  send(fd, out.data(), out.size(), MSG_NOSIGNAL);
   std::string reply;
-  if (!engine::ReceiveMessage(fd, 1 << 20, reply)) reply.clear();
+  if (!engine::SendMessage(fd, request) || !engine::ReceiveMessage(fd, 1 << 20, reply)) reply.clear();
   close(fd);
   return reply;
 }

@@ -14,7 +14,6 @@
 #include "engine/check.h"
 #include "engine/database.h"
 #include "engine/fold.h"
-#include "engine/order.h"
 #include "engine/query.h"
 #include "engine/sort.h"
 #include "engine/update.h"
@@ -32,7 +31,7 @@ struct Built {
   std::vector<OracleEntry> oracle;
   Built() {
     enginetest::MakeTree(dir.path);
-    WalkInto(index, {{dir.path, dir.path, kNone, true}}, true);
+    WalkInto(index, {{dir.path, dir.path, true}}, true);
     index.Order();
     enginetest::Walk(dir.path, oracle);
   }
@@ -297,7 +296,7 @@ struct LiveTree : Built {
           "printf 12345678901234567890 > alpha/a2.txt && printf 12345 > alpha/inner/i1 && "
           "printf 1234567 > Beta/b1 && printf 123 > Beta/deep/deeper/d1");
     index = Index();
-    WalkInto(index, {{root, root, kNone, true}}, true);
+    WalkInto(index, {{root, root, true}}, true);
     index.Order();
   }
 };
@@ -439,7 +438,7 @@ TEST(Database, EveryShapeLoadsAsSaved) {
   ASSERT_GT(churned.index.dead, 0u);
   enginetest::TempDir empty_root;
   Index root_only, nothing;
-  WalkInto(root_only, {{empty_root.path, empty_root.path, kNone, true}}, true);
+  WalkInto(root_only, {{empty_root.path, empty_root.path, true}}, true);
   root_only.Order();
   nothing.Order();
   struct Shape {
