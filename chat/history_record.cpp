@@ -53,9 +53,8 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& resources,
 
   if (const int count = ReadCount(pictureCount); count > 0) {
     RecordFiles pictures;
-    const MarkerPair ids{"<A href=\"ckdt://{", "}/\""};
-    switch (CollectFiles(fields[3], kPictureSeparator, count, html.Text(),
-                         {"px\" border=0 src=\"file:///", "\">"}, &ids, pictures)) {
+    switch (CollectFiles(fields[3], kPictureSeparator, count, html.Text(), kPictureTagPath, &kPictureLinkId,
+                         pictures)) {
       case FilesCheck::kCount: return kHistoryPictureCount;
       case FilesCheck::kReferences: return kHistoryPictureLinks;
       case FilesCheck::kOk: break;
@@ -97,7 +96,7 @@ rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles) const {
   std::vector<rt::Text> pictures, sounds;
   rt::Text background;
   if (wholePage && withFiles) {
-    FindAllBetween(page, "px\" border=0 src=\"file:///", "\"", pictures);
+    FindAllBetween(page, kPicturePath.left, kPicturePath.right, pictures);
     FindAllBetween(page, "height=30 width=280 src=", " loop=", sounds);
     background = services::TextBetween(page, kBackgroundStart, kBackgroundEnd);
   }

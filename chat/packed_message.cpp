@@ -15,11 +15,8 @@ namespace {
 const char kPictureTag[] = "%tp%";
 const char kVoiceTag[] = "%yp%";
 
-const MarkerPair kPathMarkers{"px\" border=0 src=\"file:///", "\""};
-const MarkerPair kIdMarkers{"<A href=\"ckdt://{", "}/\""};
 // ShowMessage reads only pictures that stand inside their links.
-const MarkerPair kShownPathMarkers{"px\" border=0 src=\"file:///", "\">"};
-const MarkerPair kShownIdMarkers{"<A href=\"ckdt://{", "}/\" target=_blank><IMG"};
+const MarkerPair kShownIdMarkers{kPictureLinkId.left, "}/\" target=_blank><IMG"};
 
 // A packed record whose checks passed: its fields, its HTML and its field 3
 // (the picture count or the sender's file name).
@@ -112,7 +109,7 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
   // sender's file name is found as the sender wrote it.
   GuardedText page(message.pictures ? Slashes(message.html) : message.html);
   if (message.pictures) {
-    error = PlacePictures(message, page, folder, kShownPathMarkers, kShownIdMarkers, budget);
+    error = PlacePictures(message, page, folder, kPictureTagPath, kShownIdMarkers, budget);
     int emoticonPaths = 0;
     if (error == -1 && !ReplaceEmoticonIds(page, emoticonPaths, budget)) error = kPackedTooLarge;
   } else if (!PlaceSound(message, page, folder, budget)) {
@@ -133,7 +130,7 @@ rt::Text ChatView::DecodePackedMessage(rt::Bytes& record, int& error, bool summa
   GuardedText html(Slashes(message.html));
   bool ok = true;
   if (message.pictures && saveFiles) {
-    error = PlacePictures(message, html, folder, kPathMarkers, kIdMarkers, budget);
+    error = PlacePictures(message, html, folder, kPicturePath, kPictureLinkId, budget);
     if (error != -1) return {};
     int emoticonPaths = 0;
     ok = ReplaceEmoticonIds(html, emoticonPaths, budget);
