@@ -36,10 +36,10 @@ void AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string
   }
 }
 
-// Writes one record's files and gives its HTML pointing at them; an error
-// code or -1.
-int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& pictureFolder, const rt::Text& soundFolder,
-                 DecodeBudget& budget, rt::Text& text) {
+// Writes one record's files into `resources` and gives its HTML pointing at
+// them; an error code or -1.
+int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& resources, DecodeBudget& budget,
+                 rt::Text& text) {
   std::vector<ByteView> fields;
   int error = CheckRecord(record, {kHistoryTag}, 8, fields);
   if (error != -1) return error;
@@ -53,14 +53,13 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& pictureFol
 
   if (const int count = ReadCount(pictureCount); count > 0) {
     RecordFiles pictures;
-    const MarkerPair ids{"<A href=\"ckdt://{", "}/\""};
-    switch (CollectFiles(fields[3], kPictureSeparator, count, html.Text(),
-                         {"px\" border=0 src=\"file:///", "\">"}, &ids, pictures)) {
+    switch (CollectFiles(fields[3], kPictureSeparator, count, html.Text(), kPictureTagPath, &kPictureLinkId,
+                         pictures)) {
       case FilesCheck::kCount: return kHistoryPictureCount;
       case FilesCheck::kReferences: return kHistoryPictureLinks;
       case FilesCheck::kOk: break;
     }
-    if (!PlaceFiles(html, pictureFolder, pictures, false, budget)) return kHistoryTooLarge;
+    if (!PlaceFiles(html, resources, pictures, false, budget)) return kHistoryTooLarge;
   }
   if (const int count = ReadCount(soundCount); count > 0) {
     RecordFiles sounds;
@@ -70,7 +69,7 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& pictureFol
       case FilesCheck::kReferences: return kHistorySoundPaths;
       case FilesCheck::kOk: break;
     }
-    if (!PlaceFiles(html, soundFolder, sounds, true, budget)) return kHistoryTooLarge;
+    if (!PlaceFiles(html, resources, sounds, true, budget)) return kHistoryTooLarge;
   }
   int emoticonPaths = 0;
   if (!ReplaceEmoticonIds(html, emoticonPaths, budget)) return kHistoryTooLarge;
@@ -78,7 +77,7 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& pictureFol
   // Background bytes that no style of the HTML names have nowhere to go.
   const rt::Text background = services::TextBetween(html.Text(), kBackgroundStart, kBackgroundEnd);
   if (!fields[6].empty() && !background.empty()) {
-    rt::Text folder = pictureFolder;
+    rt::Text folder = resources;
     EnsureFolder(folder);
     rt::Text name = FreeResourceName(folder + "background", FileExtension(background));
     if (!name.empty()) {
@@ -97,7 +96,7 @@ rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles) const {
   std::vector<rt::Text> pictures, sounds;
   rt::Text background;
   if (wholePage && withFiles) {
-    FindAllBetween(page, "px\" border=0 src=\"file:///", "\"", pictures);
+    FindAllBetween(page, kPicturePath.left, kPicturePath.right, pictures);
     FindAllBetween(page, "height=30 width=280 src=", " loop=", sounds);
     background = services::TextBetween(page, kBackgroundStart, kBackgroundEnd);
   }
@@ -124,7 +123,6 @@ rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles) const {
 
 bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool replace) {
   error = -1;
-  const rt::Text pictureFolder = ResourceFolder, soundFolder = ResourceFolder;
   data = DecodePackedData(data, kTransformKey);
   if (data.empty()) {
     error = kHistoryEmpty;
@@ -135,10 +133,11 @@ bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool r
     error = kHistoryTooLarge;
     return false;
   }
+  const rt::Text folder = ResourceFolder;
   DecodeBudget budget;
   for (std::size_t i = 0; i < records.size(); ++i) {
     rt::Text html;
-    error = DecodeRecord(records[i], replace && wholePage, pictureFolder, soundFolder, budget, html);
+    error = DecodeRecord(records[i], replace && wholePage, folder, budget, html);
     if (error == -1 && !budget.Spend(1, Body.size() + html.size())) error = kHistoryTooLarge;
     if (error != -1) return false;
     if (replace && i == 0) Clear();

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/codepage/codepage.h"
 #include "platform/system/hash.h"
 
 namespace chat {
@@ -23,12 +24,9 @@ constexpr int kMaxHashBuffer = 1024;
 // 0 for any other character; `length` receives its size in bytes.
 char FoldedAt(const rt::Text& text, std::size_t i, std::size_t& length) {
   auto lead = static_cast<unsigned char>(text[i]);
-  length = 1;
-  if (lead < 0x80) return static_cast<char>(lead);
-  if (i + 1 >= text.size()) return 0;
+  length = codepage::GbkCharLength(text, i);
+  if (length == 1) return lead < 0x80 ? static_cast<char>(lead) : 0;
   auto trail = static_cast<unsigned char>(text[i + 1]);
-  if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return 0;
-  length = 2;
   if (lead == 0xA1 && trail == 0xA1) return ' ';
   // Row A3 holds the full-width forms of "!" to "~" in ASCII order.
   if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) return static_cast<char>(trail - 0xA1 + '!');

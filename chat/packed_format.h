@@ -1,6 +1,6 @@
 // The byte layout that packed rich messages and transcript histories share:
 // fixed separator texts, the split rule, the pass-through transforms, the
-// digest that closes a record and the bounds on decoding one.
+// count fields and the digest that closes a record.
 #pragma once
 #include <cstdint>
 #include <span>

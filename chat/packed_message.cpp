@@ -15,11 +15,8 @@ namespace {
 const char kPictureTag[] = "%tp%";
 const char kVoiceTag[] = "%yp%";
 
-const MarkerPair kPathMarkers{"px\" border=0 src=\"file:///", "\""};
-const MarkerPair kIdMarkers{"<A href=\"ckdt://{", "}/\""};
 // ShowMessage reads only pictures that stand inside their links.
-const MarkerPair kShownPathMarkers{"px\" border=0 src=\"file:///", "\">"};
-const MarkerPair kShownIdMarkers{"<A href=\"ckdt://{", "}/\" target=_blank><IMG"};
+const MarkerPair kShownIdMarkers{kPictureLinkId.left, "}/\" target=_blank><IMG"};
 
 // A packed record whose checks passed: its fields, its HTML and its field 3
 // (the picture count or the sender's file name).
@@ -100,22 +97,22 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
     error = kPackedArguments;
     return false;
   }
-  const rt::Text pictureFolder = ResourceFolder, soundFolder = ResourceFolder;
   if (html) {
     AppendHtml(*html);
     return true;
   }
   CheckedMessage message;
   if ((error = CheckMessage(*record, message)) != -1) return false;
+  const rt::Text folder = ResourceFolder;
   DecodeBudget budget;
   // A voice message keeps its backslashes until AppendHtml, so that the
   // sender's file name is found as the sender wrote it.
   GuardedText page(message.pictures ? Slashes(message.html) : message.html);
   if (message.pictures) {
-    error = PlacePictures(message, page, pictureFolder, kShownPathMarkers, kShownIdMarkers, budget);
+    error = PlacePictures(message, page, folder, kPictureTagPath, kShownIdMarkers, budget);
     int emoticonPaths = 0;
     if (error == -1 && !ReplaceEmoticonIds(page, emoticonPaths, budget)) error = kPackedTooLarge;
-  } else if (!PlaceSound(message, page, soundFolder, budget)) {
+  } else if (!PlaceSound(message, page, folder, budget)) {
     error = kPackedTooLarge;
   }
   if (error != -1) return false;
@@ -126,14 +123,14 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
 
 rt::Text ChatView::DecodePackedMessage(rt::Bytes& record, int& error, bool summary, bool saveFiles) {
   error = -1;
-  const rt::Text pictureFolder = ResourceFolder, soundFolder = ResourceFolder;
   CheckedMessage message;
   if ((error = CheckMessage(record, message)) != -1) return {};
+  rt::Text folder = ResourceFolder;
   DecodeBudget budget;
   GuardedText html(Slashes(message.html));
   bool ok = true;
   if (message.pictures && saveFiles) {
-    error = PlacePictures(message, html, pictureFolder, kPathMarkers, kIdMarkers, budget);
+    error = PlacePictures(message, html, folder, kPicturePath, kPictureLinkId, budget);
     if (error != -1) return {};
     int emoticonPaths = 0;
     ok = ReplaceEmoticonIds(html, emoticonPaths, budget);
@@ -141,7 +138,6 @@ rt::Text ChatView::DecodePackedMessage(rt::Bytes& record, int& error, bool summa
   }
   if (ok && message.pictures && summary) ok = Summarise(html, ImageCount, budget);
   if (ok && !message.pictures && saveFiles) {
-    rt::Text folder = soundFolder;
     EnsureFolder(folder);
     ok = PlaceSound(message, html, folder, budget);
   }

@@ -57,6 +57,12 @@ struct MarkerPair {
   const char* right;
 };
 
+// Where a picture's path stands in a record's HTML, up to its quote or up to
+// the end of its tag, and the id of the link around the picture.
+inline constexpr MarkerPair kPicturePath{"px\" border=0 src=\"file:///", "\""};
+inline constexpr MarkerPair kPictureTagPath{kPicturePath.left, "\">"};
+inline constexpr MarkerPair kPictureLinkId{"<A href=\"ckdt://{", "}/\""};
+
 enum class FilesCheck { kOk, kCount, kReferences };
 
 // Splits `field` at `separator` (kCount unless that gives `count` files) and

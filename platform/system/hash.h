@@ -1,6 +1,5 @@
 // Message digests by the platform's hash algorithm identifiers.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
