@@ -1,6 +1,5 @@
 #include "services/cookie_list.h"
 
-#include "platform/codepage/codepage.h"
 #include "services/text_helpers.h"
 #include "services/text_search.h"
 
@@ -10,16 +9,6 @@ namespace {
 constexpr char kFullWidthSpace[] = "\xA1\xA1";
 
 rt::Text WithoutSpaces(const rt::Text& text) { return ReplaceAll(ReplaceAll(text, " ", ""), kFullWidthSpace, ""); }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view lowerPrefix) {
-  if (text.size() < lowerPrefix.size()) return false;
-  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-    if (LowerAscii(text[i]) != lowerPrefix[i]) return false;
-  }
-  return true;
-}
 
 // Items joined by "; ".
 rt::Text JoinItems(const std::vector<rt::Text>& items) {
@@ -68,23 +57,7 @@ rt::Text CookiesFromHeaders(const rt::Text& rawHeaders) {
 }
 
 rt::Text NormalizeSetCookie(const rt::Text& rawHeaders) {
-  const std::string_view name = "Set-Cookie";
-  const std::string_view lowerName = "set-cookie";
-  const std::string_view text = rawHeaders;
-  rt::Text out;
-  out.reserve(text.size());
-  // One walk by character; after a match the walk goes on behind it.
-  for (std::size_t i = 0; i < text.size();) {
-    if (StartsWithNoCase(text.substr(i), lowerName)) {
-      out += name;
-      i += name.size();
-    } else {
-      std::size_t length = codepage::GbkCharLength(text, i);
-      out.append(text.substr(i, length));
-      i += length;
-    }
-  }
-  return out;
+  return ReplaceAll(rawHeaders, "Set-Cookie", "Set-Cookie", true);
 }
 
 }  // namespace services

@@ -59,12 +59,12 @@ std::size_t FindText(std::string_view text, std::string_view what, std::size_t f
   return FindFrom(text, what, i, ignoreCase);
 }
 
-rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_view with) {
+rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_view with, bool ignoreCase) {
   if (what.empty()) return rt::Text(text);
   rt::Text out;
   std::size_t pos = 0;
   for (;;) {
-    std::size_t hit = FindFrom(text, what, pos, false);
+    std::size_t hit = FindFrom(text, what, pos, ignoreCase);
     if (hit == std::string_view::npos) break;
     out.append(text.substr(pos, hit - pos));
     out.append(with);

@@ -15,8 +15,9 @@ namespace services {
 std::size_t FindText(std::string_view text, std::string_view what, std::size_t from,
                      bool ignoreCase = false);
 
-// Every `what` replaced by `with`, searching by character.
-rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_view with);
+// Every `what` replaced by `with`, searching by character in one walk; with
+// `ignoreCase` as FindText folds.
+rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_view with, bool ignoreCase = false);
 
 // Pieces between separators; an empty piece before a leading or between two
 // adjacent separators counts, none after a trailing one; an empty text has none.

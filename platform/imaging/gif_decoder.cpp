@@ -69,8 +69,7 @@ constexpr long long kLzwMostPixelsPerByte = 4096;
 // Every frame is read, and each becomes a picture of the logical screen's size
 // (or its own, when larger).
 bool ClaimGif(ByteSpan d, Claim& claim) {
-  if (d.size() < 13 || (std::memcmp(d.data(), "GIF87a", 6) != 0 && std::memcmp(d.data(), "GIF89a", 6) != 0))
-    return false;
+  if (d.size() < 13 || DetectFormat(d) != kGif) return false;
   const long long screenW = Le16(d, 6), screenH = Le16(d, 8);
   std::size_t at = 13 + SkipColourTable(d, 10);
   while (at < d.size()) {

@@ -8,8 +8,7 @@
 namespace img {
 
 bool Claim::AddFrame(long long width, long long height) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
-  if (++frames_ > kMaxFrames) return false;
+  if (!SidesWithinBounds(width, height) || ++frames_ > kMaxFrames) return false;
   pixels_ += width * height;
   return pixels_ <= kMaxPixels;
 }

@@ -1,7 +1,6 @@
 // Icons: of the pictures an icon file holds, the last one, as the drawing
 // library shows it; a bitmap with its mask, or a PNG file image.
 #include <algorithm>
-#include <cstring>
 
 #include "raster.h"
 
@@ -23,7 +22,7 @@ bool LastPicture(ByteSpan d, std::size_t& at, std::size_t& size) {
   return true;
 }
 
-bool IsPng(ByteSpan picture) { return picture.size() >= 8 && std::memcmp(picture.data(), "\x89PNG\r\n\x1a\n", 8) == 0; }
+bool IsPng(ByteSpan picture) { return DetectFormat(picture) == kPng; }
 
 }  // namespace
 

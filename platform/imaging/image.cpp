@@ -24,7 +24,7 @@ bool DecodeAs(Format format, const rt::Bytes& data, Raster& out) {
 }  // namespace
 
 bool Raster::Allocate(long long w, long long h) {
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) return false;
+  if (!SidesWithinBounds(w, h) || w * h > kMaxPixels) return false;
   try {
     pixels.assign(static_cast<std::size_t>(w * h), RgbQuad{});
   } catch (const std::bad_alloc&) {

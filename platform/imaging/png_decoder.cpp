@@ -14,7 +14,7 @@ constexpr long long kDeflateMostBytesPerByte = 1032;
 
 // The header chunk comes first; each row is a filter byte and its samples.
 bool ClaimPng(ByteSpan d, Claim& claim) {
-  if (d.size() < 29 || std::memcmp(d.data(), "\x89PNG\r\n\x1a\n", 8) != 0 || std::memcmp(d.data() + 12, "IHDR", 4) != 0)
+  if (d.size() < 29 || DetectFormat(d) != kPng || std::memcmp(d.data() + 12, "IHDR", 4) != 0)
     return false;
   const long long width = Be32(d, 16), height = Be32(d, 20);
   const int depth = d[24], colourType = d[25];

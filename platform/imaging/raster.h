@@ -34,6 +34,11 @@ bool DecodeIco(const rt::Bytes& data, Raster& out);
 // and mask rows.
 bool DecodeIconDib(ByteSpan d, std::size_t at, Raster& out);
 
+// Whether each side of a picture lies within the library's bounds.
+inline bool SidesWithinBounds(long long width, long long height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+}
+
 // The frames a file's headers claim, added up as they are read. Adding stops
 // (false) at the first one past the library's bounds.
 class Claim {

@@ -95,9 +95,7 @@ int CreateTemporary(const std::string& native, std::string& tmp) {
 }
 
 void SyncDirectoryOf(const std::string& native) {
-  auto slash = native.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(NativeFolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   fsync(fd);
   close(fd);

@@ -157,9 +157,7 @@ std::string WriteTarget(std::string native) {
 class WriterTurn {
  public:
   explicit WriterTurn(const std::string& native) : guard_(threads_) {
-    auto slash = native.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-    fd_ = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fd_ = open(NativeFolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A writer that never lets go does not hold the program up for ever.
     for (int i = 0; fd_ >= 0 && i < kLockTries; ++i) {
       if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;

@@ -14,14 +14,17 @@ std::string ProgramDirUtf8() {
   char buf[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return ".";
-  std::string exe(buf, static_cast<std::size_t>(n));
-  auto slash = exe.rfind('/');
-  return slash == 0 ? "/" : exe.substr(0, slash);
+  return NativeFolderOf(std::string(buf, static_cast<std::size_t>(n)));
 }
 
 Text ProgramDir() { return ProgramPath(ProgramDirUtf8()); }
 
 std::string NativePath(const Text& path) { return codepage::GbkToUtf8(path); }
 Text ProgramPath(const std::string& native) { return codepage::Utf8ToGbk(native); }
+
+std::string NativeFolderOf(const std::string& native) {
+  auto slash = native.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+}
 
 }  // namespace rt

@@ -15,4 +15,8 @@ std::string ProgramDirUtf8();
 std::string NativePath(const Text& path);
 Text ProgramPath(const std::string& native);
 
+// The folder of a file system path, no trailing separator: "." for a bare
+// name, "/" for a name at the root.
+std::string NativeFolderOf(const std::string& native);
+
 }  // namespace rt
