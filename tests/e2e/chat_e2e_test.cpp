@@ -5,9 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -28,11 +25,7 @@ class Chat : public ::testing::Test {
     program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\n"
                                   "endpoint=" + Endpoint() + "\r\n");
     // The user's portrait becomes the head picture of the user's bubbles.
-    std::ifstream portrait(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/avatar_default.png",
-                           std::ios::binary);
-    std::stringstream bytes;
-    bytes << portrait.rdbuf();
-    program.Write("portrait.png", bytes.str());
+    program.Write("portrait.png", e2e::Artwork("avatar_default.png"));
     // The transcript's folder lies under the user's own runtime folder: the program's folder here.
     program.Start({"XDG_RUNTIME_DIR=" + program.Dir()});
     window = program.WaitWindow("澄翎助手");
@@ -41,13 +34,8 @@ class Chat : public ::testing::Test {
   }
 
   virtual std::string Endpoint() const { return peer.Endpoint(); }
-  std::string Page() const { return program.Read("bubble_massage/msg"); }
-  // Waits until the page holds `part` `times` times.
-  bool WaitPage(const std::string& part, int times = 1) const {
-    for (int i = 0; i < 150; ++i, e2e::Pause(100))
-      if (Count(Page(), part) >= times) return true;
-    return false;
-  }
+  std::string Page() const { return ChatPage(program); }
+  bool WaitPage(const std::string& part, int times = 1) const { return WaitChatPage(program, part, times); }
   void Ask(const std::string& question) const { e2e::Ask(window, question); }
 
   test_support::ChatbotPeer peer;
@@ -85,9 +73,7 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   e2e::Click(window, kInputX, kInputY);
   e2e::Type("keep me");
   e2e::Key("Delete");
-  bool cleared = false;
-  for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
-  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(WaitChatPageCleared(program));
   e2e::Key("Return");
   ASSERT_TRUE(WaitPage("bubble_right\">keep me<"));
 
@@ -102,9 +88,7 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   // Delete clears the transcript from any page, also with the window hidden.
   e2e::Run("xdotool windowunmap --sync " + std::to_string(window));
   e2e::Key("Delete");
-  cleared = false;
-  for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
-  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(WaitChatPageCleared(program));
   EXPECT_TRUE(Page().ends_with("</script></body></html>"));
 }
 
@@ -135,9 +119,7 @@ TEST_F(SlowChat, WindowAnswersWhileAQuestionWaitsAndASecondSendIsIgnored) {
   e2e::Screenshot("chat-slow-1-waiting");
   // Delete clears the transcript before the answer has come.
   e2e::Key("Delete");
-  bool cleared = false;
-  for (int i = 0; i < 50 && !cleared; ++i, e2e::Pause(100)) cleared = Page().find("bubble_") == std::string::npos;
-  EXPECT_TRUE(cleared);
+  EXPECT_TRUE(WaitChatPageCleared(program));
   EXPECT_FALSE(answered);
 
   ASSERT_TRUE(WaitPage("bubble_left"));

@@ -5,9 +5,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -34,23 +32,13 @@ const char kNoAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0
 // "小林" in GBK, as the program writes its configuration.
 const char kXiaoLinGbk[] = "\xd0\xa1\xc1\xd6";
 
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // Drags the window by its body, above the logo, as a hand would.
 void Drag(unsigned long window, int dx, int dy) {
   const e2e::Rect at = e2e::Geometry(window);
   const int x = at.x + 190, y = at.y + 20;
   e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
   e2e::Pause(200);
-  for (int step = 1; step <= 10; ++step) {
-    e2e::Run("xdotool mousemove " + std::to_string(x + step * dx / 10) + " " + std::to_string(y + step * dy / 10));
-    e2e::Pause(30);
-  }
+  e2e::Glide(x, y, dx, dy);
   e2e::Run("xdotool mouseup 1");
   e2e::Pause(500);
 }
@@ -62,9 +50,7 @@ class Login : public ::testing::Test {
   }
   // The login window goes right after the main window has loaded.
   static bool WaitLoginGone() {
-    for (int i = 0; i < 100; ++i, e2e::Pause(100))
-      if (!e2e::WindowShown("登录")) return true;
-    return false;
+    return e2e::WaitUntil([] { return !e2e::WindowShown("登录"); }, 10000);
   }
   // Starts the program on `config` and waits for its login window.
   unsigned long StartAtLogin(const std::string& config, int* pid = nullptr) {
@@ -95,9 +81,7 @@ class Login : public ::testing::Test {
   }
   // Waits until the configuration holds `line`.
   bool WaitConfig(const std::string& line) {
-    for (int i = 0; i < 100; ++i, e2e::Pause(100))
-      if (program.Read("lvconfig.ini").find(line) != std::string::npos) return true;
-    return false;
+    return e2e::WaitUntil([&] { return program.Read("lvconfig.ini").find(line) != std::string::npos; }, 10000);
   }
   e2e::Program program;
 };
@@ -126,7 +110,7 @@ TEST_F(Login, LocalLoginWithSpacesInTheName) {
 
 TEST_F(Login, QqLoginAgainstThePeer) {
   // A real picture for the portrait: one the build drew.
-  const std::string portrait = ReadAll(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/chatbot_avatar.png");
+  const std::string portrait = e2e::Artwork("chatbot_avatar.png");
   ASSERT_FALSE(portrait.empty());
   LoopbackHttpServer qqPortrait([](const HttpRequest&) {
     return HttpReply(200, "portraitCallBack({\"10001\":[\"http://p/1\",0,0,0,0,0,\"" + std::string(kXiaoLinGbk) +
@@ -214,7 +198,7 @@ TEST_F(Login, WindowAnswersWhileALookUpWaitsAndClosingRecordsNothing) {
   const unsigned long login = StartQqLogin(qqPortrait, qqAvatar, &pid);
   ASSERT_NE(login, 0u);
   e2e::Click(login, kNextX, kNextY);
-  for (int i = 0; i < 100 && qqPortrait.Requests().empty(); ++i) e2e::Pause(100);
+  e2e::WaitUntil([&] { return !qqPortrait.Requests().empty(); }, 10000);
   ASSERT_EQ(qqPortrait.Requests().size(), 1u);
 
   // The panel slides to its second half while the service is silent.
@@ -228,9 +212,7 @@ TEST_F(Login, WindowAnswersWhileALookUpWaitsAndClosingRecordsNothing) {
   e2e::Screenshot("login-wait-2-moved");
 
   e2e::Key("alt+F4");
-  bool closed = false;
-  for (int i = 0; i < 50 && !closed; ++i, e2e::Pause(100)) closed = !e2e::WindowShown("登录");
-  EXPECT_TRUE(closed);
+  EXPECT_TRUE(WaitLoginGone());
   answer = true;
   // The program ends with its last window (how it ends is not this test's).
   EXPECT_NE(program.Wait(pid, 30000), -1);

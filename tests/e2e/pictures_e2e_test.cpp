@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "tests/support/e2e.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/pictures.h"
@@ -16,11 +13,6 @@ namespace {
 const char kSettings[] = "[Lumvale helper]\r\nquote=http://127.0.0.1:9/?encode=text\r\nskin=skin_a\r\n";
 // The avatar box on the page control, and the control in the main window.
 constexpr int kPageX = 10, kPageY = 12, kAvatarX = 94, kAvatarY = 84, kAvatarSide = 100;
-
-test::DecodedPicture Screen(const std::string& name) {
-  std::ifstream in(e2e::Screenshot(name), std::ios::binary);
-  return test::DecodePicture(std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {}));
-}
 
 class Pictures : public ::testing::Test {
  protected:
@@ -41,7 +33,7 @@ class Pictures : public ::testing::Test {
 
   // The avatar box's pixels on a screenshot of the home page.
   static std::vector<test::Argb> Avatar(unsigned long main, const std::string& name) {
-    const test::DecodedPicture screen = Screen(name);
+    const test::DecodedPicture screen = e2e::ScreenshotPixels(name);
     const e2e::Rect at = e2e::Geometry(main);
     std::vector<test::Argb> box;
     for (int y = 0; y < kAvatarSide; ++y)
@@ -87,7 +79,7 @@ TEST_F(Pictures, ACustomBackgroundClaimingToBeHugeIsBlack) {
   program.Write("huge.jpg", std::string(huge.begin(), huge.end()));
   const unsigned long main = Start(program, "", "skin1=" + program.File("huge.jpg") + "\r\n");
   ASSERT_NE(main, 0u);
-  const test::DecodedPicture screen = Screen("pictures-skin-huge");
+  const test::DecodedPicture screen = e2e::ScreenshotPixels("pictures-skin-huge");
   const e2e::Rect at = e2e::Geometry(main);
   for (auto [x, y] : {std::pair{5, 60}, {450, 500}, {900, 60}, {900, 500}})
     EXPECT_EQ(screen.At(at.x + kPageX + x, at.y + kPageY + y), 0xFF000000u) << x << "," << y;

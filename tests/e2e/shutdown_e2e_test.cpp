@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +21,6 @@ namespace {
 const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=\xd0\xa1\xc1\xd6\r\n";
 const char kEngine[] = "main.dll";
 const char kWebHelper[] = "QtWebEngineProc";
-
-bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
-    if (done()) return true;
-  return done();
-}
 
 std::vector<pid_t> Named(const std::vector<pid_t>& pids, const std::string& name) {
   std::vector<pid_t> found;
@@ -49,11 +42,11 @@ class Shutdown : public ::testing::Test {
     *pid = program.Start();
     EXPECT_NE(program.WaitWindow("澄翎助手"), 0u);
     std::vector<pid_t> below;
-    EXPECT_TRUE(WaitFor([&] {
+    EXPECT_TRUE(e2e::WaitUntil([&] {
       below = test::Descendants(*pid);
       return !Named(below, kEngine).empty() && !Named(below, kWebHelper).empty() &&
              access(program.File("Everything.ini").c_str(), F_OK) == 0;
-    })) << "engine, web-view helpers and the engine's configuration";
+    }, 20000)) << "engine, web-view helpers and the engine's configuration";
     return below;
   }
 
@@ -64,7 +57,7 @@ class Shutdown : public ::testing::Test {
     EXPECT_NE(access(program.File("Everything.ini").c_str(), F_OK), 0) << how;
     // A web-view helper still starting on a loaded machine notices late.
     for (pid_t child : below)
-      EXPECT_TRUE(WaitFor([&] { return test::Gone(child); }, 30000))
+      EXPECT_TRUE(e2e::WaitUntil([&] { return test::Gone(child); }, 30000))
           << how << ": " << test::CommandName(child) << " " << child << " still runs";
   }
 };
@@ -86,10 +79,10 @@ TEST_F(Shutdown, ClosingTheOnlyWindowEndsTheProgram) {
     unsigned long window = program.WaitWindow(c.title);
     ASSERT_NE(window, 0u) << c.name;
     std::vector<pid_t> below;
-    WaitFor([&] {
+    e2e::WaitUntil([&] {
       below = test::Descendants(pid);
       return std::string(c.title) == "登录" || !Named(below, kEngine).empty();
-    });
+    }, 20000);
     e2e::Pause(1000);
     e2e::Screenshot(std::string("shutdown-before-alt-f4-") + (c.config[0] ? "main" : "login"));
     e2e::Run("xdotool windowactivate --sync " + std::to_string(window) + " key --clearmodifiers alt+F4");
@@ -118,7 +111,7 @@ TEST_F(Shutdown, KilledOutrightLeavesNoEngine) {
   ASSERT_EQ(kill(pid, SIGKILL), 0);
   EXPECT_EQ(program.Wait(pid, 20000), 128 + SIGKILL);
   for (pid_t child : below)
-    EXPECT_TRUE(WaitFor([&] { return test::Gone(child); }, 30000))
+    EXPECT_TRUE(e2e::WaitUntil([&] { return test::Gone(child); }, 30000))
         << test::CommandName(child) << " " << child << " still runs";
 }
 
@@ -131,9 +124,9 @@ TEST_F(Shutdown, AnEngineThatEndsAtOnceTakesNobodyWithIt) {
   program.Write("lvconfig.ini", kAccount);
   int pid = program.Start();
   ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
-  ASSERT_TRUE(WaitFor([&] { return !program.Read("engine-pid").empty(); }));
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !program.Read("engine-pid").empty(); }, 20000));
   const pid_t engine = std::stoi(program.Read("engine-pid"));
-  ASSERT_TRUE(WaitFor([&] { return kill(engine, 0) != 0; })) << "the program reaped its engine";
+  ASSERT_TRUE(e2e::WaitUntil([&] { return kill(engine, 0) != 0; }, 20000)) << "the program reaped its engine";
 
   // An unrelated process takes the engine's id over.
   pid_t unrelated = test::StartWithId(engine);

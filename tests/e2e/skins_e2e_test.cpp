@@ -8,7 +8,6 @@
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/pictures.h"
-#include "tests/support/temp_dir.h"
 #include "tests/support/text_contrast.h"
 
 namespace {
@@ -35,9 +34,11 @@ class Skins : public ::testing::Test {
 
   // The config once it holds `text`, waiting a little for the program to write it.
   bool WaitConfig(const std::string& text) {
-    for (int i = 0; i < 100; ++i, e2e::Pause(100))
-      if (program.Read("lvconfig.ini").find(text) != std::string::npos) return true;
-    return false;
+    return e2e::WaitUntil([&] { return program.Read("lvconfig.ini").find(text) != std::string::npos; }, 10000);
+  }
+  // Whether the skin window has folded away, waiting a little for it.
+  static bool WaitSkinWindowGone() {
+    return e2e::WaitUntil([] { return !e2e::WindowShown("换肤"); }, 3000);
   }
 
   unsigned long OpenSkinWindow(unsigned long main) {
@@ -83,8 +84,7 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
 
   // It folds away when the focus leaves it, and drops down again.
   e2e::Click(main, 470, 616);  // the frame under the page buttons
-  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
-  EXPECT_FALSE(e2e::WindowShown("换肤"));
+  EXPECT_TRUE(WaitSkinWindowGone());
   skin = OpenSkinWindow(main);
   ASSERT_NE(skin, 0u);
 
@@ -142,14 +142,14 @@ TEST_F(Skins, TextsReadOnTheNightSkin) {
   // The nickname 澄翎 in GBK.
   program.Write("lvconfig.ini", "[Lumvale helper]\r\nquote=" + quotes.Url("/") + "\r\nskin=skin_f\r\n\r\n"
                                 "[sign up]\r\nID=\xB3\xCE\xF4\xE1\r\n");
-  const std::string night = test::Get(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/skin_f.png");
+  const std::string night = e2e::Artwork("skin_f.png");
   const test::DecodedPicture behind = test::DecodePicture(std::vector<std::uint8_t>(night.begin(), night.end()));
   ASSERT_EQ(behind.width, 918);
   program.Start();
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
   ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=\r\n"));
-  for (int i = 0; i < 50 && quotes.Requests().empty(); ++i) e2e::Pause(100);
+  e2e::WaitUntil([&] { return !quotes.Requests().empty(); }, 5000);
   e2e::Pause(1500);
 
   struct Text {
@@ -203,15 +203,13 @@ TEST_F(Skins, TheThumbnailUnderTheMarkTakesTheClick) {
   e2e::Screenshot("skins-mark-over-the-first-thumbnail");
   e2e::Click(skin, 8 + 34, 15 + 21);
   ASSERT_TRUE(WaitConfig("skin=skin_a\r\nskin1=\r\n"));
-  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
-  EXPECT_FALSE(e2e::WindowShown("换肤"));
+  EXPECT_TRUE(WaitSkinWindowGone());
 
   // Now the current one: the window folds away as the skin applies again.
   skin = OpenSkinWindow(main);
   ASSERT_NE(skin, 0u);
   e2e::Click(skin, 8 + 34, 15 + 21);
-  for (int i = 0; i < 30 && e2e::WindowShown("换肤"); ++i) e2e::Pause(100);
-  EXPECT_FALSE(e2e::WindowShown("换肤"));
+  EXPECT_TRUE(WaitSkinWindowGone());
   e2e::Pause(300);
   e2e::Screenshot("skins-mark-click-applied");
 }

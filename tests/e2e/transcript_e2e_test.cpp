@@ -9,8 +9,6 @@
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,13 +26,6 @@ using namespace e2e;
 // below the first exchange, where only the page's ground shows.
 const int kGroundPoints[][2] = {{40, 452}, {470, 458}, {880, 452}};
 const int kViewLeft = 10, kViewTop = 144, kViewWidth = 918, kViewHeight = 330;
-
-std::string BuiltFile(const std::string& name) {
-  std::ifstream in(std::string(std::getenv("ASSISTANT_PROGRAM_DIR")) + "/../artwork/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The screen as a picture, with the main window's position.
 struct Shot {
@@ -87,19 +78,15 @@ class Transcript : public ::testing::Test {
     return inspector;
   }
 
-  std::string Page() const { return program.Read("bubble_massage/msg"); }
-  bool WaitPage(const std::string& part, int times = 1) const {
-    for (int i = 0; i < 150; ++i, Pause(100))
-      if (Count(Page(), part) >= times) return true;
-    return false;
-  }
+  bool WaitPage(const std::string& part, int times = 1) const { return WaitChatPage(program, part, times); }
   // Waits until the shown page holds `answers` answer bubbles and has loaded.
   static bool WaitShown(test_support::PageInspector& page, int answers) {
     const std::string expected = std::to_string(answers) + " complete";
-    for (int i = 0; i < 150; ++i, Pause(100))
-      if (page.Evaluate("document.querySelectorAll('.bubble_left').length+' '+document.readyState") == expected)
-        return true;
-    return false;
+    return WaitUntil(
+        [&] {
+          return page.Evaluate("document.querySelectorAll('.bubble_left').length+' '+document.readyState") == expected;
+        },
+        15000);
   }
   Shot Screen(const std::string& name) const {
     return Shot{QImage(QString::fromStdString(Screenshot(name))), Geometry(window)};
@@ -128,7 +115,7 @@ TEST_F(Transcript, NewestAnswerStaysInViewInALongConversation) {
   });
   program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n"
                                 "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + talker.Url("/openapi/api") + "\r\n");
-  program.Write("portrait.png", BuiltFile("avatar_default.png"));
+  program.Write("portrait.png", Artwork("avatar_default.png"));
   auto page = StartInspected();
 
   for (int answers = 1; answers <= 6; ++answers) {
@@ -146,9 +133,9 @@ TEST_F(Transcript, NewestAnswerStaysInViewInALongConversation) {
 
 TEST_F(Transcript, AReplyLoadsNothingRestylesNothingAndClearShowsTheGround) {
   test_support::LoopbackHttpServer watcher([](const test_support::HttpRequest&) {
-    return test_support::HttpReply(200, BuiltFile("avatar_default.png"), {{"Content-Type", "image/png"}});
+    return test_support::HttpReply(200, Artwork("avatar_default.png"), {{"Content-Type", "image/png"}});
   });
-  program.Write("portrait.png", BuiltFile("avatar_default.png"));
+  program.Write("portrait.png", Artwork("avatar_default.png"));
   StartOnChatPage();
   const Shot empty = Screen("transcript-empty");
 
@@ -178,7 +165,7 @@ TEST_F(Transcript, WithoutAPortraitTheUserHasTheDefaultAvatarAndLatinTextIsSans)
   auto page = StartInspected();  // no portrait.png
   Ask(window, "Hello World");
   ASSERT_TRUE(WaitShown(*page, 1));
-  EXPECT_TRUE(program.Read("bubble_massage/pic_ai.png") == BuiltFile("avatar_default.png"));
+  EXPECT_TRUE(program.Read("bubble_massage/pic_ai.png") == Artwork("avatar_default.png"));
   EXPECT_EQ(page->Evaluate("document.querySelector('.head_right img').naturalWidth"), "115");
   for (const char* bubble : {".bubble_right", ".bubble_left"}) {
     const std::vector<std::string> fonts = page->Fonts(bubble);
@@ -188,7 +175,7 @@ TEST_F(Transcript, WithoutAPortraitTheUserHasTheDefaultAvatarAndLatinTextIsSans)
 }
 
 TEST_F(Transcript, NothingReachesStderrWithoutTheTrace) {
-  program.Write("portrait.png", BuiltFile("avatar_default.png"));
+  program.Write("portrait.png", Artwork("avatar_default.png"));
   const std::string errors = program.File("stderr.txt");
   StartOnChatPage({"ASSISTANT_TRACE="}, errors);
   // Blocked loads and scripts make the page report to its console, with the address.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,36 +32,50 @@ std::string Account(const std::string& quoteUrl) {
   return "[Lumvale helper]\r\nskin=skin_a\r\nquote=" + quoteUrl + "\r\n\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
 }
 
-// The program's own small window inside the tray host; 0 when none.
-unsigned long TrayIconWindow() {
-  std::istringstream ids(e2e::Run("xdotool search --class '^assistant$' 2>/dev/null"));
+// The first window of the program, among the shown ones only when
+// `shownOnly`, for which `fits` says yes; 0 when none.
+unsigned long ProgramWindow(bool shownOnly, const std::function<bool(unsigned long, const e2e::Rect&)>& fits) {
+  std::istringstream ids(e2e::Run(std::string("xdotool search ") + (shownOnly ? "--onlyvisible " : "") +
+                                  "--class '^assistant$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
-    e2e::Rect r = e2e::Geometry(std::stoul(id));
-    if (r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64) return std::stoul(id);
+    const unsigned long window = std::stoul(id);
+    if (fits(window, e2e::Geometry(window))) return window;
   }
   return 0;
 }
 
+// The program's own small window inside the tray host; 0 when none.
+unsigned long TrayIconWindow() {
+  return ProgramWindow(false, [](unsigned long, const e2e::Rect& r) {
+    return r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64;
+  });
+}
+
 unsigned long WaitTrayIcon(unsigned long other = 0, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
-    if (unsigned long icon = TrayIconWindow(); icon != 0 && icon != other) return icon;
-  return 0;
+  unsigned long icon = 0;
+  e2e::WaitUntil(
+      [&] {
+        icon = TrayIconWindow();
+        return icon != 0 && icon != other;
+      },
+      ms);
+  return icon != other ? icon : 0;
 }
 
 // The balloon: a shown window of the program, wider than an icon, that is
 // not the icon itself; 0 when none shows within `ms`.
 unsigned long WaitBalloon(unsigned long icon, int ms = 5000) {
-  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100)) {
-    std::istringstream ids(e2e::Run("xdotool search --onlyvisible --class '^assistant$' 2>/dev/null"));
-    std::string id;
-    while (ids >> id) {
-      const unsigned long window = std::stoul(id);
-      const e2e::Rect r = e2e::Geometry(window);
-      if (window != icon && r.width > 64 && r.width < 600 && r.height < 300) return window;
-    }
-  }
-  return 0;
+  unsigned long balloon = 0;
+  e2e::WaitUntil(
+      [&] {
+        balloon = ProgramWindow(true, [icon](unsigned long window, const e2e::Rect& r) {
+          return window != icon && r.width > 64 && r.width < 600 && r.height < 300;
+        });
+        return balloon != 0;
+      },
+      ms);
+  return balloon;
 }
 
 // How far (x, y) lies outside `r`, along the farther axis; 0 inside.
@@ -71,15 +86,11 @@ int Outside(int x, int y, const e2e::Rect& r) {
 }
 
 bool WaitNoTrayIcon(int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
-    if (TrayIconWindow() == 0) return true;
-  return false;
+  return e2e::WaitUntil([] { return TrayIconWindow() == 0; }, ms);
 }
 
 bool WaitShown(bool shown, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
-    if (e2e::WindowShown(kTitle) == shown) return true;
-  return false;
+  return e2e::WaitUntil([shown] { return e2e::WindowShown(kTitle) == shown; }, ms);
 }
 
 void ClickIcon(unsigned long icon, const std::string& clicks) {

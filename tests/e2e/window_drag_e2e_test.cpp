@@ -12,14 +12,9 @@ namespace {
 // 小林 in GBK, as the program keeps its configuration.
 const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=\xd0\xa1\xc1\xd6\r\n";
 
-void MoveTo(int x, int y) { e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }
-
 // The pointer wanders off in small steps, as a hand moves it.
 void Wander(int x, int y, int buttonHeld) {
-  for (int step = 1; step <= 10; ++step) {
-    MoveTo(x + step * 8, y + step * 5);
-    e2e::Pause(30);
-  }
+  e2e::Glide(x, y, 80, 50);
   if (buttonHeld) e2e::Run("xdotool mouseup " + std::to_string(buttonHeld));
   e2e::Pause(500);
 }
@@ -66,7 +61,7 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
       const std::string what = std::string(w.name) + ", " + p.name;
       const e2e::Rect before = e2e::Geometry(window);
       const int x = before.x + w.x, y = before.y + w.y;
-      MoveTo(x, y);
+      e2e::MoveTo(x, y);
       e2e::Pause(200);
       e2e::Run("xdotool " + std::string(p.xdotool));
       e2e::Pause(200);
@@ -81,7 +76,7 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
       }
       if (std::string(p.name) == "right click") e2e::Screenshot(std::string("drag-") + w.name + "-after-right-click");
       // Nothing is stuck to the pointer afterwards either.
-      MoveTo(after.x + w.x + 150, after.y + w.y + 100);
+      e2e::MoveTo(after.x + w.x + 150, after.y + w.y + 100);
       e2e::Pause(400);
       const e2e::Rect later = e2e::Geometry(window);
       EXPECT_EQ(later.x, after.x) << what << ", pointer moved on";

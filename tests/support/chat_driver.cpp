@@ -30,4 +30,14 @@ void Ask(unsigned long window, const std::string& question) {
   Key("Return");
 }
 
+std::string ChatPage(const Program& program) { return program.Read("bubble_massage/msg"); }
+
+bool WaitChatPage(const Program& program, const std::string& part, int times) {
+  return WaitUntil([&] { return Count(ChatPage(program), part) >= times; }, 15000);
+}
+
+bool WaitChatPageCleared(const Program& program) {
+  return WaitUntil([&] { return ChatPage(program).find("bubble_") == std::string::npos; }, 5000);
+}
+
 }  // namespace e2e

@@ -5,6 +5,8 @@
 
 namespace e2e {
 
+class Program;
+
 // Main window positions: the page control lies at (10, 12), the chat page's
 // group box at (0, 132) in it, the input box at (8, 343) in that, the clear
 // button at (510, 343).
@@ -18,5 +20,11 @@ std::string Gbk(const std::string& utf8);
 int Count(const std::string& text, const std::string& part);
 // Clicks into the input box, types `question` (ASCII) and presses Enter.
 void Ask(unsigned long window, const std::string& question);
+// The transcript page the program keeps in its folder.
+std::string ChatPage(const Program& program);
+// Waits up to 15 s until that page holds `part` `times` times.
+bool WaitChatPage(const Program& program, const std::string& part, int times = 1);
+// Waits up to 5 s until that page holds no bubble.
+bool WaitChatPageCleared(const Program& program);
 
 }  // namespace e2e

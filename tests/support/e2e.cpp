@@ -142,24 +142,20 @@ int Program::Wait(int pid, int ms) {
 }
 
 unsigned long Program::WaitWindow(const std::string& title, int ms) const {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    std::string id = Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$") + " 2>/dev/null | head -1");
-    if (!id.empty()) return std::stoul(id);
-    Pause(100);
-  }
-  return 0;
+  std::string id;
+  WaitUntil(
+      [&] {
+        id = Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$") + " 2>/dev/null | head -1");
+        return !id.empty();
+      },
+      ms);
+  return id.empty() ? 0 : std::stoul(id);
 }
 
 std::string Program::Trace() const { return Read(".trace"); }
 
 bool Program::WaitTrace(const std::string& text, int ms) const {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    if (Trace().find(text) != std::string::npos) return true;
-    Pause(100);
-  }
-  return false;
+  return WaitUntil([&] { return Trace().find(text) != std::string::npos; }, ms);
 }
 
 Rect Geometry(unsigned long window) {
@@ -194,6 +190,15 @@ void DoubleClick(unsigned long window, int x, int y) {
   Pause(250);
 }
 
+void MoveTo(int x, int y) { Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)); }
+
+void Glide(int x, int y, int dx, int dy) {
+  for (int step = 1; step <= 10; ++step) {
+    MoveTo(x + step * dx / 10, y + step * dy / 10);
+    Pause(30);
+  }
+}
+
 void Type(const std::string& utf8) {
   Run("xdotool type --delay 40 " + Quote(utf8));
   Pause(200);
@@ -222,5 +227,13 @@ void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 bool WindowShown(const std::string& title) {
   return !Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$") + " 2>/dev/null").empty();
 }
+
+bool WaitUntil(const std::function<bool()>& done, int ms) {
+  for (int waited = 0; waited < ms; waited += 100, Pause(100))
+    if (done()) return true;
+  return done();
+}
+
+std::string Artwork(const std::string& name) { return test::Get(BuiltDir() + "/../artwork/" + name); }
 
 }  // namespace e2e

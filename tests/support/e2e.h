@@ -2,6 +2,7 @@
 // real window on the test display, clicks and keys through xdotool, and
 // screenshots kept under build/screenshots/.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,11 @@ Rect Geometry(unsigned long window);
 // Clicks at (x, y) relative to the window's top left corner.
 void Click(unsigned long window, int x, int y, int button = 1);
 void DoubleClick(unsigned long window, int x, int y);
+// Moves the pointer to (x, y) on the screen.
+void MoveTo(int x, int y);
+// Moves the pointer from (x, y) on by (dx, dy) in ten small steps, as a hand
+// moves it.
+void Glide(int x, int y, int dx, int dy);
 void Type(const std::string& utf8);
 void Key(const std::string& keys);  // xdotool key names, e.g. "Return", "ctrl+a"
 // Saves the whole screen as build/screenshots/<name>.png; the file's path.
@@ -70,5 +76,10 @@ test::DecodedPicture ScreenshotPixels(const std::string& name);
 void Pause(int ms);
 // Whether a window with this title is shown (mapped) now.
 bool WindowShown(const std::string& title);
+// Asks `done` every 100 ms for about `ms` (pauses counted, so a slow check
+// does not shorten the wait); whether it said yes.
+bool WaitUntil(const std::function<bool()>& done, int ms);
+// A picture the build drew (build/artwork/<name>), its bytes.
+std::string Artwork(const std::string& name);
 
 }  // namespace e2e

@@ -214,6 +214,9 @@ ByteVector TiledTiff(std::uint32_t width, std::uint32_t height, std::uint8_t sha
   return out;
 }
 
+namespace {
+
+// The JPEG with its frame header claiming another size.
 ByteVector WithJpegSize(ByteVector jpeg, int width, int height) {
   for (const Segment& s : Segments(jpeg)) {
     if (s.marker < 0xC0 || s.marker > 0xC2) continue;
@@ -222,6 +225,8 @@ ByteVector WithJpegSize(ByteVector jpeg, int width, int height) {
   }
   return jpeg;
 }
+
+}  // namespace
 
 ByteVector WithoutScanData(const ByteVector& jpeg, bool endMarker) {
   for (const Segment& s : Segments(jpeg)) {

@@ -28,8 +28,6 @@ std::vector<NamedPicture> DamagedPictures();
 ByteVector Jpeg(int width, int height, bool progressive);
 // A TIFF of 8-bit grey `shade` stored in 16 x 64 tiles, uncompressed.
 ByteVector TiledTiff(std::uint32_t width, std::uint32_t height, std::uint8_t shade);
-// The JPEG with its frame header claiming another size.
-ByteVector WithJpegSize(ByteVector jpeg, int width, int height);
 // The JPEG up to the header of its first scan, without the scan's data; with
 // or without the end marker after it.
 ByteVector WithoutScanData(const ByteVector& jpeg, bool endMarker);

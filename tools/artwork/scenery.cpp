@@ -95,22 +95,22 @@ std::vector<Heap> Heaps(const QRectF& body, Dice& dice) {
   return heaps;
 }
 
-}  // namespace
-
-QPainterPath Cloud(const QRectF& body, Dice& dice) {
-  QPainterPath cloud;
-  cloud.addRoundedRect(body, body.height() * 0.3, body.height() * 0.3);
-  for (const Heap& heap : Heaps(body, dice)) cloud.addEllipse(heap.centre, heap.r, heap.r);
-  cloud.setFillRule(Qt::WindingFill);
-  return cloud.simplified();
-}
-
-void PaintCloud(QPainter& p, const QRectF& body, Dice& dice, QColor light, QColor shade) {
-  const std::vector<Heap> heaps = Heaps(body, dice);
+// The rounded body and its heaps as one shape.
+QPainterPath Outline(const QRectF& body, const std::vector<Heap>& heaps) {
   QPainterPath cloud;
   cloud.addRoundedRect(body, body.height() * 0.3, body.height() * 0.3);
   for (const Heap& heap : heaps) cloud.addEllipse(heap.centre, heap.r, heap.r);
   cloud.setFillRule(Qt::WindingFill);
+  return cloud;
+}
+
+}  // namespace
+
+QPainterPath Cloud(const QRectF& body, Dice& dice) { return Outline(body, Heaps(body, dice)).simplified(); }
+
+void PaintCloud(QPainter& p, const QRectF& body, Dice& dice, QColor light, QColor shade) {
+  const std::vector<Heap> heaps = Heaps(body, dice);
+  const QPainterPath cloud = Outline(body, heaps);
   QImage layer = NewImage(kW, kH);
   {
     QPainter l(&layer);
