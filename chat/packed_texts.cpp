@@ -9,22 +9,6 @@
 
 namespace chat {
 
-namespace {
-
-// The first character boundary at or after `at`, walking from the boundary `from`.
-std::size_t BoundaryAtOrAfter(std::string_view text, std::size_t from, std::size_t at) {
-  while (from < at && from < text.size()) from += codepage::GbkCharLength(text, from);
-  return from;
-}
-
-// FindText from the boundary `from`, without walking the text before it again.
-std::size_t FindFrom(std::string_view text, std::string_view what, std::size_t from, bool ignoreCase) {
-  std::size_t hit = services::FindText(text.substr(from), what, 0, ignoreCase);
-  return hit == std::string_view::npos ? hit : from + hit;
-}
-
-}  // namespace
-
 int FindAllBetween(const rt::Text& subject, const rt::Text& left, const rt::Text& right, std::vector<rt::Text>& items,
                    const BetweenOptions& options) {
   items.clear();
@@ -32,12 +16,12 @@ int FindAllBetween(const rt::Text& subject, const rt::Text& left, const rt::Text
   const std::string_view text = subject;
   const bool ignoreCase = !options.caseSensitive;
   if (options.start > static_cast<int>(text.size()) + 1) return 0;
-  std::size_t pos = BoundaryAtOrAfter(text, 0, options.start > 1 ? static_cast<std::size_t>(options.start - 1) : 0);
+  std::size_t pos = services::BoundaryAtOrAfter(text, 0, options.start > 1 ? static_cast<std::size_t>(options.start - 1) : 0);
   for (;;) {
-    std::size_t l = FindFrom(text, left, pos, ignoreCase);
+    std::size_t l = services::FindTextAt(text, left, pos, ignoreCase);
     if (l == std::string_view::npos) break;
-    std::size_t afterLeft = BoundaryAtOrAfter(text, l, l + left.size());
-    std::size_t r = FindFrom(text, right, afterLeft, ignoreCase);
+    std::size_t afterLeft = services::BoundaryAtOrAfter(text, l, l + left.size());
+    std::size_t r = services::FindTextAt(text, right, afterLeft, ignoreCase);
     if (r == std::string_view::npos) break;
     rt::Text item = options.prefix + services::TrimSpaces(text.substr(afterLeft, r - afterLeft)) + options.suffix;
     if (item.empty()) {

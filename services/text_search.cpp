@@ -32,9 +32,14 @@ bool IsSpaceAt(std::string_view text, std::size_t i, std::size_t len) {
          (len == 2 && text[i] == '\xA1' && text[i + 1] == '\xA1');
 }
 
-// FindText from a character boundary.
-std::size_t FindFrom(std::string_view text, std::string_view what, std::size_t boundary,
-                     bool ignoreCase) {
+}  // namespace
+
+std::size_t BoundaryAtOrAfter(std::string_view text, std::size_t boundary, std::size_t at) {
+  while (boundary < at && boundary < text.size()) boundary += codepage::GbkCharLength(text, boundary);
+  return boundary;
+}
+
+std::size_t FindTextAt(std::string_view text, std::string_view what, std::size_t boundary, bool ignoreCase) {
   if (what.empty()) return boundary <= text.size() ? boundary : std::string_view::npos;
   for (std::size_t i = boundary; i < text.size(); i += codepage::GbkCharLength(text, i)) {
     if (MatchesAt(text, what, i, ignoreCase)) return i;
@@ -42,21 +47,10 @@ std::size_t FindFrom(std::string_view text, std::string_view what, std::size_t b
   return std::string_view::npos;
 }
 
-// The first character boundary at or after the end of a match at `hit`.
-std::size_t AfterMatch(std::string_view text, std::size_t hit, std::size_t length) {
-  std::size_t i = hit;
-  while (i < hit + length) i += codepage::GbkCharLength(text, i);
-  return i;
-}
-
-}  // namespace
-
 std::size_t FindText(std::string_view text, std::string_view what, std::size_t from,
                      bool ignoreCase) {
   if (from > text.size()) return std::string_view::npos;
-  std::size_t i = 0;
-  while (i < from) i += codepage::GbkCharLength(text, i);
-  return FindFrom(text, what, i, ignoreCase);
+  return FindTextAt(text, what, BoundaryAtOrAfter(text, 0, from), ignoreCase);
 }
 
 rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_view with, bool ignoreCase) {
@@ -64,11 +58,11 @@ rt::Text ReplaceAll(std::string_view text, std::string_view what, std::string_vi
   rt::Text out;
   std::size_t pos = 0;
   for (;;) {
-    std::size_t hit = FindFrom(text, what, pos, ignoreCase);
+    std::size_t hit = FindTextAt(text, what, pos, ignoreCase);
     if (hit == std::string_view::npos) break;
     out.append(text.substr(pos, hit - pos));
     out.append(with);
-    pos = AfterMatch(text, hit, what.size());
+    pos = BoundaryAtOrAfter(text, hit, hit + what.size());
   }
   out.append(text.substr(pos));
   return out;
@@ -83,13 +77,13 @@ std::vector<rt::Text> SplitText(std::string_view text, std::string_view separato
   }
   std::size_t pos = 0;
   while (pos < text.size()) {
-    std::size_t hit = FindFrom(text, separator, pos, false);
+    std::size_t hit = FindTextAt(text, separator, pos, false);
     if (hit == std::string_view::npos) {
       pieces.emplace_back(text.substr(pos));
       break;
     }
     pieces.emplace_back(text.substr(pos, hit - pos));
-    pos = AfterMatch(text, hit, separator.size());
+    pos = BoundaryAtOrAfter(text, hit, hit + separator.size());
   }
   return pieces;
 }

@@ -14,6 +14,12 @@ namespace services {
 // letters are folded.
 std::size_t FindText(std::string_view text, std::string_view what, std::size_t from,
                      bool ignoreCase = false);
+// FindText from `boundary`, a known character boundary: the text before it
+// is not walked again (for searches that go on from their last hit).
+std::size_t FindTextAt(std::string_view text, std::string_view what, std::size_t boundary,
+                       bool ignoreCase = false);
+// The first character boundary at or after `at`, walking from `boundary`.
+std::size_t BoundaryAtOrAfter(std::string_view text, std::size_t boundary, std::size_t at);
 
 // Every `what` replaced by `with`, searching by character in one walk; with
 // `ignoreCase` as FindText folds.
