@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,12 @@ TEST_F(Shutdown, SignalsEndThroughTheExitPath) {
     e2e::Program program;
     int pid = 0;
     std::vector<pid_t> below = StartMainWindow(program, &pid);
-    if (signo == SIGTERM) e2e::Screenshot("shutdown-main-window-before-signal");
+    // The window maps before it first paints: the picture waits for its pixels.
+    if (signo == SIGTERM)
+      e2e::WaitUntil([] {
+        test::DecodedPicture shot = e2e::ScreenshotPixels("shutdown-main-window-before-signal");
+        return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](test::Argb p) { return (p & 0xFFFFFF) != 0; });
+      }, 10000);
     ASSERT_EQ(kill(pid, signo), 0);
     ExpectEndedCleanly(program, pid, below, strsignal(signo));
   }
