@@ -102,7 +102,8 @@ TEST_F(Shutdown, SignalsEndThroughTheExitPath) {
     if (signo == SIGTERM)
       e2e::WaitUntil([] {
         test::DecodedPicture shot = e2e::ScreenshotPixels("shutdown-main-window-before-signal");
-        return std::any_of(shot.pixels.begin(), shot.pixels.end(), [](test::Argb p) { return (p & 0xFFFFFF) != 0; });
+        auto lit = std::count_if(shot.pixels.begin(), shot.pixels.end(), [](test::Argb p) { return (p & 0xFFFFFF) != 0; });
+        return lit > static_cast<std::ptrdiff_t>(shot.pixels.size() / 4);  // the window, not just the tray
       }, 10000);
     ASSERT_EQ(kill(pid, signo), 0);
     ExpectEndedCleanly(program, pid, below, strsignal(signo));
