@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "bounded_file.h"
 #include "files.h"
 #include "paths.h"
 
@@ -18,6 +20,9 @@ namespace {
 
 // The profile functions read into a buffer of this size, zero byte included.
 constexpr std::size_t kBufferSize = 10240;
+// A settings file is a few hundred bytes; anything past this is not one and
+// reads as missing (and is never rewritten).
+constexpr std::size_t kMaxIniBytes = 1024 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
@@ -53,30 +58,29 @@ bool SameName(std::string_view a, std::string_view b) {
 
 struct Line {
   std::size_t begin;  // first byte
-  std::size_t end;    // just before the CR LF or LF
+  std::size_t end;    // just before the line's end: CR LF, LF or a lone CR
   std::size_t next;   // first byte of the following line
 };
 
 bool NextLine(std::string_view s, std::size_t& pos, Line& line) {
   if (pos >= s.size()) return false;
-  auto lf = s.find('\n', pos);
+  auto stop = s.find_first_of("\r\n", pos);
   line.begin = pos;
-  line.end = lf == std::string_view::npos ? s.size() : lf;
-  line.next = lf == std::string_view::npos ? s.size() : lf + 1;
-  if (line.end > line.begin && s[line.end - 1] == '\r') --line.end;
+  line.end = stop == std::string_view::npos ? s.size() : stop;
+  line.next = line.end;
+  if (line.next < s.size()) line.next += s.compare(line.next, 2, "\r\n") == 0 ? 2 : 1;
   pos = line.next;
   return true;
 }
 
-// Only LF ends a line for what follows: after a last line that ends in a
-// lone CR, a new entry still needs its own line.
-bool EndsInLf(std::string_view s, const Line& line) { return s[line.next - 1] == '\n'; }
+// Whether the line has its end, so that what follows starts a line of its own.
+bool HasLineEnd(const Line& line) { return line.next > line.end; }
 
 // Where a key stands in the first section of the given name.
 struct Place {
   bool sectionFound = false;
   std::size_t sectionEnd = 0;  // after the section's last non-blank line
-  bool sectionEndsLine = true;  // whether that line ends in LF
+  bool sectionEndsLine = true;  // whether that line has its line end
   bool keyFound = false;
   std::size_t valueBegin = 0;  // just after the key's "="
   std::size_t lineEnd = 0;
@@ -96,14 +100,14 @@ Place Find(std::string_view s, std::string_view section, std::string_view key) {
         if (SameName(Trim(text.substr(1, close - 1)), section)) {
           at.sectionFound = true;
           at.sectionEnd = line.next;
-          at.sectionEndsLine = EndsInLf(s, line);
+          at.sectionEndsLine = HasLineEnd(line);
         }
         continue;
       }
     }
     if (!at.sectionFound || text.empty()) continue;
     at.sectionEnd = line.next;
-    at.sectionEndsLine = EndsInLf(s, line);
+    at.sectionEndsLine = HasLineEnd(line);
     auto eq = text.find('=');
     if (eq != std::string_view::npos && SameName(Trim(text.substr(0, eq)), key)) {
       at.keyFound = true;
@@ -128,11 +132,13 @@ std::string_view Unquoted(std::string_view v) {
   return v;
 }
 
+bool EndsWithLineEnd(std::string_view s) { return !s.empty() && (s.back() == '\n' || s.back() == '\r'); }
+
 bool EndsWithBlankLine(std::string_view s) {
-  if (s.empty() || s.back() != '\n') return false;
-  s.remove_suffix(1);
-  auto lf = s.rfind('\n');
-  return Trim(lf == std::string_view::npos ? s : s.substr(lf + 1)).empty();
+  if (!EndsWithLineEnd(s)) return false;
+  s.remove_suffix(s.size() >= 2 && s.substr(s.size() - 2) == "\r\n" ? 2 : 1);
+  auto end = s.find_last_of("\r\n");
+  return Trim(end == std::string_view::npos ? s : s.substr(end + 1)).empty();
 }
 
 // Where the write goes: a file that is a symbolic link is written in its
@@ -158,9 +164,13 @@ class WriterTurn {
  public:
   explicit WriterTurn(const std::string& native) : guard_(threads_) {
     fd_ = open(NativeFolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A writer that never lets go does not hold the program up for ever.
+    // A writer that never lets go does not hold the program up for ever: the
+    // write fails instead.
     for (int i = 0; fd_ >= 0 && i < kLockTries; ++i) {
-      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        return;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
@@ -169,13 +179,32 @@ class WriterTurn {
   }
   WriterTurn(const WriterTurn&) = delete;
   WriterTurn& operator=(const WriterTurn&) = delete;
+  bool Held() const { return held_; }
 
  private:
   static constexpr int kLockTries = 500;
   static inline std::mutex threads_;
   std::lock_guard<std::mutex> guard_;
   int fd_ = -1;
+  bool held_ = false;
 };
+
+// Rewrites the file that `seen` describes in place: its inode, owner, mode
+// and other names stay. Used where a replacement would split them off.
+bool Overwrite(const std::string& native, const struct stat& seen, const std::string& data) {
+  const int fd = open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino;
+  for (std::size_t done = 0; ok && done < data.size();) {
+    const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = ok && ftruncate(fd, static_cast<off_t>(data.size())) == 0 && fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
 
 }  // namespace
 
@@ -187,7 +216,8 @@ Text ReadIni(const Text& file, const Text& section, const Text& key, const Text&
   // Trailing blanks of the default are dropped, as the profile functions do.
   std::string_view fallback = defaultValue;
   while (!fallback.empty() && IsBlank(fallback.back())) fallback.remove_suffix(1);
-  Bytes data = ReadFile(Text(path));
+  // Anything but a regular file of a settings file's size reads as missing.
+  Bytes data = ReadBoundedFileAt(NativePath(Text(path)), kMaxIniBytes).value_or(Bytes{});
   std::string_view s(reinterpret_cast<const char*>(data.data()), data.size());
   Place at = Find(s, name, entry);
   return Fit(at.keyFound ? Unquoted(at.value) : fallback);
@@ -197,15 +227,23 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
   std::string_view name = Trim(section);
   std::string_view entry = Trim(key);
   if (file.empty() || name.empty() || entry.empty()) return false;
-  std::string native = WriteTarget(NativePath(file));
+  const std::string named = NativePath(file);
+  std::string native = WriteTarget(named);
   if (native.empty()) return false;
   const Text target = ProgramPath(native);
   if (NativePath(target) != native) return false;  // a target no GBK path can name
   WriterTurn turn(native);
+  if (!turn.Held()) return false;
   // Temporary files of writers that died on the way go at the next write.
   RemoveStaleTemporaries(target);
-  // An existing file that cannot be read must not be replaced by one entry.
-  auto data = TryReadFile(target);
+  struct stat st;
+  const bool exists = lstat(native.c_str(), &st) == 0;
+  // A link that points nowhere creates nothing where it points.
+  if (!exists && (errno != ENOENT || native != named)) return false;
+  // An existing file that cannot be read (or is no settings file) must not
+  // be replaced by one entry.
+  std::optional<Bytes> data = Bytes{};
+  if (exists) data = ReadBoundedFileAt(native, kMaxIniBytes, O_NOFOLLOW);
   if (!data) return false;
   std::string_view s(reinterpret_cast<const char*>(data->data()), data->size());
   // A value is one line: a line break in it would add entries of its own.
@@ -224,10 +262,16 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
   } else {
     out.append(s);
     if (!out.empty()) {
-      if (out.back() != '\n') out.append("\r\n");
+      if (!EndsWithLineEnd(out)) out.append("\r\n");
       if (!EndsWithBlankLine(out)) out.append("\r\n");
     }
     out.append("[").append(name).append("]\r\n").append(entry).append("=").append(v).append("\r\n");
+  }
+  // A file reached through a link, with other names, or of another owner is
+  // written where it is; the program's own plain file is replaced atomically.
+  if (exists && (native != named || st.st_nlink > 1 || st.st_uid != geteuid())) {
+    if (GetFileAttributes(target) & kAttrReadOnly) return false;
+    return Overwrite(native, st, out);
   }
   return WriteFile(target, ToBytes(out));
 }

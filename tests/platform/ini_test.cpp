@@ -174,13 +174,14 @@ TEST(Ini, NewEntriesStartOnTheirOwnLine) {
     std::string want;
   };
   const Case cases[] = {
+      // A lone CR ends its line as CR LF and LF do.
       {"last line ends in a lone CR", "[sign up]\r\nID=" + name + "\r", "sign up", "TX",
-       "[sign up]\r\nID=" + name + "\r\r\nTX=/p/portrait.png\r\n"},
+       "[sign up]\r\nID=" + name + "\rTX=/p/portrait.png\r\n"},
       {"two lone CRs", "[sign up]\r\nID=" + name + "\r\r", "sign up", "TX",
-       "[sign up]\r\nID=" + name + "\r\r\r\nTX=/p/portrait.png\r\n"},
+       "[sign up]\r\nID=" + name + "\rTX=/p/portrait.png\r\n\r"},
       {"lone CR before a new section", "[sign up]\r\nID=" + name + "\r", "other", "TX",
-       "[sign up]\r\nID=" + name + "\r\r\n\r\n[other]\r\nTX=/p/portrait.png\r\n"},
-      {"section line ends in a lone CR", "[sign up]\r", "sign up", "TX", "[sign up]\r\r\nTX=/p/portrait.png\r\n"},
+       "[sign up]\r\nID=" + name + "\r\r\n[other]\r\nTX=/p/portrait.png\r\n"},
+      {"section line ends in a lone CR", "[sign up]\r", "sign up", "TX", "[sign up]\rTX=/p/portrait.png\r\n"},
       {"LF alone ends a line", "[sign up]\nID=" + name + "\n", "sign up", "TX",
        "[sign up]\nID=" + name + "\nTX=/p/portrait.png\r\n"},
   };
@@ -309,7 +310,6 @@ TEST(Ini, SymbolicLinksAreWrittenThrough) {
       {"a chain of links",
        {{link, dir.File("real/hop")}, {dir.File("real/hop"), "c.ini"}},
        dir.File("real/c.ini")},
-      {"to a file not there yet", {{link, dir.File("real/new.ini")}}, dir.File("real/new.ini")},
       {"a loop", {{link, dir.File("prog/loop")}, {dir.File("prog/loop"), link}}, ""},
   };
   for (const auto& c : cases) {
@@ -320,7 +320,7 @@ TEST(Ini, SymbolicLinksAreWrittenThrough) {
     if (c.target.empty()) {
       EXPECT_FALSE(rt::WriteIni(link, "sign up", "TX", "/p/portrait.png")) << c.name;
     } else {
-      if (std::string(c.name) != "to a file not there yet") Put(c.target, "[sign up]\r\nID=nick\r\n");
+      Put(c.target, "[sign up]\r\nID=nick\r\n");
       ASSERT_TRUE(rt::WriteIni(link, "sign up", "TX", "/p/portrait.png")) << c.name;
       EXPECT_EQ(rt::ReadIni(link, "sign up", "TX"), "/p/portrait.png") << c.name;
       EXPECT_NE(Get(c.target).find("TX=/p/portrait.png\r\n"), std::string::npos) << c.name;
@@ -331,7 +331,7 @@ TEST(Ini, SymbolicLinksAreWrittenThrough) {
     for (const auto& [from, to] : c.links) unlink(from.c_str());
   }
   EXPECT_EQ(Names(dir.File("prog")), std::vector<std::string>{}) << "no temporary file beside the link";
-  EXPECT_EQ(Names(dir.File("real")), (std::vector<std::string>{"a.ini", "b.ini", "c.ini", "new.ini"}));
+  EXPECT_EQ(Names(dir.File("real")), (std::vector<std::string>{"a.ini", "b.ini", "c.ini"}));
 }
 
 TEST(Ini, ReadOnlyFolder) {
@@ -369,25 +369,33 @@ TEST(Ini, BadFiles) {
   EXPECT_EQ(Get(f), "[s]\r\nk=v\r\n");
 }
 
-TEST(Ini, FiftyMegabytes) {
+// A settings file is small: one of up to 1 MiB is read and written whole,
+// and anything larger reads as missing and is never rewritten.
+TEST(Ini, SizeCap) {
   test::TempDir dir;
-  const std::string f = dir.File("huge.ini");
-  {
-    std::ofstream out(f, std::ios::binary);
-    out << "[s]\r\n";
+  const std::string f = dir.File("big.ini");
+  const std::string tail = "k=last\r\nbig=" + std::string(20000, 'y') + "\r\n";
+  const std::size_t cap = 1024 * 1024;
+  for (std::size_t size : {cap, cap + 1}) {
+    std::string text = "[s]\r\n";
     const std::string line = "filler=" + std::string(90, 'x') + "\r\n";
-    for (int i = 0; i < 500000; ++i) out << line;
-    out << "k=last\r\nbig=" << std::string(1 << 20, 'y') << "\r\n";
+    while (text.size() + line.size() + tail.size() <= size) text += line;
+    text += "; " + std::string(size - text.size() - tail.size() - 4, 'z') + "\r\n";
+    text += tail;
+    ASSERT_EQ(text.size(), size);
+    Put(f, text);
+    if (size == cap) {
+      EXPECT_EQ(rt::ReadIni(f, "s", "k"), "last");
+      EXPECT_EQ(rt::ReadIni(f, "s", "big").size(), 10239u);
+      ASSERT_TRUE(rt::WriteIni(f, "s", "k", "new"));
+      EXPECT_EQ(rt::ReadIni(f, "s", "k"), "new");
+      EXPECT_EQ(fs::file_size(f), size - 1) << "\"last\" became \"new\"";
+    } else {
+      EXPECT_EQ(rt::ReadIni(f, "s", "k", "d"), "d") << "over the cap";
+      EXPECT_FALSE(rt::WriteIni(f, "s", "k", "new"));
+      EXPECT_EQ(Get(f), text) << "a file over the cap stays as it was";
+    }
   }
-  const auto size = fs::file_size(f);
-  ASSERT_GT(size, 50u * 1000 * 1000);
-  EXPECT_EQ(rt::ReadIni(f, "s", "k"), "last");
-  EXPECT_EQ(rt::ReadIni(f, "s", "big").size(), 10239u);
-  EXPECT_EQ(rt::ReadIni(f, "t", "k", "d"), "d");
-  ASSERT_TRUE(rt::WriteIni(f, "s", "k", "new"));
-  EXPECT_EQ(rt::ReadIni(f, "s", "k"), "new");
-  EXPECT_EQ(fs::file_size(f), size - 1) << "\"last\" became \"new\"";
-  fs::remove(f);
 }
 
 }  // namespace
