@@ -3,9 +3,12 @@
 #include "engine/sdk.h"
 
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -23,6 +26,16 @@ namespace {
 constexpr uint32_t kPage = 64;
 constexpr auto kConnectPatience = std::chrono::seconds(2);  // an engine that is just starting
 
+// How long a reply may take. A healthy engine answers a query or a page of
+// rows over a million entries in milliseconds, saves in well under a minute
+// and rebuilds as fast as the disks can be walked; a late reply (an engine
+// stopped or hung) is a failed call.
+constexpr int kReplyMs = 10000;
+constexpr int kSaveMs = 60000;
+constexpr int kRebuildMs = 300000;
+// Nothing is done before the engine answers "exit": it is ended anyway.
+constexpr int kExitMs = 2000;
+
 struct Row {
   std::u16string full_path;
   std::u16string folder;
@@ -38,6 +51,7 @@ struct State {
   uint32_t flags = EVERYTHING_REQUEST_FILE_NAME | EVERYTHING_REQUEST_PATH;
   uint32_t count = 0;
   std::unordered_map<uint32_t, std::vector<Row>> pages;
+  bool late = false;  // a reply came too late: no more rows of these results are asked for
   int fd = -1;
 };
 
@@ -46,8 +60,9 @@ State& S() {
   return *state;
 }
 
-int Connect() {
-  auto until = std::chrono::steady_clock::now() + kConnectPatience;
+// A connection whose sends give up with the replies' deadline.
+int Connect(bool patient) {
+  auto until = std::chrono::steady_clock::now() + (patient ? kConnectPatience : std::chrono::seconds(0));
   for (;;) {
     // Found again on every try: a starting engine may make its folder only now.
     std::string path = engine::SocketPath(false);
@@ -60,7 +75,11 @@ int Connect() {
       int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
       if (fd < 0) return -1;
       if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) == 0) {
-        if (engine::PeerAllowed(fd)) return fd;  // an engine of this user (or root) only
+        if (engine::PeerAllowed(fd)) {  // an engine of this user (or root) only
+          struct timeval limit = {kReplyMs / 1000, 0};
+          setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+          return fd;
+        }
         close(fd);
         return -1;
       }
@@ -77,23 +96,43 @@ void Disconnect(State& s) {
   s.fd = -1;
 }
 
+enum class Outcome { kAnswered, kBroken, kLate };
+
+// One request and its reply within ms.
+Outcome Exchange(int fd, std::string_view request, std::string& reply, int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  if (!engine::SendMessage(fd, request)) return errno == EAGAIN ? Outcome::kLate : Outcome::kBroken;
+  if (!engine::WaitReadable(fd, ms)) return Outcome::kLate;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  return engine::ReceiveMessage(fd, engine::kMaxReply, reply, std::max<int>(0, static_cast<int>(left.count())))
+             ? Outcome::kAnswered
+             : Outcome::kBroken;
+}
+
 // One request and its reply; a broken connection is opened again once,
-// unless the request depends on the connection's last query.
-bool Ask(State& s, std::string_view request, std::string& reply, bool retry = true) {
+// unless the request depends on the connection's last query. A late reply
+// ends the connection (the engine's answer would come out of turn) and the
+// results of the last query with it.
+bool Ask(State& s, std::string_view request, std::string& reply, int ms = kReplyMs, bool retry = true) {
   for (int attempt = 0; attempt < (retry ? 2 : 1); ++attempt) {
-    if (s.fd < 0) s.fd = Connect();
+    if (s.fd < 0) s.fd = Connect(true);
     if (s.fd < 0) return false;
-    if (engine::SendMessage(s.fd, request) && engine::ReceiveMessage(s.fd, engine::kMaxReply, reply)) return true;
+    Outcome outcome = Exchange(s.fd, request, reply, ms);
+    if (outcome == Outcome::kAnswered) return true;
     Disconnect(s);
+    if (outcome == Outcome::kLate) {
+      s.late = true;
+      return false;
+    }
   }
   return false;
 }
 
-bool AskFlag(engine::Op op) {
+bool AskFlag(engine::Op op, int ms) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::string reply;
-  return Ask(s, std::string(1, static_cast<char>(op)), reply) && reply.size() == 1 && reply[0] == 1;
+  return Ask(s, std::string(1, static_cast<char>(op)), reply, ms) && reply.size() == 1 && reply[0] == 1;
 }
 
 // Runs the query set in s; the results are kept by the engine per connection.
@@ -112,6 +151,7 @@ const Row* GetRow(State& s, uint32_t index) {
   uint32_t page = index / kPage;
   auto it = s.pages.find(page);
   if (it == s.pages.end()) {
+    if (s.late) return nullptr;
     uint32_t first = page * kPage;
     uint32_t n = std::min(kPage, s.count - first);
     std::string request(1, static_cast<char>(engine::kOpRows)), reply;
@@ -120,7 +160,9 @@ const Row* GetRow(State& s, uint32_t index) {
     // A connection the engine closed (it makes room for others by closing
     // idle ones) took the results along: the query is asked again.
     uint32_t again;
-    if (!Ask(s, request, reply, false) && (!RunQuery(s, again) || !Ask(s, request, reply, false))) return nullptr;
+    if (!Ask(s, request, reply, kReplyMs, false) &&
+        (s.late || !RunQuery(s, again) || !Ask(s, request, reply, kReplyMs, false)))
+      return nullptr;
     std::vector<Row> rows;
     engine::Cursor in(reply);
     while (!in.Done()) {
@@ -182,6 +224,7 @@ __attribute__((visibility("default"))) int Everything_QueryW(int) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.pages.clear();
   s.count = 0;
+  s.late = false;
   uint32_t count;
   if (!RunQuery(s, count)) return 0;
   s.count = count;
@@ -232,17 +275,28 @@ __attribute__((visibility("default"))) const char16_t* Everything_GetResultExten
   return row ? row->extension.c_str() : nullptr;
 }
 
-__attribute__((visibility("default"))) int Everything_SaveDB(void) { return AskFlag(engine::kOpSave); }
+__attribute__((visibility("default"))) int Everything_SaveDB(void) { return AskFlag(engine::kOpSave, kSaveMs); }
 
-__attribute__((visibility("default"))) int Everything_RebuildDB(void) { return AskFlag(engine::kOpRebuild); }
+__attribute__((visibility("default"))) int Everything_RebuildDB(void) {
+  return AskFlag(engine::kOpRebuild, kRebuildMs);
+}
 
-__attribute__((visibility("default"))) int Everything_IsDBLoaded(void) { return AskFlag(engine::kOpLoaded); }
+__attribute__((visibility("default"))) int Everything_IsDBLoaded(void) {
+  return AskFlag(engine::kOpLoaded, kReplyMs);
+}
 
+// On a connection of its own, without waiting for an engine to come up or for
+// a call of another thread to end: whoever ends the engine does not wait long.
 __attribute__((visibility("default"))) int Everything_Exit(void) {
-  bool ok = AskFlag(engine::kOpExit);
+  int fd = Connect(false);
+  if (fd < 0) return 0;
+  std::string reply;
+  bool ok = Exchange(fd, std::string(1, static_cast<char>(engine::kOpExit)), reply, kExitMs) == Outcome::kAnswered &&
+            reply.size() == 1 && reply[0] == 1;
+  close(fd);
   State& s = S();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  Disconnect(s);
+  std::unique_lock<std::mutex> lock(s.mutex, std::try_to_lock);
+  if (lock.owns_lock()) Disconnect(s);
   return ok;
 }
 
