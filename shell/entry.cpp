@@ -26,6 +26,8 @@ int ProgramEntry() {
   rt::AddExitCallback(FreeAllGlobals);
   // 退出助手 and the signals do not destroy the main window: stop the engine on the way out.
   rt::AddExitCallback(StopSearchEngineAtExit);
+  // An end that cannot wait for the main thread still leaves no engine behind.
+  rt::AddUrgentExitCallback(StopSearchEngineAtOnce);
   RegisterMainWindowHandlers();
   RegisterLoginWindowHandlers();
   RegisterChatPageHandlers();

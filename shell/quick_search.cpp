@@ -1,5 +1,6 @@
 #include "quick_search.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,20 @@ void EnableSearch(bool enabled) {
   for (const char* unit : {kSearchBox, kSearchButton, kSortChoice}) Main(unit).SetEnabled(enabled);
 }
 
+// Whether this run started the engine: a run refused as a second instance
+// leaves the first one's engine and configuration alone.
+std::atomic<bool> engineStartedHere{false};
+
+// Set while a search waits for the engine: the list's old rows are not asked
+// for meanwhile, and a second search is not started inside the first.
+bool searching = false;
+
+// The engine this run started has ended: asking it would only wait.
+bool EngineGone() {
+  const int id = SearchEngineProcessId;
+  return id != 0 && !sys::ChildRunning(id);
+}
+
 std::uint32_t CurrentResult() {
   return static_cast<std::uint32_t>(Main(kResultList).Number(rt::Prop::CurrentItem) - 1);
 }
@@ -67,6 +82,7 @@ void SearchEngineThread() { StartSearchEngine(); }
 void ResultListThread() { SetupResultList(); }
 
 void StartSearchEngine() {
+  engineStartedHere = true;
   std::string_view ini = res::Find("Everything.ini");
   rt::WriteFile(EngineConfigPath(), rt::Bytes(ini.begin(), ini.end()));
   int id = RunProcess(rt::ProgramDir() + "/main.dll", {"-startup"});
@@ -80,13 +96,20 @@ void StartSearchEngine() {
 }
 
 void StopSearchEngine() {
-  sdk::Everything_Exit();
+  const int id = SearchEngineProcessId.exchange(0);
+  if (id == 0 || sys::ChildRunning(id)) sdk::Everything_Exit();
+  TerminateProcessById(id);
+  rt::DeleteFile(EngineConfigPath());
+}
+
+void StopSearchEngineAtOnce() {
+  if (!engineStartedHere) return;
   TerminateProcessById(SearchEngineProcessId.exchange(0));
   rt::DeleteFile(EngineConfigPath());
 }
 
 void StopSearchEngineAtExit() {
-  if (SearchEngineProcessId != 0 || rt::FileExists(EngineConfigPath())) StopSearchEngine();
+  if (engineStartedHere) StopSearchEngine();
 }
 
 int RunProcess(const rt::Text& application, const std::vector<rt::Text>& arguments, const rt::Text& directory) {
@@ -115,7 +138,7 @@ void SetupResultList() {
 void ResultItemTextEntry(int code, int row) { ResultItemText(Main(kResultList), code, row, 0); }
 
 int ResultItemText(const rt::Unit& list, int code, int row, int value) {
-  if (code != 1) return 0;
+  if (code != 1 || searching) return 0;
   auto index = static_cast<std::uint32_t>(row - 1);
   rt::Text fullPath = GetResultFullPath(index);
   std::int64_t size = 0;
@@ -180,14 +203,20 @@ void OnSortChange() {
 }
 
 void FastSearch(const rt::Text& text) {
+  if (searching) return;
+  searching = true;
   EnableSearch(false);
-  if (!rt::FileExists(DatabasePath())) {
+  // The engine's answers are awaited off the main thread, so the window
+  // keeps answering however long they take; an engine known to have ended
+  // is not asked at all and the search finds nothing.
+  const bool gone = EngineGone();
+  if (!rt::FileExists(DatabasePath()) && !gone) {
     SetStatus("正在创建数据库...");
     rt::ProcessPendingMessages();
-    sdk::Everything_RebuildDB();
+    rt::RunWhileProcessing([] { sdk::Everything_RebuildDB(); });
     SetStatus("正在生成数据库文件...");
     rt::ProcessPendingMessages();
-    sdk::Everything_SaveDB();
+    rt::RunWhileProcessing([] { sdk::Everything_SaveDB(); });
   }
   SetStatus("正在搜索...");
   rt::ProcessPendingMessages();
@@ -196,13 +225,21 @@ void FastSearch(const rt::Text& text) {
   rt::Bytes bytes = TextToUtf16Bytes(text);
   std::u16string search(bytes.size() / 2, u'\0');
   if (!search.empty()) std::memcpy(search.data(), bytes.data(), search.size() * 2);
-  sdk::Everything_SetSort(static_cast<std::uint32_t>(Main(kSortChoice).Number(rt::Prop::CurrentItem)));
-  sdk::Everything_SetMax(kMaxResults);
-  sdk::Everything_SetSearchW(search.c_str());
-  sdk::Everything_SetRequestFlags(sdk::kRequestFileName | sdk::kRequestPath | sdk::kRequestExtension |
-                                  sdk::kRequestSize | sdk::kRequestAttributes);
-  sdk::Everything_QueryW(1);
-  std::uint32_t count = sdk::Everything_GetNumResults();
+  const auto sort = static_cast<std::uint32_t>(Main(kSortChoice).Number(rt::Prop::CurrentItem));
+  std::uint32_t count = 0;
+  if (!gone)
+    rt::RunWhileProcessing([&] {
+      sdk::Everything_SetSort(sort);
+      sdk::Everything_SetMax(kMaxResults);
+      sdk::Everything_SetSearchW(search.c_str());
+      sdk::Everything_SetRequestFlags(sdk::kRequestFileName | sdk::kRequestPath | sdk::kRequestExtension |
+                                      sdk::kRequestSize | sdk::kRequestAttributes);
+      sdk::Everything_QueryW(1);
+      count = sdk::Everything_GetNumResults();
+      // The first rows shown are fetched here too, not while the list paints.
+      if (count > 0) sdk::Everything_GetResultFullPathNameW(0, nullptr, 0);
+    });
+  searching = false;
 
   rt::Unit list = Main(kResultList);
   list.Call("DeleteAllRows");

@@ -21,6 +21,9 @@ void StopSearchEngine();
 // The same on the program's way out, when this run started the engine
 // (its configuration is there even when the engine itself ended at once).
 void StopSearchEngineAtExit();
+// The same without asking the engine, for an end that cannot wait on the
+// main thread; safe beside it.
+void StopSearchEngineAtOnce();
 // Starts `application` with `arguments` in `directory` (the application's
 // own folder when empty); the new process's id, or 0. The process ends with
 // the program.

@@ -32,6 +32,7 @@ namespace {
 std::atomic<bool> exiting{false};
 std::mutex callbacksLock;
 std::vector<void (*)()> exitCallbacks;
+std::vector<void (*)()> urgentCallbacks;
 
 void ShowFatal(const std::string& message) {
   if (qApp && IsMainThread()) {
@@ -71,6 +72,11 @@ void AddExitCallback(void (*callback)()) {
   exitCallbacks.push_back(callback);
 }
 
+void AddUrgentExitCallback(void (*callback)()) {
+  std::lock_guard<std::mutex> guard(callbacksLock);
+  urgentCallbacks.push_back(callback);
+}
+
 int RunMessageLoop() {
   if (!qApp || LoadedWindowCount() == 0) return 0;
   return qApp->exec();
@@ -98,6 +104,18 @@ void Exit(int code) {
   _exit(code);
 }
 
+void ExitAtOnce(int code) {
+  std::vector<void (*)()> callbacks;
+  {
+    std::lock_guard<std::mutex> guard(callbacksLock);
+    callbacks = urgentCallbacks;
+  }
+  for (auto cb : callbacks) cb();
+  Trace("exit " + std::to_string(code) + " at once");
+  std::fflush(nullptr);
+  _exit(code);
+}
+
 void ProcessPendingMessages() {
   if (qApp && IsMainThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -114,6 +132,20 @@ void WaitProcessing(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec();
+}
+
+void RunWhileProcessing(const std::function<void()>& work) {
+  if (!qApp || !IsMainThread()) {
+    work();
+    return;
+  }
+  QEventLoop loop;
+  std::thread worker([&] {
+    work();
+    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  });
+  loop.exec();
+  worker.join();
 }
 
 unsigned TickCount() {

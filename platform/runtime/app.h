@@ -17,6 +17,9 @@ namespace rt {
 void InstallQtTranslations();
 
 void AddExitCallback(void (*callback)());
+// What must not outlive the process even when it ends without its exit
+// callbacks (ExitAtOnce); such a callback may run beside the main thread.
+void AddUrgentExitCallback(void (*callback)());
 // Runs the message loop until WM_QUIT or until no loaded window is left.
 int RunMessageLoop();
 // Ends the program: from now on no event handler runs; the exit callbacks
@@ -24,10 +27,16 @@ int RunMessageLoop();
 // From a worker thread the main thread carries it out.
 [[noreturn]] void Exit(int code);
 bool Exiting();
+// Ends the process from any thread without waiting for the main thread: the
+// urgent exit callbacks run, then the process ends with `code`.
+[[noreturn]] void ExitAtOnce(int code);
 
 void ProcessPendingMessages();
 // Waits `ms` milliseconds while processing messages.
 void WaitProcessing(int ms);
+// Runs `work` on a thread of its own and processes messages until it is
+// done, so that the windows keep answering; off the main thread it just runs it.
+void RunWhileProcessing(const std::function<void()>& work);
 // Milliseconds since an arbitrary start (the system's tick count).
 unsigned TickCount();
 

@@ -4,8 +4,9 @@
 namespace rt {
 
 // From now on these signals end the program as Exit(0) does, on the main
-// thread's event loop; a second one while the first waits for that loop ends
-// the process at once.
+// thread. When the main thread has not ended it a few seconds later (it is
+// held up away from its message loop), or when a second signal comes first,
+// the program ends at once through ExitAtOnce(0).
 void RouteExitSignals();
 
 }  // namespace rt
