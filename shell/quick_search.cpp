@@ -249,14 +249,19 @@ void FastSearch(const rt::Text& text) {
   EnableSearch(true);
 }
 
-void OnResultListActivate() { sys::ShellOpen(GetResultFullPath(CurrentResult())); }
-void OnMenuOpenFile() { sys::ShellOpen(GetResultFullPath(CurrentResult())); }
+// While a search waits, the rows shown are on their way out and are not asked for.
+void OnResultListActivate() {
+  if (!searching) sys::ShellOpen(GetResultFullPath(CurrentResult()));
+}
+void OnMenuOpenFile() { OnResultListActivate(); }
 
 void OnResultListRightClick() {
   if (Main(kResultList).Number(rt::Prop::CurrentItem) != -1) rt::PopupMenu(kMain, "搜索右键菜单", 3, 3);
 }
 
-void OnMenuOpenPath() { OpenFolderAndSelect(GetResultFullPath(CurrentResult())); }
+void OnMenuOpenPath() {
+  if (!searching) OpenFolderAndSelect(GetResultFullPath(CurrentResult()));
+}
 
 bool OpenFolderAndSelect(const rt::Text& path) {
   rt::Text file = services::TrimSpaces(path);
