@@ -44,7 +44,6 @@ TEST_F(ExitSignals, TwoInterruptsInQuickSuccession) {
   ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
   std::vector<pid_t> engines;
   ASSERT_TRUE(e2e::WaitUntil([&] { return !(engines = Engines(pid)).empty() && EngineConfigured(); }, 30000));
-  e2e::Screenshot("exit-signals-before-two-interrupts");
   ASSERT_EQ(kill(pid, SIGINT), 0);
   ASSERT_EQ(kill(pid, SIGINT), 0);
   ExpectNothingLeft(pid, engines);
