@@ -6,11 +6,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/processes.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -39,14 +42,33 @@ class ExitSignals : public ::testing::Test {
   e2e::Program program;
 };
 
+// Whether `signo` waits to be taken by the process (its shared pending set).
+bool Pending(int pid, int signo) {
+  const std::string status = test::Get("/proc/" + std::to_string(pid) + "/status");
+  const auto at = status.find("ShdPnd:");
+  if (at == std::string::npos) return false;
+  return (std::stoull(status.substr(at + 7, 17), nullptr, 16) >> (signo - 1)) & 1;
+}
+
+// Ctrl+C, and again while the first is still on its way out, with an engine
+// that makes the way out slow: one that died or one that stopped answering.
 TEST_F(ExitSignals, TwoInterruptsInQuickSuccession) {
-  const int pid = program.Start();
-  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
-  std::vector<pid_t> engines;
-  ASSERT_TRUE(e2e::WaitUntil([&] { return !(engines = Engines(pid)).empty() && EngineConfigured(); }, 30000));
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  ASSERT_EQ(kill(pid, SIGINT), 0);
-  ExpectNothingLeft(pid, engines);
+  for (int hurt : {SIGKILL, SIGSTOP}) {
+    SCOPED_TRACE(strsignal(hurt));
+    const int pid = program.Start();
+    ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+    std::vector<pid_t> engines;
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !(engines = Engines(pid)).empty() && EngineConfigured(); }, 30000));
+    ASSERT_EQ(kill(engines[0], hurt), 0);
+    if (hurt == SIGKILL) {
+      ASSERT_TRUE(e2e::WaitUntil([&] { return test::Gone(engines[0]); }, 30000));
+    }
+    ASSERT_EQ(kill(pid, SIGINT), 0);
+    // The second comes once the first has been taken (not merged with it).
+    ASSERT_TRUE(e2e::WaitUntil([&] { return !Pending(pid, SIGINT); }, 30000));
+    kill(pid, SIGINT);
+    ExpectNothingLeft(pid, engines);
+  }
 }
 
 TEST_F(ExitSignals, TermWhileStarting) {
