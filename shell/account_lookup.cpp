@@ -17,18 +17,25 @@ const char kLogin[] = "LoginWindow";
 
 rt::Unit Login(const char* unit) { return rt::Unit(kLogin, unit); }
 
+// A service's reply is refused past its cap, before anything reads it: an
+// account's JSON is well under a kilobyte, a portrait some kilobytes.
+constexpr std::size_t kMaxJsonReplyBytes = std::size_t{64} << 10;
+constexpr std::size_t kMaxPictureReplyBytes = std::size_t{1} << 20;
+
 struct Service {
   const char* key;
   const char* builtIn;
+  std::size_t replyCap;
 };
-const Service kQqPortrait{"QQPortrait", "https://r.qzone.qq.com"};
-const Service kQqAvatar{"QQAvatar", "http://q1.qlogo.cn"};
-const Service kBaiduPanel{"BaiduPanel", "http://tieba.baidu.com"};
-const Service kBaiduPortrait{"BaiduPortrait", "http://tb.himg.baidu.com"};
+const Service kQqPortrait{"QQPortrait", "https://r.qzone.qq.com", kMaxJsonReplyBytes};
+const Service kQqAvatar{"QQAvatar", "http://q1.qlogo.cn", kMaxPictureReplyBytes};
+const Service kBaiduPanel{"BaiduPanel", "http://tieba.baidu.com", kMaxJsonReplyBytes};
+const Service kBaiduPortrait{"BaiduPortrait", "http://tb.himg.baidu.com", kMaxPictureReplyBytes};
 
 // The input goes into the address as typed: not trimmed, not percent-encoded.
 rt::Bytes Get(const Service& service, const rt::Text& pathAndQuery) {
-  return services::WebRequest(rt::ReadIni(ConfigPath(), "lookup", service.key, service.builtIn) + pathAndQuery);
+  return services::WebRequest(rt::ReadIni(ConfigPath(), "lookup", service.key, service.builtIn) + pathAndQuery, 0,
+                              {}, std::nullopt, nullptr, {}, nullptr, false, {}, {}, true, service.replyCap);
 }
 
 // The member named by the number as a quoted path name. The quote is one the
