@@ -5,6 +5,8 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/memory_limit.h"
+
 namespace {
 
 using script::ScriptControl;
@@ -140,6 +142,29 @@ TEST(ScriptControl, EndlessScriptsFailAtTheTimeLimit) {
     // The engine is still whole and keeps what it held.
     EXPECT_EQ(script::ToText(engine->Eval("kept + [1,2].length")), "before2") << c.name;
     EXPECT_EQ(script::LastErrorText(), "") << c.name;
+  }
+}
+
+// A script that keeps what it allocates meets the heap's bound, and past its
+// time every allocation fails: the call ends (in a child whose memory is
+// bounded, where a heap without a bound would end the child) and the engine
+// answers afterwards, also when the script catches every error.
+TEST(ScriptControl, AllocatingScriptsEndWithinTheHeapBound) {
+  const char* scripts[] = {
+      "var keep = []; for(;;){ keep.push(new Array(64).join('x') + Math.random()); }",
+      "var keep = []; for(;;){ try { keep.push([Math.random(), {a: keep.length}]); } catch (e) { keep.push(e); } }",
+      "var keep = {}; for (var i = 0;; ++i) { try { keep['k' + i] = 'v' + i; } catch (e) {} }",
+  };
+  for (const char* code : scripts) {
+    const int result = test::RunWithinMemory(script::kMaxHeapBytes + (std::size_t{256} << 20), [code] {
+      ShortTimeLimit limit(1000);
+      auto engine = NewEngine();
+      if (!engine->AddCode("var kept = 'before';")) return 1;
+      if (engine->Eval(code).kind != script::Value::Kind::Failed) return 2;
+      if (script::LastErrorText().empty()) return 3;
+      return script::ToText(engine->Eval("kept + [1,2].length")) == "before2" ? 0 : 4;
+    });
+    EXPECT_EQ(result, 0) << code;
   }
 }
 
