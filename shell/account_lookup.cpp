@@ -2,11 +2,13 @@
 
 #include "config.h"
 #include "globals.h"
+#include "platform/imaging/image.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
+#include "resources/resources.h"
 #include "services/text_helpers.h"
 #include "services/text_search.h"
 #include "services/web_request.h"
@@ -64,12 +66,16 @@ rt::Text JsonOfJsonp(const rt::Text& reply) {
 bool LoginClosed() { return !rt::IsWindowLoaded(kLogin); }
 
 // Steps shared by both kinds once the nickname is known: wait, then show and
-// record the account unless the nickname is blank.
+// record the account unless the nickname is blank. A reply that is no picture
+// we show counts as a failed download: nothing of it is shown or kept, and
+// the default avatar stands in the box.
 void ShowAndRecord() {
   rt::ProcessPendingMessages();
   rt::WaitProcessing(1200);
   if (LoginClosed() || services::TrimSpaces(UserNickname).empty()) return;
-  Login("图片框EX_LOGO").SetPicture(UserAvatar);
+  if (!img::IsShownPicture(UserAvatar)) UserAvatar.clear();
+  const std::string_view fallback = res::Find("avatar_default.png");
+  Login("图片框EX_LOGO").SetPicture(UserAvatar.empty() ? rt::Bytes(fallback.begin(), fallback.end()) : UserAvatar);
   Login("编辑框EX2").SetCaption(UserNickname);
   SaveAccount();
   rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);

@@ -157,8 +157,7 @@ TEST(ScriptControl, AllocatingScriptsEndWithinTheHeapBound) {
   };
   for (const char* code : scripts) {
     const int result = test::RunWithinMemory(script::kMaxHeapBytes + (std::size_t{256} << 20), [code] {
-      ShortTimeLimit limit(1000);
-      auto engine = NewEngine();
+      auto engine = NewEngine();  // the full time limit: time enough to outgrow the child's memory without a bound
       if (!engine->AddCode("var kept = 'before';")) return 1;
       if (engine->Eval(code).kind != script::Value::Kind::Failed) return 2;
       if (script::LastErrorText().empty()) return 3;
