@@ -290,8 +290,9 @@ TEST_F(LoginTest, AvatarThatIsNoShownPictureIsNeitherShownNorKept) {
     Choose("按钮EX_QQ登录", "7");
     Next();
     EXPECT_EQ(Recorded("ID"), "小林");
-    EXPECT_EQ(File("portrait.png"), "");
-    EXPECT_TRUE(UserAvatar.empty());
+    // Sizes, not bytes: a failure would print the whole reply.
+    EXPECT_EQ(File("portrait.png").size(), 0u);
+    EXPECT_EQ(UserAvatar.size(), 0u);
     EXPECT_EQ(test_support::PaintUnitAlone(box).pixels, builtIn.pixels);
   }
 }
