@@ -2,7 +2,9 @@
 // in a child process of its own so that its peak is its own: a script that
 // allocates without end under the engine's time limit and heap bound, and a
 // background picture far larger than a window from a 16384 x 16384 PNG or
-// JPEG. Run: bench/outside_input_bench [case [script time limit in ms]]
+// JPEG. The pictures are made before the children start (their bytes count
+// in each child's peak). Run: bench/outside_input_bench [case [script time
+// limit in ms]]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/startup.h"
+#include "platform/imaging/image.h"
 #include "platform/script/script_control.h"
+#include "skins/skin_background.h"
+#include "tests/support/hostile_pictures.h"
 
 namespace {
 
@@ -35,11 +41,34 @@ std::string AllocatingScript(const char* code) {
   return std::string(failed ? "ended" : "did not end") + (usable ? ", engine usable" : ", engine broken");
 }
 
+// What composing a background of the main page's size costs: the bounded
+// copy, its average colour and the picture drawn to the box.
+std::string Background(const test::ByteVector& picture) {
+  const rt::Bytes bounded = img::WithinShownBound(rt::Bytes(picture.begin(), picture.end()));
+  const rt::Bytes composed = FitPictureToBox(918, 527, bounded, AverageColor(bounded));
+  std::string found = bounded.empty() ? "refused (black ground)" : "composed from a copy of " + std::to_string(bounded.size() >> 10) + " KB";
+  return found + ", " + std::to_string(composed.size()) + " bytes out";
+}
+
+const test::ByteVector& Picture(int which) {
+  static const test::ByteVector pictures[] = {
+      test::GreyPng(16384, 0x80),
+      test::Jpeg(16384, 16384, false),
+      test::Jpeg(6000, 6000, true),
+      test::Jpeg(6000, 4000, false),
+  };
+  return pictures[which];
+}
+
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"script: keeps strings", [] { return AllocatingScript("var k = []; for(;;){ k.push(new Array(64).join('x') + Math.random()); }"); }},
       {"script: keeps objects, catches", [] { return AllocatingScript("var k = []; for(;;){ try { k.push([Math.random(), {a: k.length}]); } catch (e) { k.push(e); } }"); }},
       {"script: keeps members, catches", [] { return AllocatingScript("var k = {}; for (var i = 0;; ++i) { try { k['k' + i] = 'v' + i; } catch (e) {} }"); }},
+      {"background: 16384 x 16384 grey PNG", [] { return Background(Picture(0)); }},
+      {"background: 16384 x 16384 baseline JPEG", [] { return Background(Picture(1)); }},
+      {"background: 6000 x 6000 progressive JPEG", [] { return Background(Picture(2)); }},
+      {"background: 6000 x 4000 baseline JPEG", [] { return Background(Picture(3)); }},
   };
   return cases;
 }
@@ -72,6 +101,11 @@ void RunInChild(const Case& c) {
 int main(int argc, char** argv) {
   if (argc > 2) script::SetTimeLimitMs(std::atoi(argv[2]));
   std::printf("script time limit %d ms, heap bound %zu MB\n", script::TimeLimitMs(), script::kMaxHeapBytes >> 20);
+  if (!gdiplus::Startup()) std::printf("the drawing library did not start: backgrounds compose to nothing\n");
+  for (int which = 0; which < 4; ++which) Picture(which);
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  std::printf("pictures made; this process holds %ld MB\n", self.ru_maxrss / 1024);
   for (const Case& c : Cases()) {
     if (argc > 1 && std::strstr(c.name, argv[1]) == nullptr) continue;
     RunInChild(c);
