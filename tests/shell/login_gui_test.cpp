@@ -358,6 +358,13 @@ TEST_F(LoginTest, QqReplies) {
       {"not JSON", "portraitCallBack(alert(1))", "7", ""},
       {"nickname of spaces", "portraitCallBack({\"7\":[0,1,2,3,4,5,\" 　 \"]})", "7", ""},
       {"no reply", std::nullopt, "7", ""},
+      // A look-up's JSON is well under a kilobyte: a reply past 64 KB is
+      // refused unread, though it holds a nickname.
+      {"reply past its cap",
+       "portraitCallBack({\"7\":[0,1,2,3,4,5,\"big\"],\"pad\":\"" + std::string(64 * 1024, 'x') + "\"})", "7", ""},
+      {"long reply within its cap",
+       "portraitCallBack({\"7\":[0,1,2,3,4,5,\"long\"],\"pad\":\"" + std::string(60 * 1024, 'x') + "\"})", "7",
+       "long"},
       // The number is one quoted name: it cannot reach into the document.
       {"number with a quote",
        "portraitCallBack({\"1']||da['k\":[0,1,2,3,4,5,\"named\"],\"1\":\"x\",\"k\":[0,1,2,3,4,5,\"other\"]})",
