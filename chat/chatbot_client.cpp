@@ -16,7 +16,8 @@ rt::Text ChatbotClient::Request(const rt::Text& info, const rt::Text& userId,
   // The service takes its fields unencoded: the text goes as it was typed.
   rt::Text body = "&key=" + ApiKey + "&info=" + info + "&userid=" + userId;
   if (location) body += "&loc=" + *location;
-  rt::Bytes reply = services::ChatbotWebRequest(Endpoint, 1, GbkToUtf8(body));
+  rt::Bytes reply = services::ChatbotWebRequest(Endpoint, 1, GbkToUtf8(body), std::nullopt, nullptr, {}, nullptr,
+                                                false, {}, {}, kMaxChatbotReplyBytes);
   return Utf8ReplyToGbk(rt::ToText(reply));
 }
 

@@ -1,5 +1,6 @@
 // Asks the chatbot web service one question and reads its JSON reply.
 #pragma once
+#include <cstddef>
 #include <optional>
 
 #include "chatbot_reply.h"
@@ -10,6 +11,9 @@ namespace chat {
 // The service's address and key when the configuration names none.
 extern const char kBuiltInChatbotEndpoint[];
 extern const char kBuiltInChatbotKey[];
+// An answer is a few kilobytes and a news list a few hundred items; a longer
+// reply is refused before anything parses it.
+inline constexpr std::size_t kMaxChatbotReplyBytes = std::size_t{4} << 20;
 
 class ChatbotClient {
  public:

@@ -80,6 +80,7 @@ Reply Fetch(const inet::Request& request) {
   char buffer[1024];
   while (const std::size_t n = transfer.Read(buffer, sizeof buffer))
     reply.body.insert(reply.body.end(), buffer, buffer + n);
+  if (transfer.Oversize()) reply.body = {};
   reply.rawHeaders = transfer.RawHeaders().value_or("");
   return reply;
 }
@@ -111,7 +112,7 @@ Reply FetchProcessingMessages(const inet::Request& request) {
 rt::Bytes WebRequest(const rt::Text& url, int method, const rt::Text& postText,
                      const std::optional<rt::Text>& cookies, rt::Text* returnedCookies, const rt::Text& headers,
                      rt::Text* returnedHeaders, bool noRedirect, const rt::Bytes& postBytes, const rt::Text& proxy,
-                     bool mergeCookies) {
+                     bool mergeCookies, std::size_t replyCap) {
   if (method < 0 || method > 2) method = 0;
   static const char* const verbs[] = {"GET", "POST", "HEAD"};
   const bool https = IsHttpsUrl(url);
@@ -128,6 +129,7 @@ rt::Bytes WebRequest(const rt::Text& url, int method, const rt::Text& postText,
   if (noRedirect) request.flags |= inet::kNoAutoRedirect;
   request.flags |= https ? inet::kSecure : inet::kIgnoreRedirectToHttps;
   request.headers = HeaderBlock(headers, url, cookies);
+  request.replyCap = replyCap;
   if (method != 0) request.body = postBytes.empty() ? postText : rt::Text(postBytes.begin(), postBytes.end());
 
   // A cookie text is one header line: with a line break of its own it fails
@@ -146,9 +148,9 @@ rt::Bytes WebRequest(const rt::Text& url, int method, const rt::Text& postText,
 rt::Bytes ChatbotWebRequest(const rt::Text& url, int method, const rt::Text& postText,
                             const std::optional<rt::Text>& cookies, rt::Text* returnedCookies, const rt::Text& headers,
                             rt::Text* returnedHeaders, bool noRedirect, const rt::Bytes& postBytes,
-                            const rt::Text& proxy) {
+                            const rt::Text& proxy, std::size_t replyCap) {
   return WebRequest(url, method, postText, cookies, returnedCookies, headers, returnedHeaders, noRedirect, postBytes,
-                    proxy, true);
+                    proxy, true, replyCap);
 }
 
 }  // namespace services

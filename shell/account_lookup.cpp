@@ -2,11 +2,13 @@
 
 #include "config.h"
 #include "globals.h"
+#include "platform/imaging/image.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/ini.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
+#include "resources/resources.h"
 #include "services/text_helpers.h"
 #include "services/text_search.h"
 #include "services/web_request.h"
@@ -17,18 +19,25 @@ const char kLogin[] = "LoginWindow";
 
 rt::Unit Login(const char* unit) { return rt::Unit(kLogin, unit); }
 
+// A service's reply is refused past its cap, before anything reads it: an
+// account's JSON is well under a kilobyte, a portrait some kilobytes.
+constexpr std::size_t kMaxJsonReplyBytes = std::size_t{64} << 10;
+constexpr std::size_t kMaxPictureReplyBytes = std::size_t{1} << 20;
+
 struct Service {
   const char* key;
   const char* builtIn;
+  std::size_t replyCap;
 };
-const Service kQqPortrait{"QQPortrait", "https://r.qzone.qq.com"};
-const Service kQqAvatar{"QQAvatar", "http://q1.qlogo.cn"};
-const Service kBaiduPanel{"BaiduPanel", "http://tieba.baidu.com"};
-const Service kBaiduPortrait{"BaiduPortrait", "http://tb.himg.baidu.com"};
+const Service kQqPortrait{"QQPortrait", "https://r.qzone.qq.com", kMaxJsonReplyBytes};
+const Service kQqAvatar{"QQAvatar", "http://q1.qlogo.cn", kMaxPictureReplyBytes};
+const Service kBaiduPanel{"BaiduPanel", "http://tieba.baidu.com", kMaxJsonReplyBytes};
+const Service kBaiduPortrait{"BaiduPortrait", "http://tb.himg.baidu.com", kMaxPictureReplyBytes};
 
 // The input goes into the address as typed: not trimmed, not percent-encoded.
 rt::Bytes Get(const Service& service, const rt::Text& pathAndQuery) {
-  return services::WebRequest(rt::ReadIni(ConfigPath(), "lookup", service.key, service.builtIn) + pathAndQuery);
+  return services::WebRequest(rt::ReadIni(ConfigPath(), "lookup", service.key, service.builtIn) + pathAndQuery, 0,
+                              {}, std::nullopt, nullptr, {}, nullptr, false, {}, {}, true, service.replyCap);
 }
 
 // The member named by the number as a quoted path name. The quote is one the
@@ -57,12 +66,16 @@ rt::Text JsonOfJsonp(const rt::Text& reply) {
 bool LoginClosed() { return !rt::IsWindowLoaded(kLogin); }
 
 // Steps shared by both kinds once the nickname is known: wait, then show and
-// record the account unless the nickname is blank.
+// record the account unless the nickname is blank. A reply that is no picture
+// we show counts as a failed download: nothing of it is shown or kept, and
+// the default avatar stands in the box.
 void ShowAndRecord() {
   rt::ProcessPendingMessages();
   rt::WaitProcessing(1200);
   if (LoginClosed() || services::TrimSpaces(UserNickname).empty()) return;
-  Login("图片框EX_LOGO").SetPicture(UserAvatar);
+  if (!img::IsShownPicture(UserAvatar)) UserAvatar.clear();
+  const std::string_view fallback = res::Find("avatar_default.png");
+  Login("图片框EX_LOGO").SetPicture(UserAvatar.empty() ? rt::Bytes(fallback.begin(), fallback.end()) : UserAvatar);
   Login("编辑框EX2").SetCaption(UserNickname);
   SaveAccount();
   rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);

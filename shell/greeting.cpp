@@ -15,6 +15,8 @@
 namespace {
 
 const char kDefaultQuotationUrl[] = "https://v1.hitokoto.cn/?encode=text";
+// A quotation is one line of text; a longer reply is refused unread.
+constexpr std::size_t kMaxQuotationBytes = std::size_t{16} << 10;
 
 rt::Unit Main(const char* unit) { return rt::Unit("MainWindow", unit); }
 
@@ -30,7 +32,8 @@ int UpdateGreeting() {
   rt::Text phrase = GreetingPhrase(rt::DateTimeText(rt::Now()));
   if (!phrase.empty()) Main("标签EX_问候语").SetCaption(phrase + UserNickname);
   rt::Text headers;
-  rt::Bytes reply = services::WebRequest(QuotationUrl(), 0, {}, std::nullopt, nullptr, {}, &headers);
+  rt::Bytes reply = services::WebRequest(QuotationUrl(), 0, {}, std::nullopt, nullptr, {}, &headers, false, {}, {},
+                                         true, kMaxQuotationBytes);
   // Anything else, an error page above all, is treated as a failed request.
   if (!IsQuotationReply(headers)) reply.clear();
   Main("标签EX_问候语1").SetCaption(services::Utf8ToGbk(reply));

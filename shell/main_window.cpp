@@ -108,7 +108,7 @@ void OnMainWindowCreated() {
 void ShowUserAvatar() {
   // A saved file that is no picture (an error page) shows the default, as no file does.
   UserAvatar = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
-  Main("图片框EX_头像").SetPicture(img::CheckHeader(UserAvatar) ? UserAvatar : BuiltIn("avatar_default.png"));
+  Main("图片框EX_头像").SetPicture(img::IsShownPicture(UserAvatar) ? UserAvatar : BuiltIn("avatar_default.png"));
   Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
 }
 
@@ -139,7 +139,7 @@ void InitMainWindow() {
   rt::Text folder = Transcript->GetResourceFolder();
   // Without a portrait the user's bubbles show the default avatar, as the home page does.
   const rt::Bytes portrait = rt::ReadPictureFile(rt::ProgramDir() + "/portrait.png");
-  rt::WriteFile(folder + "pic_ai.png", img::CheckHeader(portrait) ? portrait : BuiltIn("avatar_default.png"));
+  rt::WriteFile(folder + "pic_ai.png", img::IsShownPicture(portrait) ? portrait : BuiltIn("avatar_default.png"));
   rt::WriteFile(folder + "pic_tl.png", BuiltIn("chatbot_avatar.png"));
 
   // The service's address and key are settings, the built-in ones by default.

@@ -28,12 +28,15 @@ void FadeBand(GdiGraphics& graphics, GdiPointF from, std::uint32_t colour1, GdiP
 
 }  // namespace
 
+// A picture past the bound for shown pictures is composed from a copy scaled
+// down (a large JPEG) or, when it cannot be, as no picture: a black ground.
 void ComposeSkinBackground(const rt::Bytes& picture) {
-  const std::uint32_t colour = AverageColor(picture);
+  const rt::Bytes bounded = img::WithinShownBound(picture);
+  const std::uint32_t colour = AverageColor(bounded);
   const rt::Unit page("MainWindow", "选择夹EX_主体");
   const int width = static_cast<int>(page.Number(rt::Prop::Width));
   const int height = static_cast<int>(page.Number(rt::Prop::Height));
-  page.SetPicture(FitPictureToBox(width, height, picture, colour));
+  page.SetPicture(FitPictureToBox(width, height, bounded, colour));
 }
 
 std::uint32_t AverageColor(const rt::Bytes& picture) {

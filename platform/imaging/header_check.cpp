@@ -13,7 +13,9 @@ bool Claim::AddFrame(long long width, long long height) {
   return pixels_ <= kMaxPixels;
 }
 
-bool CheckHeaderAs(Format format, ByteSpan data) try {
+bool CheckHeaderAs(Format format, ByteSpan data) { return ClaimedPixels(format, data) > 0; }
+
+long long ClaimedPixels(Format format, ByteSpan data) try {
   Claim claim;
   bool read = false;
   switch (format) {
@@ -26,9 +28,9 @@ bool CheckHeaderAs(Format format, ByteSpan data) try {
     case kIco: read = ClaimIco(data, claim); break;
     case kUnknown: break;
   }
-  return read && claim.HeldBy(data.size());
+  return read && claim.HeldBy(data.size()) ? claim.Pixels() : 0;
 } catch (const std::bad_alloc&) {
-  return false;
+  return 0;
 }
 
 bool CheckHeader(std::span<const std::uint8_t> data) { return CheckHeaderAs(DetectFormat(data), data); }

@@ -7,11 +7,11 @@
 namespace img {
 namespace {
 
-bool DecodeAs(Format format, const rt::Bytes& data, Raster& out) {
+bool DecodeAs(Format format, const rt::Bytes& data, Raster& out, long long maxPixels) {
   switch (format) {
     case kBmp: return DecodeBmp(data, out);
     case kGif: return DecodeGif(data, out);
-    case kJpeg: return DecodeJpeg(data, out);
+    case kJpeg: return DecodeJpeg(data, out, maxPixels);
     case kPng: return DecodePng(data, out);
     case kTiff: return DecodeTiff(data, out);
     case kJpeg2000: return DecodeJpeg2000(data, out);
@@ -37,12 +37,20 @@ bool Raster::Allocate(long long w, long long h) {
 }
 
 bool Image::DecodeFromBin(const rt::Bytes& data, int format) {
+  return Decode(data, format == kUnknown ? DetectFormat(data) : static_cast<Format>(format), kMaxPixels);
+}
+
+bool Image::DecodeToShow(const rt::Bytes& data) { return Decode(data, DetectFormat(data), kMaxShownPixels); }
+
+bool Image::Decode(const rt::Bytes& data, Format chosen, long long maxPixels) {
   Destroy();
-  const Format chosen = format == kUnknown ? DetectFormat(data) : static_cast<Format>(format);
-  if (!CheckHeaderAs(chosen, data)) return false;
+  const long long claimed = ClaimedPixels(chosen, data);
+  if (claimed == 0 || (claimed > maxPixels && chosen != kJpeg)) return false;
   Raster raster;
   try {
-    if (!DecodeAs(chosen, data, raster) || raster.width <= 0 || raster.height <= 0) return false;
+    if (!DecodeAs(chosen, data, raster, maxPixels) || raster.width <= 0 || raster.height <= 0 ||
+        static_cast<long long>(raster.width) * raster.height > maxPixels)
+      return false;
   } catch (const std::bad_alloc&) {
     TraceLibraryMessage("library", "no memory to decode");
     return false;
@@ -89,6 +97,41 @@ void Image::Destroy() {
   pixels_ = {};
   width_ = height_ = 0;
 }
+
+rt::Bytes Image::EncodeBmp() const {
+  if (!IsValid()) return {};
+  const std::size_t rowBytes = (static_cast<std::size_t>(width_) * 3 + 3) / 4 * 4;
+  const std::size_t size = 54 + rowBytes * height_;
+  rt::Bytes bmp(size, 0);
+  auto put = [&bmp](std::size_t at, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) bmp[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  bmp[0] = 'B', bmp[1] = 'M';
+  put(2, static_cast<std::uint32_t>(size), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width_), 4);
+  put(22, static_cast<std::uint32_t>(height_), 4);  // bottom row first
+  put(26, 1, 2);
+  put(28, 24, 2);
+  for (int row = 0; row < height_; ++row) {
+    std::uint8_t* out = &bmp[54 + rowBytes * (height_ - 1 - row)];
+    const RgbQuad* in = &pixels_[static_cast<std::size_t>(row) * width_];
+    for (int x = 0; x < width_; ++x, out += 3) out[0] = in[x].blue, out[1] = in[x].green, out[2] = in[x].red;
+  }
+  return bmp;
+}
+
+rt::Bytes WithinShownBound(const rt::Bytes& data) {
+  const Format format = DetectFormat(data);
+  const long long claimed = ClaimedPixels(format, data);
+  if (claimed == 0) return {};
+  if (claimed <= kMaxShownPixels) return data;
+  Image scaled;
+  return format == kJpeg && scaled.DecodeToShow(data) ? scaled.EncodeBmp() : rt::Bytes{};
+}
+
+bool IsShownPicture(const rt::Bytes& data) { return Image().DecodeToShow(data); }
 
 std::uint32_t RGBQUADtoRGB(RgbQuad quad) {
   return quad.red | static_cast<std::uint32_t>(quad.green) << 8 | static_cast<std::uint32_t>(quad.blue) << 16;

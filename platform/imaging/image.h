@@ -36,6 +36,14 @@ inline constexpr int kMaxFrames = 1000;
 // Scans a progressive JPEG may take; each one passes over the whole picture.
 inline constexpr int kMaxScans = 100;
 
+// Pictures decoded to be shown (a unit's picture, a background) take at most
+// this many pixels once decoded (128 MB; more than any camera photo of 32
+// million pixels needs): a larger single-scan JPEG is decoded scaled down by
+// eighths until it fits, any other larger picture is refused. A multi-scan
+// JPEG keeps coefficients for all its pixels whatever the scale, so it is
+// refused past the bound too.
+inline constexpr long long kMaxShownPixels = 1LL << 25;
+
 // Resample modes; only the fast one the program uses.
 enum ResampleMode : int {
   kResampleNearest = 1,
@@ -48,6 +56,12 @@ class Image {
   // Replaces the picture with the one in `data`; false (and no picture) when
   // the bytes are not a picture of `format` that can be decoded.
   bool DecodeFromBin(const rt::Bytes& data, int format = kUnknown);
+  // The same, for a picture to be shown: within kMaxShownPixels.
+  bool DecodeToShow(const rt::Bytes& data);
+  // The picture as a 24-bit BMP file; empty when there is none.
+  rt::Bytes EncodeBmp() const;
+  // The pixels, top row first, blue, green, red and alpha bytes each.
+  const std::vector<RgbQuad>& Pixels() const { return pixels_; }
   // Resizes the picture in place; false when there is none or the size or
   // mode is not one it can take.
   bool Resample(int width, int height, int mode = kResampleNearest);
@@ -62,6 +76,7 @@ class Image {
   int GetHeight() const { return height_; }
 
  private:
+  bool Decode(const rt::Bytes& data, Format format, long long maxPixels);
   int width_ = 0, height_ = 0;
   std::vector<RgbQuad> pixels_;  // top row first; `reserved` holds the alpha
 };
@@ -77,6 +92,12 @@ Format DetectFormat(std::span<const std::uint8_t> data);
 // claim. Reads the headers only; a picture accepted here may still fail to
 // decode.
 bool CheckHeader(std::span<const std::uint8_t> data);
+// The bytes of a picture to be shown within kMaxShownPixels: the bytes
+// themselves when their headers claim no more, a BMP of the picture scaled
+// down when it is a larger JPEG that scales, empty otherwise.
+rt::Bytes WithinShownBound(const rt::Bytes& data);
+// Whether the bytes are a picture that decodes to be shown.
+bool IsShownPicture(const rt::Bytes& data);
 // Whether the bytes are a TIFF file with a page stored in tiles.
 bool HasTiledPages(std::span<const std::uint8_t> data);
 

@@ -65,13 +65,31 @@ RgbQuad FromCmyk(const JSAMPLE* p, bool inverted) {
 }
 
 // The part that may be left by longjmp: it holds no object with a destructor.
+// The largest scale (eighths) whose picture has at most `maxPixels`; 0 when
+// none has, or when the picture keeps coefficients for every pixel (several
+// scans) and is larger than the bound.
+int ScaleWithin(jpeg_decompress_struct& info, long long maxPixels) {
+  const long long w = info.image_width, h = info.image_height;
+  if (w * h <= maxPixels) return 8;
+  if (jpeg_has_multiple_scans(&info)) return 0;
+  for (int eighths = 7; eighths >= 1; --eighths) {
+    if ((w * eighths + 7) / 8 * ((h * eighths + 7) / 8) <= maxPixels) return eighths;
+  }
+  return 0;
+}
+
 bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, const rt::Bytes& data, Raster& out,
-            std::vector<JSAMPLE>& row) {
+            std::vector<JSAMPLE>& row, long long maxPixels) {
   if (setjmp(errors.escape)) return false;
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
-  if (!out.Allocate(info.image_width, info.image_height)) return false;
+  const int eighths = ScaleWithin(info, maxPixels);
+  if (eighths == 0) return false;
+  info.scale_num = static_cast<unsigned>(eighths);
+  info.scale_denom = 8;
+  jpeg_calc_output_dimensions(&info);
+  if (!out.Allocate(info.output_width, info.output_height)) return false;
   // Beyond this the library would need a backing store, which it refuses.
   info.mem->max_memory_to_use = CoefficientBytes(info) + kWorkingBytes;
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -99,7 +117,7 @@ bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, const rt::Bytes&
 
 }  // namespace
 
-bool DecodeJpeg(const rt::Bytes& data, Raster& out) {
+bool DecodeJpeg(const rt::Bytes& data, Raster& out, long long maxPixels) {
   if (data.empty()) return false;
   jpeg_decompress_struct info{};
   ErrorManager errors{};
@@ -110,7 +128,7 @@ bool DecodeJpeg(const rt::Bytes& data, Raster& out) {
   progress.progress_monitor = OnProgress;
   info.progress = &progress;
   std::vector<JSAMPLE> row;
-  const bool ok = Decode(info, errors, data, out, row);
+  const bool ok = Decode(info, errors, data, out, row, maxPixels);
   jpeg_destroy_decompress(&info);
   return ok;
 }

@@ -25,7 +25,8 @@ inline RgbQuad Opaque(std::uint8_t r, std::uint8_t g, std::uint8_t b) { return {
 // picture of its format that decodes.
 bool DecodeBmp(const rt::Bytes& data, Raster& out);
 bool DecodeGif(const rt::Bytes& data, Raster& out);
-bool DecodeJpeg(const rt::Bytes& data, Raster& out);
+// A JPEG larger than `maxPixels` is decoded scaled down by eighths to fit.
+bool DecodeJpeg(const rt::Bytes& data, Raster& out, long long maxPixels);
 bool DecodePng(ByteSpan data, Raster& out);
 bool DecodeTiff(const rt::Bytes& data, Raster& out);
 bool DecodeJpeg2000(const rt::Bytes& data, Raster& out);
@@ -47,6 +48,7 @@ class Claim {
   // The fewest bytes the frames can be encoded in.
   void NeedBytes(long long bytes) { needed_ += bytes; }
   bool HeldBy(std::size_t size) const { return frames_ > 0 && needed_ <= static_cast<long long>(size); }
+  long long Pixels() const { return pixels_; }
 
  private:
   long long pixels_ = 0, needed_ = 0;
@@ -66,6 +68,8 @@ bool ClaimIco(ByteSpan data, Claim& claim);
 
 // Whether the bytes, read as `format`, claim a picture within the bounds.
 bool CheckHeaderAs(Format format, ByteSpan data);
+// The pixels they claim, 0 when the check refuses them.
+long long ClaimedPixels(Format format, ByteSpan data);
 
 // Passes a decoding library's message to the trace, which keeps it only when
 // asked to; nothing reaches the standard streams.

@@ -28,11 +28,20 @@ struct Request {
   int port = 80;        // 0: the scheme's own port
   std::string verb;     // "GET", "POST", "HEAD"
   std::string path;     // object path with query
+  // Redirects are followed unless kNoAutoRedirect is set; but a request that
+  // sends a body follows one only within its own scheme, host and port, so the
+  // body and the header lines (the Referer too) never reach another server.
+  // A redirect elsewhere ends the transfer with its head and no body.
   unsigned flags = 0;
   // Header lines separated by "\r\n". A line, or the agent, that holds a CR,
   // LF or NUL of its own fails the request: it would add headers of its own.
   std::string headers;
   std::string body;     // sent with every verb but GET, also when empty
+  // The largest reply body this caller reads; 0 leaves only the body size of
+  // the settings. A longer reply is refused whole: the transfer ends as soon
+  // as its length or its first byte past the cap shows it, and nothing of its
+  // body is read.
+  std::size_t replyCap = 0;
 };
 
 // Process-wide settings; the defaults are the platform's.
@@ -68,6 +77,8 @@ class Transfer {
   // Copies up to `size` bytes of the reply body; 0 at its end, after a failure,
   // after a time-out and past the deadline or the body size of the settings.
   std::size_t Read(char* buffer, std::size_t size);
+  // Whether the reply was refused for its size (Request::replyCap).
+  bool Oversize() const;
   // The final reply's status line and header lines, each ending in "\r\n",
   // and the closing empty line; nothing when no complete header arrived.
   std::optional<std::string> RawHeaders() const;

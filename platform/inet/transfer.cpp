@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -53,6 +54,41 @@ std::string WithoutLineEnd(const char* data, std::size_t size) {
   return std::string(data, size);
 }
 
+int StatusOf(const std::string& head) {
+  const std::size_t space = head.find(' ');
+  return space == std::string::npos ? 0 : std::atoi(head.c_str() + space + 1);
+}
+
+bool IsRedirect(int status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// The value of a header line of `head` (name without its colon), trimmed;
+// nothing when the line is missing.
+std::optional<std::string> HeaderValue(const std::string& head, const char* name) {
+  const std::string key = std::string("\r\n") + name + ":";
+  const char* at = strcasestr(head.c_str(), key.c_str());
+  if (!at) return std::nullopt;
+  std::size_t from = static_cast<std::size_t>(at - head.c_str()) + key.size();
+  std::size_t to = head.find("\r\n", from);
+  while (from < to && (head[from] == ' ' || head[from] == '\t')) ++from;
+  while (to > from && (head[to - 1] == ' ' || head[to - 1] == '\t')) --to;
+  return head.substr(from, to - from);
+}
+
+// Scheme, host (lower case) and port of a parsed address.
+std::string OriginOf(CURLU* address) {
+  std::string origin;
+  for (CURLUPart part : {CURLUPART_SCHEME, CURLUPART_HOST, CURLUPART_PORT}) {
+    char* value = nullptr;
+    if (curl_url_get(address, part, &value, CURLU_DEFAULT_PORT) != CURLUE_OK) return {};
+    for (const char* c = value; *c; ++c) origin += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    origin += '|';
+    curl_free(value);
+  }
+  return origin;
+}
+
 }  // namespace
 
 struct Transfer::State {
@@ -67,6 +103,11 @@ struct Transfer::State {
   std::string headers;  // of the newest reply
   bool headersComplete = false;
   bool redirectsFollowed = false;
+  bool sendsBody = false;
+  std::string origin;  // of the request's own address
+  std::size_t replyCap = 0;
+  std::size_t received = 0;  // body bytes of the final reply
+  bool oversize = false;
   // A HEAD with a body goes out as a custom verb, for which libcurl would wait
   // for a reply body that never comes: the transfer ends after the headers.
   bool endAfterHeaders = false;
@@ -83,6 +124,11 @@ struct Transfer::State {
   // what fits.
   static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self) {
     auto* s = static_cast<State*>(self);
+    s->received += size;
+    if (s->replyCap != 0 && s->received > s->replyCap) {
+      s->oversize = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
     const std::size_t kept = std::min(size, s->bodyRoom);
     s->pending.append(data, kept);
     s->bodyRoom -= kept;
@@ -100,19 +146,36 @@ struct Transfer::State {
     } else if (!s->headersComplete && !s->headers.empty()) {
       s->headers += line + "\r\n";
       s->headersComplete = line.empty();
-      if (s->headersComplete && s->endAfterHeaders && s->IsFinalReply()) return 0;
+      if (s->headersComplete && !s->OnHead()) return 0;
     }
     return size;
   }
 
-  // Whether the reply just completed is neither interim nor a redirect that
-  // will be followed.
-  bool IsFinalReply() const {
-    const std::size_t space = headers.find(' ');
-    const int status = space == std::string::npos ? 0 : std::atoi(headers.c_str() + space + 1);
-    if (status < 200) return false;
-    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    return !(redirectsFollowed && redirect && strcasestr(headers.c_str(), "\r\nLocation:"));
+  // A reply's head is complete; false ends the transfer here.
+  bool OnHead() {
+    const std::optional<std::string> location = HeaderValue(headers, "Location");
+    const bool followed = redirectsFollowed && IsRedirect(StatusOf(headers)) && location;
+    if (followed) return !sendsBody || LeadsHome(*location);
+    if (StatusOf(headers) < 200) return true;
+    if (endAfterHeaders) return false;
+    const std::optional<std::string> length = HeaderValue(headers, "Content-Length");
+    if (replyCap != 0 && length && std::strtoull(length->c_str(), nullptr, 10) > replyCap) {
+      oversize = true;
+      return false;
+    }
+    return true;
+  }
+
+  // Whether a redirect to `location` stays at the request's own origin.
+  bool LeadsHome(const std::string& location) const {
+    const char* current = nullptr;
+    CURLU* next = curl_url();
+    const bool home = next && curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current &&
+                      curl_url_set(next, CURLUPART_URL, current, 0) == CURLUE_OK &&
+                      curl_url_set(next, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+                      OriginOf(next) == origin;
+    curl_url_cleanup(next);
+    return home;
   }
 
   bool Configure(const Request& r) {
@@ -135,6 +198,8 @@ struct Transfer::State {
 
     const Settings settings = CurrentSettings();
     bodyRoom = settings.maxBodyBytes;
+    replyCap = r.replyCap;
+    origin = OriginOf(url);
     curl_easy_setopt(easy, CURLOPT_CURLU, url);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -190,6 +255,7 @@ struct Transfer::State {
       curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, r.body.data());
       if (r.verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
       endAfterHeaders = r.verb == "HEAD";
+      sendsBody = true;
     }
 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
@@ -242,6 +308,8 @@ std::size_t Transfer::Read(char* buffer, std::size_t size) {
   }
   return n;
 }
+
+bool Transfer::Oversize() const { return state_->oversize; }
 
 std::optional<std::string> Transfer::RawHeaders() const {
   if (!state_->headersComplete) return std::nullopt;

@@ -1,6 +1,7 @@
 #include "platform/script/script_control.h"
 
 #include <duktape.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <chrono>
@@ -16,23 +17,45 @@ using Clock = std::chrono::steady_clock;
 
 std::atomic<int> timeLimitMs{kDefaultTimeLimitMs};
 
-// The end of the running call's time. Once it has passed, every allocation
-// fails, and the engine raises an error that unwinds the call.
+// The end of the running call's time, and the heap's size. Once the time has
+// passed, every allocation fails, and the engine raises an error that unwinds
+// the call. Each failed allocation first makes the engine collect its whole
+// heap several times over, so the heap is bounded as well: that keeps those
+// collections, and the unwinding, short whatever the script has built.
 struct Deadline {
   bool armed = false;
   Clock::time_point at;
+  std::size_t heapBytes = 0;
   bool Passed() const { return armed && Clock::now() >= at; }
+  bool Refuses(std::size_t more) const { return heapBytes + more > kMaxHeapBytes || Passed(); }
 };
 
-void* Allocate(void* deadline, duk_size_t size) {
-  return static_cast<Deadline*>(deadline)->Passed() ? nullptr : std::malloc(size);
+void* Allocate(void* state, duk_size_t size) {
+  auto* d = static_cast<Deadline*>(state);
+  if (d->Refuses(size)) return nullptr;
+  void* block = std::malloc(size);
+  if (block) d->heapBytes += malloc_usable_size(block);
+  return block;
 }
 
-void* Reallocate(void* deadline, void* block, duk_size_t size) {
-  return size && static_cast<Deadline*>(deadline)->Passed() ? nullptr : std::realloc(block, size);
+void* Reallocate(void* state, void* block, duk_size_t size) {
+  auto* d = static_cast<Deadline*>(state);
+  const std::size_t old = malloc_usable_size(block);
+  if (size == 0) {
+    std::free(block);
+    d->heapBytes -= old;
+    return nullptr;
+  }
+  if (size > old && d->Refuses(size - old)) return nullptr;
+  void* moved = std::realloc(block, size);
+  if (moved) d->heapBytes = d->heapBytes - old + malloc_usable_size(moved);
+  return moved;
 }
 
-void Release(void*, void* block) { std::free(block); }
+void Release(void* state, void* block) {
+  static_cast<Deadline*>(state)->heapBytes -= malloc_usable_size(block);
+  std::free(block);
+}
 
 // Runs one protected engine call under the time limit.
 template <typename Call>

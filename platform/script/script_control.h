@@ -3,6 +3,7 @@
 // run by name. Texts in and out are GBK. No call throws: a failure gives a
 // failed value and leaves its text in the calling thread's error state.
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,9 @@ rt::Text LastErrorText();
 // ever becomes code, and the program's own scripts have no such loop).
 // (<chrono> stays out: this header is read by code built for GBK.)
 constexpr int kDefaultTimeLimitMs = 5000;
+// The most memory one engine's heap may hold; an allocation past it fails as
+// one past the time limit does. Far more than the largest reply parsed needs.
+constexpr std::size_t kMaxHeapBytes = std::size_t{32} << 20;
 void SetTimeLimitMs(int milliseconds);
 int TimeLimitMs();
 

@@ -1,16 +1,24 @@
 #include "unit_widget.h"
 
+#include <QImage>
+
 #include "platform/codepage/codepage.h"
+#include "platform/imaging/image.h"
 
 namespace tk {
 
 QString FromGbk(const rt::Text& text) { return QString::fromStdString(codepage::GbkToUtf8(text)); }
 rt::Text ToGbk(const QString& text) { return codepage::Utf8ToGbk(text.toStdString()); }
 
+// Only the image library's own decoders, within its bounds for pictures that
+// are shown: Qt would pick a decoder (SVG among them) by the bytes.
 QPixmap PixmapFromBytes(const rt::Bytes& bytes) {
-  QPixmap pixmap;
-  if (!bytes.empty()) pixmap.loadFromData(bytes.data(), static_cast<uint>(bytes.size()));
-  return pixmap;
+  img::Image image;
+  if (bytes.empty() || !image.DecodeToShow(bytes)) return {};
+  static_assert(sizeof(img::RgbQuad) == 4);
+  const QImage view(reinterpret_cast<const uchar*>(image.Pixels().data()), image.GetWidth(), image.GetHeight(),
+                    static_cast<qsizetype>(image.GetWidth()) * 4, QImage::Format_ARGB32);
+  return QPixmap::fromImage(view);
 }
 
 QColor ColorFromValue(long long value) {

@@ -6,6 +6,7 @@
 
 #include "platform/inet/inet.h"
 #include "tests/support/chatbot_peer.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_server.h"
 
 namespace {
@@ -142,6 +143,47 @@ TEST_F(ChatbotClientTest, FailuresGiveAnEmptyRecord) {
   ChatbotReply record;
   EXPECT_EQ(client_.ParseReply("{\"code\":40004}", record), "40004");
   EXPECT_EQ(record.Code, "");
+}
+
+// A reply past the client's cap is refused before it is parsed; one at the
+// cap is read.
+TEST_F(ChatbotClientTest, OversizeReplyIsRefusedUnparsed) {
+  const std::string head = "{\"code\":100000,\"text\":\"";
+  const std::string tail = "\"}";
+  auto replyOf = [&](std::size_t size) { return head + std::string(size - head.size() - tail.size(), 'x') + tail; };
+  const struct {
+    const char* name;
+    std::size_t size;
+    bool chunked;
+    const char* code;
+  } cases[] = {
+      {"at the cap", chat::kMaxChatbotReplyBytes, false, "100000"},
+      {"one byte past the cap", chat::kMaxChatbotReplyBytes + 1, false, ""},
+      {"far past the cap, chunked", chat::kMaxChatbotReplyBytes * 8, true, ""},
+  };
+  for (const auto& c : cases) {
+    test_support::LoopbackHttpServer server([&](const test_support::HttpRequest&) {
+      return c.chunked ? test_support::ChunkedHttpReply(200, replyOf(c.size), 65536)
+                       : test_support::HttpReply(200, replyOf(c.size));
+    });
+    client_.SetEndpoint(server.Url("/openapi/api"));
+    const ChatbotReply reply = client_.Ask("q", "u");
+    EXPECT_EQ(reply.Code, c.code) << c.name;
+    EXPECT_EQ(reply.Text.size(), *c.code ? c.size - head.size() - tail.size() : 0u) << c.name;
+  }
+}
+
+// The key goes in the body: a redirect to another server is not followed.
+TEST_F(ChatbotClientTest, RedirectElsewhereNeverReceivesTheKey) {
+  test_support::ChatbotPeer elsewhere;
+  test_support::LoopbackHttpServer endpoint([&](const test_support::HttpRequest&) {
+    return test_support::HttpReply(307, "", {{"Location", elsewhere.Endpoint()}});
+  });
+  client_.SetEndpoint(endpoint.Url("/openapi/api"));
+  EXPECT_EQ(client_.Ask("q", "u").Code, "");
+  ASSERT_EQ(endpoint.Requests().size(), 1u);
+  EXPECT_NE(endpoint.Requests()[0].body.find("0123456789abcdef"), std::string::npos);
+  EXPECT_TRUE(elsewhere.Requests().empty());
 }
 
 TEST_F(ChatbotClientTest, RefusedConnection) {

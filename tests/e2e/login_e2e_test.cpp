@@ -148,6 +148,41 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   e2e::Screenshot("login-qq-4-main-window");
 }
 
+// An avatar reply that is a drawing (SVG, a red square) is neither shown nor
+// kept: the account is recorded, the box shows the default avatar (white head
+// on pale blue) and the saved portrait is empty.
+TEST_F(Login, QqLoginWithADrawingAsAvatarShowsTheDefault) {
+  LoopbackHttpServer qqPortrait([](const HttpRequest&) {
+    return HttpReply(200, "portraitCallBack({\"10001\":[\"http://p/1\",0,0,0,0,0,\"Drawn\",0]})");
+  });
+  LoopbackHttpServer qqAvatar([](const HttpRequest&) {
+    return HttpReply(200, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"140\" height=\"140\">"
+                          "<rect width=\"140\" height=\"140\" fill=\"#FF0000\"/></svg>",
+                     {{"Content-Type", "image/svg+xml"}});
+  });
+  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar);
+  ASSERT_NE(login, 0u);
+  e2e::Click(login, kNextX, kNextY);
+  ASSERT_TRUE(WaitConfig("ID=Drawn\r\n")) << program.Read("lvconfig.ini");
+  // The avatar box (90 x 90 at 145, 118 in the window): the default's head
+  // near its top middle, its pale ground in a corner; never the drawing's red.
+  const e2e::Rect place = e2e::Geometry(login);
+  const int boxX = place.x + 145, boxY = place.y + 118;
+  auto red = [](test::Argb c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 80 && (c & 0xFF) < 80; };
+  auto white = [](test::Argb c) { return (c >> 16 & 0xFF) > 230 && (c >> 8 & 0xFF) > 230 && (c & 0xFF) > 230; };
+  test::DecodedPicture screen;
+  EXPECT_TRUE(e2e::WaitUntil(
+      [&] {
+        screen = e2e::ScreenshotPixels("login-qq-drawing-avatar");
+        return white(screen.At(boxX + 45, boxY + 30)) && !red(screen.At(boxX + 8, boxY + 82));
+      },
+      10000))
+      << std::hex << screen.At(boxX + 45, boxY + 30) << " " << screen.At(boxX + 8, boxY + 82);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return std::ifstream(program.File("portrait.png")).good(); }, 10000));
+  EXPECT_EQ(program.Read("portrait.png").size(), 0u);
+  ASSERT_EQ(qqAvatar.Requests().size(), 1u);
+}
+
 // A name of blanks only is no name: the login stays and records nothing
 // until a name is typed.
 TEST_F(Login, LocalNameOfBlanksIsNotRecorded) {

@@ -85,3 +85,35 @@ TEST(ImagingBounds, JpegScansMustHoldTheirDataAndStayFewerThanTheBound) {
 }
 
 }  // namespace
+
+// A picture to be shown stays within the bound for shown pictures, in a
+// child whose memory could not hold the whole of the larger ones: a large
+// single-scan JPEG is decoded scaled down by eighths, anything else larger
+// is refused (its copy for a background is then empty).
+TEST(ImagingBounds, PicturesToShowStayWithinTheirBound) {
+  const struct {
+    const char* name;
+    test::ByteVector bytes;
+    int width, height;  // 0: refused
+  } cases[] = {
+      {"16384 x 16384 grey PNG", test::GreyPng(16384, 0x80), 0, 0},
+      {"8192 x 4200 baseline JPEG", test::Jpeg(8192, 4200, false), 7168, 3675},
+      {"4000 x 3000 baseline JPEG", test::Jpeg(4000, 3000, false), 4000, 3000},
+  };
+  for (const auto& c : cases) {
+    const rt::Bytes bytes(c.bytes.begin(), c.bytes.end());
+    const int result = test::RunWithinMemory(std::size_t{384} << 20, [&] {
+      img::Image image;
+      const bool shown = image.DecodeToShow(bytes);
+      if (shown != (c.width != 0)) return 1;
+      if (shown && (image.GetWidth() != c.width || image.GetHeight() != c.height)) return 2;
+      image.Destroy();
+      const rt::Bytes bounded = img::WithinShownBound(bytes);
+      if (bounded.empty() != !shown) return 3;
+      img::Image again;
+      if (shown && (!again.DecodeFromBin(bounded) || again.GetWidth() != c.width)) return 4;
+      return 0;
+    });
+    EXPECT_EQ(result, 0) << c.name;
+  }
+}

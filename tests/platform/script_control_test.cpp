@@ -5,6 +5,8 @@
 #include <functional>
 #include <thread>
 
+#include "tests/support/memory_limit.h"
+
 namespace {
 
 using script::ScriptControl;
@@ -140,6 +142,31 @@ TEST(ScriptControl, EndlessScriptsFailAtTheTimeLimit) {
     // The engine is still whole and keeps what it held.
     EXPECT_EQ(script::ToText(engine->Eval("kept + [1,2].length")), "before2") << c.name;
     EXPECT_EQ(script::LastErrorText(), "") << c.name;
+  }
+}
+
+// A script that keeps what it allocates meets the heap's bound, and past its
+// time every allocation fails: the call ends and the engine answers
+// afterwards, also when the script catches every error. The child's memory
+// and processor time are bounded generously (a heap without a bound spends
+// minutes collecting once its allocations fail, and is ended there).
+TEST(ScriptControl, AllocatingScriptsEndWithinTheHeapBound) {
+  const char* scripts[] = {
+      "var keep = []; for(;;){ keep.push(new Array(64).join('x') + Math.random()); }",
+      "var keep = []; for(;;){ try { keep.push([Math.random(), {a: keep.length}]); } catch (e) { keep.push(e); } }",
+      "var keep = {}; for (var i = 0;; ++i) { try { keep['k' + i] = 'v' + i; } catch (e) {} }",
+  };
+  // Twelve times the time limit.
+  constexpr int kProcessorSeconds = script::kDefaultTimeLimitMs * 12 / 1000;
+  for (const char* code : scripts) {
+    const int result = test::RunWithinMemory(script::kMaxHeapBytes + (std::size_t{256} << 20), [code] {
+      auto engine = NewEngine();  // the full time limit: time enough to outgrow the child's memory without a bound
+      if (!engine->AddCode("var kept = 'before';")) return 1;
+      if (engine->Eval(code).kind != script::Value::Kind::Failed) return 2;
+      if (script::LastErrorText().empty()) return 3;
+      return script::ToText(engine->Eval("kept + [1,2].length")) == "before2" ? 0 : 4;
+    }, kProcessorSeconds);
+    EXPECT_EQ(result, 0) << code;
   }
 }
 

@@ -397,6 +397,50 @@ TEST_F(WebRequestTest, Redirects) {
   EXPECT_TRUE(WebRequest(loop.Url("/")).empty());
 }
 
+// A request with a body (the chatbot's key travels in it) is redirected only
+// within its own server: elsewhere neither the body nor its header lines go,
+// whatever the status; a GET still follows a redirect anywhere.
+TEST_F(WebRequestTest, BodyAndRefererStayWithTheirServer) {
+  LoopbackHttpServer elsewhere(Answer("elsewhere"));
+  struct Case {
+    const char* name;
+    int method;
+    int status;
+    bool sameServer;
+    std::string reply;
+    std::size_t requestsElsewhere;
+  } cases[] = {
+      {"307 elsewhere", 1, 307, false, "", 0},
+      {"308 elsewhere", 1, 308, false, "", 0},
+      {"302 elsewhere", 1, 302, false, "", 0},
+      {"303 elsewhere", 1, 303, false, "", 0},
+      {"HEAD with a body, 307 elsewhere", 2, 307, false, "", 0},
+      {"307 at home", 1, 307, true, "home got POST key=secret", 0},
+      {"GET, 302 elsewhere", 0, 302, false, "elsewhere", 1},
+  };
+  std::size_t before = 0;
+  for (const auto& c : cases) {
+    LoopbackHttpServer start([&](const HttpRequest& r) {
+      if (r.target == "/end") return HttpReply(200, "home got " + r.method + " " + r.body);
+      const std::string target = c.sameServer ? "/end" : elsewhere.Url("/key");
+      return HttpReply(c.status, "moved", {{"Location", target}});
+    });
+    rt::Text headers;
+    const std::string body = Text(WebRequest(start.Url("/ask"), c.method, "key=secret", {}, nullptr, {}, &headers));
+    EXPECT_EQ(body, c.reply) << c.name;
+    if (!c.sameServer && c.method != 0) {
+      EXPECT_EQ(headers.find("HTTP/1.1 " + std::to_string(c.status)), 0u) << c.name;
+    }
+    const auto seen = elsewhere.Requests();
+    ASSERT_EQ(seen.size(), before + c.requestsElsewhere) << c.name;
+    for (std::size_t i = before; i < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].body, "") << c.name;
+      EXPECT_EQ(seen[i].raw.find("secret"), std::string::npos) << c.name;
+    }
+    before = seen.size();
+  }
+}
+
 TEST_F(WebRequestTest, RedirectFromHttpToHttpsIsFollowed) {
   LoopbackHttpServer secure(Answer("secure end"), identity_);
   LoopbackHttpServer plain([&](const HttpRequest&) { return HttpReply(302, "", {{"Location", secure.Url("/x")}}); });
@@ -483,6 +527,45 @@ TEST_F(WebRequestTest, BodyEndsAtTheSizeOfTheSettings) {
     EXPECT_EQ(body.size(), c.expected) << c.name;
     EXPECT_TRUE(Text(body) == Pattern(0, c.expected)) << c.name;
     EXPECT_EQ(headers, c.head) << c.name;
+  }
+}
+
+// A caller's cap refuses a longer reply whole, however it is framed, and
+// the transfer ends without reading on.
+TEST_F(WebRequestTest, ReplyPastTheCallersCapComesBackEmpty) {
+  constexpr std::size_t kCap = 50000;
+  struct Case {
+    const char* name;
+    std::string head;
+    std::size_t sent;  // 0: without end
+    bool whole;
+  } cases[] = {
+      {"length past the cap, body never sent", "HTTP/1.1 200 OK\r\nContent-Length: 50001\r\n\r\n", 0, false},
+      {"no length, endless", "HTTP/1.1 200 OK\r\n\r\n", 0, false},
+      {"chunked, endless", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", 0, false},
+      {"no length, one byte too many", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n", kCap + 1, false},
+      {"exactly the cap", "HTTP/1.1 200 OK\r\nContent-Length: 50000\r\n\r\n", kCap, true},
+  };
+  for (const auto& c : cases) {
+    const bool chunked = c.head.find("chunked") != std::string::npos;
+    LoopbackServer server([&c, chunked](Connection& conn) {
+      std::string request;
+      if (!conn.ReadUntil("\r\n\r\n", request) || !conn.Write(c.head)) return;
+      if (c.head.find("50001") != std::string::npos) return conn.DrainUntilClosed();
+      for (std::size_t at = 0; c.sent == 0 || at < c.sent;) {
+        const std::size_t piece = c.sent == 0 ? 1000 : std::min<std::size_t>(1000, c.sent - at);
+        std::string bytes = Pattern(at, piece);
+        if (chunked) bytes = "3e8\r\n" + bytes + "\r\n";
+        if (!conn.Write(bytes)) return;
+        at += piece;
+      }
+      conn.DrainUntilClosed();
+    });
+    const rt::Bytes body = WebRequest(server.Url("/"), 0, {}, {}, nullptr, {}, nullptr, false, {}, {}, true, kCap);
+    EXPECT_EQ(body.size(), c.whole ? kCap : 0u) << c.name;
+    if (c.whole) {
+      EXPECT_TRUE(Text(body) == Pattern(0, kCap)) << c.name;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The login window and its QQ and Baidu look-ups, on the offscreen platform,
 // against QQ and Baidu peers on 127.0.0.1 that the tests start.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,34 @@
 #include "shell/config.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
+#include "tests/support/hostile_pictures.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_ca.h"
+#include "tests/support/unit_pictures.h"
 
 namespace {
+
+// A small picture as an avatar service sends one.
+std::string Avatar(const char* format = "PNG") {
+  const test::ByteVector bytes = test::SolidPicture(40, 40, 0xFF3366CC, format);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Gzip(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, 16 + 15, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, text.size()) + 32, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
 
 using test_support::HttpReply;
 using test_support::HttpRequest;
@@ -236,10 +260,46 @@ TEST_F(LoginTest, LocalNameOfBlanksIsNoName) {
   }
 }
 
+// An avatar reply that is no picture we show (a drawing format, a page, a
+// picture too large to show) is neither shown nor kept: the account is
+// recorded as after a failed download and the default avatar stands in.
+TEST_F(LoginTest, AvatarThatIsNoShownPictureIsNeitherShownNorKept) {
+  const char* box = reinterpret_cast<const char*>(u8"图片框EX_LOGO");
+  const std::string svg =
+      "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"140\" height=\"140\">"
+      "<rect width=\"140\" height=\"140\" fill=\"red\"/></svg>";
+  const test::ByteVector large = test::GreyPng(16384, 0x80);
+  const struct {
+    const char* name;
+    std::string reply;
+  } cases[] = {
+      {"SVG", svg},
+      {"gzip-compressed SVG", Gzip(svg)},
+      {"an error page", "<html><body>502 Bad Gateway</body></html>"},
+      {"16384 x 16384 PNG", std::string(large.begin(), large.end())},
+  };
+  Choose("按钮EX_本地登录", "x");  // the default avatar as the box paints it
+  Login("图片框EX_LOGO").SetPicture(rt::Bytes(res::Find("avatar_default.png").begin(), res::Find("avatar_default.png").end()));
+  const test::DecodedPicture builtIn = test_support::PaintUnitAlone(box);
+  ASSERT_GT(builtIn.width, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestartQq();
+    qqPortrait->body = "portraitCallBack({\"7\":[0,1,2,3,4,5,\"小林\"]})";
+    qqAvatar->body = c.reply;
+    Choose("按钮EX_QQ登录", "7");
+    Next();
+    EXPECT_EQ(Recorded("ID"), "小林");
+    // Sizes, not bytes: a failure would print the whole reply.
+    EXPECT_EQ(File("portrait.png").size(), 0u);
+    EXPECT_EQ(UserAvatar.size(), 0u);
+    EXPECT_EQ(test_support::PaintUnitAlone(box).pixels, builtIn.pixels);
+  }
+}
+
 TEST_F(LoginTest, QqLoginSlidesLooksUpShowsRecordsAndOpensOnTheSecondClick) {
   qqPortrait->body = "portraitCallBack({\"10001\":[\"http://p/1\",1,2,3,4,5,\"小林\",0]})";
-  const char bytes[] = "GIF89a\0\1\2 any bytes as sent";
-  const std::string picture(bytes, sizeof bytes - 1);
+  const std::string picture = Avatar("BMP");  // kept in the format it came in
   qqAvatar->body = picture;
   Choose("按钮EX_QQ登录", "10001");
   Next();
@@ -262,7 +322,7 @@ TEST_F(LoginTest, QqLoginSlidesLooksUpShowsRecordsAndOpensOnTheSecondClick) {
 
 TEST_F(LoginTest, ReturnSlidesBackAndAnotherNumberIsLookedUp) {
   qqPortrait->body = "portraitCallBack({\"10001\":[0,1,2,3,4,5,\"first\"],\"20002\":[0,1,2,3,4,5,\"second\"]})";
-  qqAvatar->body = "pic";
+  qqAvatar->body = Avatar();
   Choose("按钮EX_QQ登录", "10001");
   Next();
   ASSERT_EQ(Recorded("ID"), "first");
@@ -298,6 +358,13 @@ TEST_F(LoginTest, QqReplies) {
       {"not JSON", "portraitCallBack(alert(1))", "7", ""},
       {"nickname of spaces", "portraitCallBack({\"7\":[0,1,2,3,4,5,\" 　 \"]})", "7", ""},
       {"no reply", std::nullopt, "7", ""},
+      // A look-up's JSON is well under a kilobyte: a reply past 64 KB is
+      // refused unread, though it holds a nickname.
+      {"reply past its cap",
+       "portraitCallBack({\"7\":[0,1,2,3,4,5,\"big\"],\"pad\":\"" + std::string(64 * 1024, 'x') + "\"})", "7", ""},
+      {"long reply within its cap",
+       "portraitCallBack({\"7\":[0,1,2,3,4,5,\"long\"],\"pad\":\"" + std::string(60 * 1024, 'x') + "\"})", "7",
+       "long"},
       // The number is one quoted name: it cannot reach into the document.
       {"number with a quote",
        "portraitCallBack({\"1']||da['k\":[0,1,2,3,4,5,\"named\"],\"1\":\"x\",\"k\":[0,1,2,3,4,5,\"other\"]})",
@@ -314,7 +381,7 @@ TEST_F(LoginTest, QqReplies) {
     SCOPED_TRACE(c.what);
     RestartQq();
     qqPortrait->body = c.reply;
-    qqAvatar->body = "picture";
+    qqAvatar->body = Avatar();
     Choose("按钮EX_QQ登录", c.input);
     Next();
     EXPECT_EQ(Login("按钮EX_next").Caption(), "登录");
@@ -325,7 +392,7 @@ TEST_F(LoginTest, QqReplies) {
     } else {
       EXPECT_EQ(Recorded("ID"), c.nickname);
       EXPECT_EQ(Login("编辑框EX2").Caption(), c.nickname);
-      EXPECT_EQ(File("portrait.png"), "picture");
+      EXPECT_EQ(File("portrait.png"), Avatar());
     }
     // The picture is fetched whatever the reply held.
     EXPECT_EQ(qqAvatar->Targets().back(), "/g?b=qq&nk=" + c.input + "&s=140");
@@ -457,7 +524,7 @@ TEST_F(LoginTest, WindowHandlesMessagesWhileALookUpWaits) {
     SCOPED_TRACE(c.what);
     RestartQq();
     qqPortrait->body = "portraitCallBack({\"5\":[0,1,2,3,4,5,\"waited\"]})";
-    qqAvatar->body = "picture";
+    qqAvatar->body = Avatar();
     // Blocks until the main thread has run it: a main thread that does not
     // process messages lets the request time out first.
     auto act = c.closes ? std::function<void()>([] { rt::DestroyWindow(kLogin); })
@@ -475,7 +542,7 @@ TEST_F(LoginTest, WindowHandlesMessagesWhileALookUpWaits) {
       EXPECT_FALSE(Exists("portrait.png"));
     } else {
       EXPECT_EQ(Recorded("ID"), "waited");
-      EXPECT_EQ(File("portrait.png"), "picture");
+      EXPECT_EQ(File("portrait.png"), Avatar());
       EXPECT_EQ(Login("编辑框EX2").Caption(), "waited");
     }
   }

@@ -287,3 +287,38 @@ TEST_F(SkinWindowTest, AFileThatIsNoPictureStillBecomesABlackBackgroundAndIsSave
 }
 
 }  // namespace
+
+namespace {
+
+// A saved picture far larger than the window: a JPEG is shown from a copy
+// decoded scaled down, a picture of another kind past the bound for shown
+// pictures is composed as no picture (a black ground). Either way the custom
+// choice stays saved.
+TEST_F(SkinWindowTest, SavedPictureFarLargerThanTheWindowShowsWithinTheBound) {
+  const test::ByteVector png = test::GreyPng(16384, 0x80);
+  // 8192 x 4200, red growing to the right, green downward, blue 128: drawn
+  // 918 wide and 470 high from row 28.
+  const test::ByteVector jpeg = test::Jpeg(8192, 4200, false);
+  const std::string pngPath = Picture("huge_grey.png", rt::Bytes(png.begin(), png.end()));
+  const std::string jpegPath = Picture("huge_photo.jpg", rt::Bytes(jpeg.begin(), jpeg.end()));
+
+  WriteConfig("[Lumvale helper]\r\nskin=skin_a\r\nskin1=" + pngPath + "\r\n");
+  OnWorker(ApplySavedSkinThread);
+  ExpectPage({918, 527, std::vector<test::Argb>(918 * 527, 0xFF000000)});
+  EXPECT_EQ(Config(), "[Lumvale helper]\r\nskin=skin_a\r\nskin1=" + pngPath + "\r\n");
+
+  WriteConfig("[Lumvale helper]\r\nskin=skin_a\r\nskin1=" + jpegPath + "\r\n");
+  OnWorker(ApplySavedSkinThread);
+  const test::DecodedPicture page = PageBackground();
+  ASSERT_EQ(page.width, 918);
+  auto near = [](test::Argb colour, int red, int green, int blue) {
+    const int r = colour >> 16 & 0xFF, g = colour >> 8 & 0xFF, b = colour & 0xFF;
+    return std::abs(r - red) <= 12 && std::abs(g - green) <= 12 && std::abs(b - blue) <= 12;
+  };
+  EXPECT_TRUE(near(page.At(459, 263), 127, 127, 128)) << std::hex << page.At(459, 263);
+  EXPECT_TRUE(near(page.At(800, 150), 222, 66, 128)) << std::hex << page.At(800, 150);
+  EXPECT_TRUE(near(page.At(100, 400), 28, 202, 128)) << std::hex << page.At(100, 400);
+  EXPECT_EQ(Config(), "[Lumvale helper]\r\nskin=skin_a\r\nskin1=" + jpegPath + "\r\n");
+}
+
+}  // namespace

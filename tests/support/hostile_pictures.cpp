@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -44,9 +45,11 @@ std::vector<Segment> Segments(const ByteVector& j) {
   return out;
 }
 
-ByteVector Png(std::uint32_t width, std::uint32_t height) {
-  ByteVector out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  auto chunk = [&](const char* type, const ByteVector& data) {
+// A PNG's signature and header chunk, and a writer of further chunks.
+ByteVector PngHead(std::uint32_t width, std::uint32_t height, std::uint8_t colourType,
+                   std::function<void(const char*, const ByteVector&)>& chunk, ByteVector& out) {
+  out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  chunk = [&out](const char* type, const ByteVector& data) {
     Be(out, static_cast<std::uint32_t>(data.size()), 4);
     ByteVector typed(type, type + 4);
     Append(typed, data);
@@ -55,7 +58,14 @@ ByteVector Png(std::uint32_t width, std::uint32_t height) {
   };
   ByteVector header;
   Be(header, width, 4), Be(header, height, 4);
-  Append(header, {8, 2, 0, 0, 0});
+  Append(header, {8, colourType, 0, 0, 0});
+  return header;
+}
+
+ByteVector Png(std::uint32_t width, std::uint32_t height) {
+  ByteVector out;
+  std::function<void(const char*, const ByteVector&)> chunk;
+  const ByteVector header = PngHead(width, height, 2, chunk, out);
   chunk("IHDR", header);
   const ByteVector row(16, 0);
   ByteVector packed(64);
@@ -193,6 +203,32 @@ ByteVector Jpeg(int width, int height, bool progressive) {
   ByteVector out(buffer, buffer + size);
   jpeg_destroy_compress(&info);
   std::free(buffer);
+  return out;
+}
+
+ByteVector GreyPng(std::uint32_t side, std::uint8_t shade) {
+  ByteVector out;
+  std::function<void(const char*, const ByteVector&)> chunk;
+  const ByteVector header = PngHead(side, side, 0, chunk, out);
+  chunk("IHDR", header);
+  z_stream z{};
+  deflateInit(&z, 9);
+  ByteVector row(side + 1, shade), packed, buffer(1 << 16);
+  row[0] = 0;
+  for (std::uint32_t y = 0; y < side; ++y) {
+    z.next_in = row.data();
+    z.avail_in = static_cast<uInt>(row.size());
+    const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = buffer.data();
+      z.avail_out = static_cast<uInt>(buffer.size());
+      deflate(&z, flush);
+      packed.insert(packed.end(), buffer.data(), buffer.data() + (buffer.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
   return out;
 }
 

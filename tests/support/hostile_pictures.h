@@ -26,6 +26,9 @@ std::vector<NamedPicture> DamagedPictures();
 // A width x height colour gradient written by libjpeg, baseline or
 // progressive (libjpeg's own progression of ten scans).
 ByteVector Jpeg(int width, int height, bool progressive);
+// A whole square PNG of 8-bit grey `shade`, written a row at a time: small
+// however large the side.
+ByteVector GreyPng(std::uint32_t side, std::uint8_t shade);
 // A TIFF of 8-bit grey `shade` stored in 16 x 64 tiles, uncompressed.
 ByteVector TiledTiff(std::uint32_t width, std::uint32_t height, std::uint8_t shade);
 // The JPEG up to the header of its first scan, without the scan's data; with

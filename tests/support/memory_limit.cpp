@@ -26,13 +26,15 @@ constexpr int kReturned = 100;
 
 }  // namespace
 
-int RunWithinMemory(std::size_t extraBytes, const std::function<int()>& work) {
+int RunWithinMemory(std::size_t extraBytes, const std::function<int()>& work, int processorSeconds) {
   const pid_t pid = fork();
   if (pid < 0) return -1;
   if (pid == 0) {
     const std::size_t used = AddressSpace();
     const rlimit limit{used + extraBytes, used + extraBytes};
     if (!used || setrlimit(RLIMIT_AS, &limit) != 0) _exit(255);
+    const rlimit processor{static_cast<rlim_t>(processorSeconds), static_cast<rlim_t>(processorSeconds)};
+    if (processorSeconds > 0 && setrlimit(RLIMIT_CPU, &processor) != 0) _exit(255);
     const int result = work();
     _exit(result >= 0 && result < kReturned ? kReturned + result : 255);
   }
