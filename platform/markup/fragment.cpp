@@ -26,8 +26,8 @@ Treatment TreatmentOf(const GumboElement& e) {
     case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TITLE: case GUMBO_TAG_NOSCRIPT:
     case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_HEAD:
     case GUMBO_TAG_BODY: case GUMBO_TAG_HTML: case GUMBO_TAG_META: case GUMBO_TAG_LINK: case GUMBO_TAG_BASE:
-    case GUMBO_TAG_IFRAME: case GUMBO_TAG_FRAME: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_EMBED:
-    case GUMBO_TAG_PARAM: case GUMBO_TAG_BGSOUND:
+    case GUMBO_TAG_IFRAME: case GUMBO_TAG_FRAME: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_BGSOUND:
       return Treatment::Drop;
     // A form's end tag is matched through the parser's form pointer, not by
     // nesting; an object that cannot load shows its content.
@@ -42,7 +42,7 @@ Treatment TreatmentOf(const GumboElement& e) {
 
 bool IsVoid(GumboTag tag) {
   switch (tag) {
-    case GUMBO_TAG_AREA: case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_HR: case GUMBO_TAG_IMG:
+    case GUMBO_TAG_AREA: case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG:
     case GUMBO_TAG_INPUT: case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
     case GUMBO_TAG_BASEFONT: case GUMBO_TAG_KEYGEN:
       return true;
@@ -189,15 +189,19 @@ class Writer {
   }
 
   void WriteStartTag(const GumboElement& e, const std::string& name) {
+    // A named picture would stand for a property of the page's document
+    // (document.body...), which the view's scripts read.
+    const bool named = e.tag == GUMBO_TAG_IMG && gumbo_get_attribute(&e.attributes, "name");
     const std::string_view original = Piece(e.original_tag);
     // A start tag as written reads back as the same token.
-    if (original.size() > 1 && original.front() == '<' && original.back() == '>') {
+    if (!named && original.size() > 1 && original.front() == '<' && original.back() == '>') {
       out_ += original;
       return;
     }
     out_ += "<" + name;
     for (unsigned i = 0; i < e.attributes.length; ++i) {
       const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+      if (named && std::string_view(a->name) == "name") continue;
       out_ += " ";
       out_ += a->name;
       out_ += "=\"";
