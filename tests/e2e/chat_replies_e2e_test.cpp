@@ -1,0 +1,108 @@
+// Replies a person cannot control, seen as a person sees them: markup that
+// would hide, swallow or cover the messages after it, followed by an
+// ordinary answer that must show in view; and a news reply of 20,000 items,
+// which shows a few bubbles while the window goes on answering clicks.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <memory>
+#include <string>
+
+#include "tests/support/chat_driver.h"
+#include "tests/support/chatbot_peer.h"
+#include "tests/support/e2e.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/page_inspector.h"
+
+namespace {
+
+using namespace e2e;
+
+// The web view covers (10, 144) to (928, 474) of the main window.
+const int kViewLeft = 10, kViewTop = 144, kViewWidth = 918, kViewHeight = 330;
+
+class ChatReplies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HaveDisplay()) << "no display: this test needs the X display that scripts/test starts";
+    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n"
+                                  "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + peer.Endpoint() + "\r\n");
+    program.Write("portrait.png", Artwork("avatar_default.png"));
+    const int port = test_support::ClosedPort();
+    program.Start({"TMPDIR=" + program.Dir(), "XDG_RUNTIME_DIR=" + program.Dir(),
+                   "QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:" + std::to_string(port)});
+    window = program.WaitWindow("澄翎助手");
+    ASSERT_NE(window, 0u);
+    Pause(1500);
+    Click(window, kNavChat, kNavY);
+    page = std::make_unique<test_support::PageInspector>(port, "bubble_massage/msg");
+    ASSERT_TRUE(page->Attached());
+  }
+
+  std::string Evaluate(const std::string& expression) const { return page->Evaluate(expression); }
+
+  // Pixels of the web view in the screenshot `name` that are strongly red.
+  int RedPixels(const std::string& name) const {
+    const QImage image(QString::fromStdString(Screenshot(name)));
+    const Rect at = Geometry(window);
+    int n = 0;
+    for (int y = kViewTop; y < kViewTop + kViewHeight; y += 2)
+      for (int x = kViewLeft; x < kViewLeft + kViewWidth; x += 2) {
+        const QColor c = image.pixelColor(at.x + x, at.y + y);
+        n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+      }
+    return n;
+  }
+
+  test_support::ChatbotPeer peer;
+  Program program;
+  unsigned long window = 0;
+  std::unique_ptr<test_support::PageInspector> page;
+};
+
+// Whether the newest answer holds `text` and lies in view, uncovered.
+std::string NewestAnswerSeen(const std::string& text) {
+  return "(function(){var b=document.querySelectorAll('.bubble_left'),l=b[b.length-1];"
+         "if(!l||l.textContent.indexOf('" + text + "')<0)return 'not yet';"
+         "var r=l.getBoundingClientRect(),h=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2);"
+         "return r.top>=0&&r.bottom<=innerHeight&&h&&l.contains(h)?'seen':'out of view';})()";
+}
+
+TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
+  // The peer echoes each question, so both bubbles carry the markup.
+  const char* const hiding[] = {
+      "<!--",
+      "<plaintext>",
+      "<textarea>",
+      "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:red\">cover",
+      "</div></div></div>",
+  };
+  int asked = 0;
+  for (const char* markup : hiding) {
+    Ask(window, markup);
+    ASSERT_TRUE(WaitChatPage(program, "bubble_left", 2 * asked + 1)) << markup;
+    const std::string plain = "plain answer " + std::to_string(++asked);
+    Ask(window, plain);
+    EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen(plain)) == "seen"; }, 20000))
+        << markup << ": " << Evaluate(NewestAnswerSeen(plain));
+    Screenshot("chat-replies-after-hiding-" + std::to_string(asked));
+  }
+  EXPECT_EQ(Evaluate("document.querySelectorAll('body>.msg').length"), std::to_string(4 * asked));
+  // The red cover stays inside its own two bubbles, scrolled above the view.
+  EXPECT_LT(RedPixels("chat-replies-after-hiding-markup"), kViewWidth * kViewHeight / 4 / 20);
+}
+
+TEST_F(ChatReplies, ALongNewsReplyShowsItsFirstItemsAndTheWindowAnswers) {
+  Ask(window, "news 20000");
+  ASSERT_TRUE(WaitChatPage(program, "bubble_left", 10));
+  Screenshot("chat-replies-long-news");
+  // 首页: the chat page, and its web view with it, goes out of sight.
+  Click(window, kNavHome, kNavY);
+  EXPECT_TRUE(WaitUntil([&] { return Evaluate("document.visibilityState") == "hidden"; }, 30000));
+  Screenshot("chat-replies-home-after-long-news");
+  EXPECT_EQ(Count(ChatPage(program), "bubble_left"), 10);
+  EXPECT_NE(ChatPage(program).find(Gbk("新闻标题10\r\n")), std::string::npos);
+  EXPECT_EQ(ChatPage(program).find(Gbk("新闻标题11\r\n")), std::string::npos);
+}
+
+}  // namespace
