@@ -11,6 +11,7 @@
 #include "tests/support/chat_driver.h"
 #include "tests/support/chatbot_peer.h"
 #include "tests/support/e2e.h"
+#include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/page_inspector.h"
 
@@ -26,7 +27,7 @@ class ChatReplies : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(HaveDisplay()) << "no display: this test needs the X display that scripts/test starts";
     program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n"
-                                  "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + peer.Endpoint() + "\r\n");
+                                  "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + Endpoint() + "\r\n");
     program.Write("portrait.png", Artwork("avatar_default.png"));
     const int port = test_support::ClosedPort();
     program.Start({"TMPDIR=" + program.Dir(), "XDG_RUNTIME_DIR=" + program.Dir(),
@@ -39,6 +40,7 @@ class ChatReplies : public ::testing::Test {
     ASSERT_TRUE(page->Attached());
   }
 
+  virtual std::string Endpoint() const { return peer.Endpoint(); }
   std::string Evaluate(const std::string& expression) const { return page->Evaluate(expression); }
 
   // Pixels of the web view in the screenshot `name` that are strongly red.
@@ -60,12 +62,13 @@ class ChatReplies : public ::testing::Test {
   std::unique_ptr<test_support::PageInspector> page;
 };
 
-// Whether the newest answer holds `text` and lies in view, uncovered.
+// Whether the newest answer holds `text` and its end lies in view, uncovered.
 std::string NewestAnswerSeen(const std::string& text) {
   return "(function(){var b=document.querySelectorAll('.bubble_left'),l=b[b.length-1];"
          "if(!l||l.textContent.indexOf('" + text + "')<0)return 'not yet';"
-         "var r=l.getBoundingClientRect(),h=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2);"
-         "return r.top>=0&&r.bottom<=innerHeight&&h&&l.contains(h)?'seen':'out of view';})()";
+         "var r=l.getBoundingClientRect(),top=Math.max(r.top,0),"
+         "h=document.elementFromPoint(r.left+r.width/2,(top+r.bottom)/2);"
+         "return r.bottom>0&&r.bottom<=innerHeight&&h&&l.contains(h)?'seen':'out of view '+r.top+' '+r.bottom;})()";
 }
 
 TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
@@ -103,6 +106,39 @@ TEST_F(ChatReplies, ALongNewsReplyShowsItsFirstItemsAndTheWindowAnswers) {
   EXPECT_EQ(Count(ChatPage(program), "bubble_left"), 10);
   EXPECT_NE(ChatPage(program).find(Gbk("新闻标题10\r\n")), std::string::npos);
   EXPECT_EQ(ChatPage(program).find(Gbk("新闻标题11\r\n")), std::string::npos);
+}
+
+// A chatbot whose answer to "big" is 2 MB of text; it echoes anything else.
+class AfterALongAnswer : public ChatReplies {
+ protected:
+  std::string Endpoint() const override { return talker.Url("/openapi/api"); }
+  test_support::LoopbackHttpServer talker{[](const test_support::HttpRequest& r) {
+    const std::string question = test_support::ChatbotPeer::Field(r.body, "info");
+    std::string reply = test_support::ChatbotPeer::ReplyFor(question);
+    if (question == "big") {
+      std::string text;
+      for (int i = 0; text.size() < (2u << 20); ++i) text += "line " + std::to_string(i) + " of a long answer<br>";
+      reply = "{\"code\":100000,\"text\":\"" + text + "the end\"}";
+    }
+    return test_support::HttpReply(200, reply, {{"Content-Type", "application/json; charset=utf-8"}});
+  }};
+};
+
+TEST_F(AfterALongAnswer, LaterAnswersShowAtOnceWithoutReloadingThePage) {
+  Ask(window, "big");
+  ASSERT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen("the end")) == "seen"; }, 60000))
+      << Evaluate(NewestAnswerSeen("the end"));
+  // A mark in the shown page goes with it if the page is loaded again.
+  ASSERT_EQ(Evaluate("window.shownSince=1"), "1");
+  for (const char* question : {"after it", "and again"}) {
+    Ask(window, question);
+    EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen(question)) == "seen"; }, 20000))
+        << question << ": " << Evaluate(NewestAnswerSeen(question));
+    EXPECT_EQ(Evaluate("String(window.shownSince)"), "1") << question;
+  }
+  EXPECT_EQ(Evaluate("getComputedStyle(document.querySelectorAll('.bubble_left')[2]).borderImageSource"),
+            Evaluate("'url(\"'+new URL('left.png',location.href)+'\")'"));
+  Screenshot("chat-replies-after-a-long-answer");
 }
 
 }  // namespace
