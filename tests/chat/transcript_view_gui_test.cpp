@@ -161,9 +161,12 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
       "[].slice.call(document.querySelectorAll('.head_left img')).pop().naturalWidth>0,"
       "document.getElementById('data').naturalWidth,document.getElementById('inside').naturalWidth,"
       "document.getElementById('inside').offsetWidth,"
-      "document.getElementById('file').naturalWidth].join('|'))",
+      "document.getElementById('file').naturalWidth,"
+      // A refused picture takes no room (no broken-picture sign), and no frame is left.
+      "[].filter.call(document.images,function(i){return !i.naturalWidth&&i.offsetWidth}).length,"
+      "document.querySelectorAll('iframe,frame,object').length].join('|'))",
       "page|");
-  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|64|0");
+  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|64|0|0|0");
   std::string requested;
   for (const auto& request : server.Requests()) requested += request.target + " ";
   EXPECT_EQ(requested, "");
