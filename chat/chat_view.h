@@ -1,6 +1,6 @@
 // The chat transcript: an HTML page kept as a body text, written with its
 // style sheet and pictures into a resource folder and shown by a web view
-// unit, which reloads it after every change.
+// unit. New messages are added to the shown page; other changes reload it.
 #pragma once
 #include <functional>
 #include <optional>

@@ -36,14 +36,16 @@ const char kRootGuardScript[] =
 // of the page it replaces, which the engine would restore after any scroll.
 const char kNoScrollRestoreScript[] = "history.scrollRestoration='manual';";
 
-// Every page of the view scrolls to its end once it has loaded, and again
-// when a picture still loading then arrives. It runs in the page itself:
-// the engine reports one load end for reloads that overlap, not one each.
+// Every page of the view scrolls to its end once it has been read (before
+// its pictures), again once it has loaded, and when a picture still loading
+// then arrives. It runs in the page itself: the engine reports one load end
+// for reloads that overlap, not one each.
 const char kEndScriptName[] = "lv-keep-end";
 const char kEndScript[] =
-    "addEventListener('load',function(){function end(){var e=document.scrollingElement||document.documentElement;"
-    "e.scrollTop=e.scrollHeight;}end();Array.prototype.forEach.call(document.images,function(i){if(!i.complete){"
-    "i.addEventListener('load',end);i.addEventListener('error',end);}});});";
+    "(function(){function end(){var e=document.scrollingElement||document.documentElement;"
+    "e.scrollTop=e.scrollHeight;}addEventListener('DOMContentLoaded',end);"
+    "addEventListener('load',function(){end();Array.prototype.forEach.call(document.images,function(i){"
+    "if(!i.complete){i.addEventListener('load',end);i.addEventListener('error',end);}});});})();";
 
 // Appends markup before the page's closing script, runs the page's load
 // handler again for the new links and, when the end is kept in view,

@@ -46,11 +46,12 @@ class BrowseBox : public QWebEngineView, public UnitWidget {
   // scheme), "Reload", "AppendHtml" markup (GBK) that the page file now
   // holds at the end of its body: the shown page takes it as a reload would
   // show it, before its closing script, and runs its load handler again; a
-  // page still loading is reloaded instead, "RunScript" UTF-16 little-endian
+  // page still loading is loaded once more when it has loaded, "RunScript" UTF-16 little-endian
   // bytes (up to a zero unit),
   // "BackColor" colour value (-1 transparent): what shows where the page
-  // draws nothing, "KeepEndInView" 1 or 0: after each load, and once its
-  // pictures arrive, the page is scrolled to its end.
+  // draws nothing, "KeepEndInView" 1 or 0: once a page has been read, once
+  // it has loaded, after each append, and when their pictures arrive, the
+  // page is scrolled to its end.
   rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
   void BindFunction(const rt::Text& name, rt::PageFunction fn) override;
 
