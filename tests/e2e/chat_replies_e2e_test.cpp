@@ -93,6 +93,13 @@ TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
   EXPECT_EQ(Evaluate("document.querySelectorAll('body>.msg').length"), std::to_string(4 * asked));
   // The red cover stays inside its own two bubbles, scrolled above the view.
   EXPECT_LT(RedPixels("chat-replies-after-hiding-markup"), kViewWidth * kViewHeight / 4 / 20);
+  // The page file, which a reload reads, holds each message closed: no
+  // comment or literal text runs on into the messages after it.
+  const std::string file = ChatPage(program);
+  EXPECT_EQ(Count(file, "<!--"), 0);
+  EXPECT_EQ(Count(file, "<plaintext"), 0);
+  EXPECT_EQ(Count(file, "<textarea>"), Count(file, "</textarea>"));
+  EXPECT_EQ(Count(file, "<div"), Count(file, "</div>"));
 }
 
 TEST_F(ChatReplies, ALongNewsReplyShowsItsFirstItemsAndTheWindowAnswers) {
