@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "chat_view_globals.h"
+#include "platform/markup/fragment.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "resources/resources.h"
@@ -103,10 +104,22 @@ void ChatView::Setup(const rt::Unit& browser, const ChatViewOptions& options) {
 }
 
 void ChatView::AppendHtml(rt::Text& html) {
-  html = Slashes(html);
-  Body += html;
+  std::vector<rt::Text> one{std::move(html)};
+  AppendHtmlList(one);
+  html = std::move(one.front());
+}
+
+void ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
+  rt::Text added;
+  for (rt::Text& html : fragments) {
+    html = Slashes(html);
+    added += markup::StandAloneFragment(html);
+  }
+  Body += added;
   WritePage();
-  BrowserUnit.Call("Reload");
+  // The shown page takes the new messages at its end, as a reload of the
+  // page just written would show them, without parsing the whole page again.
+  BrowserUnit.Call("AppendHtml", {added});
 }
 
 void ChatView::Clear() {

@@ -1,9 +1,10 @@
 // The chat transcript: an HTML page kept as a body text, written with its
 // style sheet and pictures into a resource folder and shown by a web view
-// unit, which reloads it after every change.
+// unit. New messages are added to the shown page; other changes reload it.
 #pragma once
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/runtime/window.h"
 
@@ -37,7 +38,11 @@ class ChatView {
  public:
   void Setup(const rt::Unit& browser, const ChatViewOptions& options = {});
   // Backslashes of the fragment become slashes, in the caller's text too.
+  // The page holds it written back balanced, so nothing in it reaches the
+  // messages after it.
   void AppendHtml(rt::Text& html);
+  // The same for several messages, with one page write and one view update.
+  void AppendHtmlList(std::vector<rt::Text>& fragments);
   void SetBubbleStyles(std::optional<rt::Text> rightStyle = std::nullopt,
                        std::optional<rt::Text> rightSlice = std::nullopt,
                        std::optional<rt::Text> leftStyle = std::nullopt,

@@ -50,6 +50,8 @@ const char kSheetTemplate[] =
     ".bubble_left{border:12px solid transparent;padding:0px 5px 5px 10px;max-width:70%;"
     "border-image:url(%left_bubble%) %left_segmentation% fill round stretch;border-image-width:2;"
     "font-family:Microsoft YaHei;float:left;clear:both;margin-top:5px;margin-left:45px;margin-bottom:5px;}\n"
+    // A message's own positions, transforms and margins stay inside its bubble.
+    ".bubble_right,.bubble_left,.sysmsg{contain:paint;}\n"
     "table{table-layout:fixed}\n"
     "body,td,th{color:#000;word-break:break-all;word-wrap:break-word;}\n"
     "::-webkit-scrollbar{width:10px;height:10px;}\n"

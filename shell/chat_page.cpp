@@ -1,5 +1,8 @@
 #include "chat_page.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "chat/chat_bubble.h"
 #include "chat/chat_time.h"
 #include "globals.h"
@@ -27,8 +30,14 @@ void SetBarPicture(const char* box, const char* picture) {
   Main(box).SetPicture(rt::Bytes(bytes.begin(), bytes.end()));
 }
 
+// A news reply shows its first items only: a long list would bury the
+// conversation and cost the page its time.
+const std::size_t kShownNewsItems = 10;
+
+rt::Text BotBubble(const rt::Text& text) { return chat::BuildChatBubble("1", 1, "", "pic_tl.png", kBotNick, text, -1); }
+
 void AppendBotBubble(const rt::Text& text) {
-  rt::Text html = chat::BuildChatBubble("1", 1, "", "pic_tl.png", kBotNick, text, -1);
+  rt::Text html = BotBubble(text);
   Transcript->AppendHtml(html);
 }
 
@@ -79,10 +88,12 @@ void SendChatMessage() {
   } else if (LastChatbotReply->Code == "200000") {
     AppendBotBubble("[链接]" + LastChatbotReply->Url);
   } else if (LastChatbotReply->Code == "302000") {
-    for (std::size_t i = 0; i < LastChatbotReply->NewsItems.size(); ++i) {
+    std::vector<rt::Text> bubbles;
+    for (std::size_t i = 0; i < std::min(LastChatbotReply->NewsItems.size(), kShownNewsItems); ++i) {
       const chat::ChatbotNewsItem item = LastChatbotReply->NewsItems[i];
-      AppendBotBubble(item.Article + "\r\n链接：" + item.DetailUrl + "\r\n来自：" + item.Source + "\r\n");
+      bubbles.push_back(BotBubble(item.Article + "\r\n链接：" + item.DetailUrl + "\r\n来自：" + item.Source + "\r\n"));
     }
+    Transcript->AppendHtmlList(bubbles);
   }
   Main(kInput).SetCaption("");
   rt::WaitProcessing(120);

@@ -36,14 +36,38 @@ const char kRootGuardScript[] =
 // of the page it replaces, which the engine would restore after any scroll.
 const char kNoScrollRestoreScript[] = "history.scrollRestoration='manual';";
 
-// Every page of the view scrolls to its end once it has loaded, and again
-// when a picture still loading then arrives. It runs in the page itself:
-// the engine reports one load end for reloads that overlap, not one each.
+// Every page of the view scrolls to its end once it has been read (before
+// its pictures), again once it has loaded, and when a picture still loading
+// then arrives. It runs in the page itself: the engine reports one load end
+// for reloads that overlap, not one each.
 const char kEndScriptName[] = "lv-keep-end";
 const char kEndScript[] =
-    "addEventListener('load',function(){function end(){var e=document.scrollingElement||document.documentElement;"
-    "e.scrollTop=e.scrollHeight;}end();Array.prototype.forEach.call(document.images,function(i){if(!i.complete){"
-    "i.addEventListener('load',end);i.addEventListener('error',end);}});});";
+    "(function(){function end(){var e=document.scrollingElement||document.documentElement;"
+    "e.scrollTop=e.scrollHeight;}addEventListener('DOMContentLoaded',end);"
+    "addEventListener('load',function(){end();Array.prototype.forEach.call(document.images,function(i){"
+    "if(!i.complete){i.addEventListener('load',end);i.addEventListener('error',end);}});});})();";
+
+// Appends markup before the page's closing script, runs the page's load
+// handler again for the new links and, when the end is kept in view,
+// scrolls there now and once each new picture has arrived. The document's
+// own accessors are used: an element's name could stand for a property.
+const char kAppendScript[] =
+    "(function(h,keep){var d=document,D=Document.prototype;function get(n){"
+    "return Object.getOwnPropertyDescriptor(D,n).get.call(d);}var b=get('body');if(!b)return;"
+    "var pictures=get('images'),first=pictures.length,tail=b.lastElementChild;"
+    "if(tail&&tail.tagName==='SCRIPT'&&!tail.nextSibling)tail.insertAdjacentHTML('beforebegin',h);"
+    "else b.insertAdjacentHTML('beforeend',h);"
+    "if(typeof window.onload==='function')window.onload();if(!keep)return;"
+    "function end(){var e=get('scrollingElement')||get('documentElement');e.scrollTop=e.scrollHeight;}end();"
+    "for(var i=first;i<pictures.length;i++)if(!pictures[i].complete){"
+    "pictures[i].addEventListener('load',end);pictures[i].addEventListener('error',end);}})(%1,%2);";
+
+// A picture that the page's policy refuses, or that cannot be read, shows
+// nothing rather than the engine's broken-picture sign.
+const char kHideFailedPicturesScript[] =
+    "addEventListener('error',function(e){var t=e.target;"
+    "if(t instanceof HTMLImageElement||t instanceof HTMLInputElement)"
+    "t.style.setProperty('display','none','important');},true);";
 
 // Defines each bound name as a page function; calls made before the channel
 // is up wait for it.
@@ -93,6 +117,8 @@ QWebEngineProfile* Profile() {
     // Out of the page's reach: its own scripts run in another world.
     p->scripts()->insert(DocumentScript("lv-root-guard", kRootGuardScript, QWebEngineScript::ApplicationWorld));
     p->scripts()->insert(DocumentScript("lv-no-scroll-restore", kNoScrollRestoreScript, QWebEngineScript::ApplicationWorld));
+    p->scripts()->insert(DocumentScript("lv-hide-failed-pictures", kHideFailedPicturesScript,
+                                        QWebEngineScript::ApplicationWorld));
     return p;
   }();
   return profile;
@@ -129,6 +155,14 @@ BrowseBox::BrowseBox(QWidget* parent) : QWebEngineView(parent), UnitWidget(this)
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
         info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
       shown_ = info.url();
+    // A failed load leaves the view reloading for every append.
+    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus || info.url() != page_->allowed) return;
+    if (stale_) {
+      stale_ = false;
+      Reload();
+    } else {
+      loading_ = false;
+    }
   });
   connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
     LoadFinished();
@@ -150,14 +184,25 @@ rt::Value BrowseBox::Call(const std::string& command, const std::vector<rt::Valu
     if (url.isEmpty()) url = QUrl(address);
     else Scheme()->AllowFolder(QFileInfo(url.path()).path());
     page_->allowed = url;
+    loading_ = true, stale_ = false;
     page_->setUrl(url);
     return 1LL;
   }
   if (command == "Reload") {
-    // A reload before the page navigated to has loaded would bring back the
-    // page it replaces.
-    if (shown_ == page_->allowed) page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
-    else page_->setUrl(page_->allowed);
+    Reload();
+    return 1LL;
+  }
+  if (command == "AppendHtml" && !args.empty()) {
+    if (loading_) {
+      stale_ = true;
+    } else if (shown_ != page_->allowed) {
+      Reload();
+    } else {
+      const QString markup = FromGbk(rt::AsText(args[0]));
+      const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{markup}).toJson(QJsonDocument::Compact));
+      page_->runJavaScript(QString(kAppendScript).arg(quoted.mid(1, quoted.size() - 2), keepEnd_ ? "true" : "false"),
+                           QWebEngineScript::MainWorld);
+    }
     return 1LL;
   }
   if (command == "RunScript" && !args.empty()) {
@@ -180,11 +225,20 @@ rt::Value BrowseBox::Call(const std::string& command, const std::vector<rt::Valu
   if (command == "KeepEndInView" && !args.empty()) {
     QWebEngineScriptCollection& scripts = page_->scripts();
     for (const QWebEngineScript& s : scripts.find(kEndScriptName)) scripts.remove(s);
-    if (rt::AsNumber(args[0]) != 0)
+    keepEnd_ = rt::AsNumber(args[0]) != 0;
+    if (keepEnd_)
       scripts.insert(DocumentScript(kEndScriptName, kEndScript, QWebEngineScript::ApplicationWorld));
     return 1LL;
   }
   return UnitWidget::Call(command, args);
+}
+
+void BrowseBox::Reload() {
+  loading_ = true, stale_ = false;
+  // A reload before the page navigated to has loaded would bring back the
+  // page it replaces.
+  if (shown_ == page_->allowed) page_->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+  else page_->setUrl(page_->allowed);
 }
 
 void BrowseBox::BindFunction(const rt::Text& name, rt::PageFunction fn) {

@@ -43,19 +43,31 @@ class BrowseBox : public QWebEngineView, public UnitWidget {
  public:
   explicit BrowseBox(QWidget* parent);
   // "Navigate" address (a "file:///" address is served through the page
-  // scheme), "Reload", "RunScript" UTF-16 little-endian bytes (up to a zero unit),
+  // scheme), "Reload", "AppendHtml" markup (GBK) that the page file now
+  // holds at the end of its body: the shown page takes it as a reload would
+  // show it, before its closing script, and runs its load handler again; a
+  // page still loading is loaded once more when it has loaded, "RunScript" UTF-16 little-endian
+  // bytes (up to a zero unit),
   // "BackColor" colour value (-1 transparent): what shows where the page
-  // draws nothing, "KeepEndInView" 1 or 0: after each load, and once its
-  // pictures arrive, the page is scrolled to its end.
+  // draws nothing, "KeepEndInView" 1 or 0: once a page has been read, once
+  // it has loaded, after each append, and when their pictures arrive, the
+  // page is scrolled to its end.
   rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
   void BindFunction(const rt::Text& name, rt::PageFunction fn) override;
 
  private:
   void InstallBridgeScripts();
   void LoadFinished();
+  void Reload();
 
   LocalPage* page_;
   QUrl shown_;  // the address of the last page that finished loading
+  // From a navigation or reload until its page has loaded; markup appended
+  // meanwhile may have been written after the page was read, so the page
+  // is loaded once more.
+  bool loading_ = false;
+  bool stale_ = false;
+  bool keepEnd_ = false;
   PageBridge* bridge_;
   QWebChannel* channel_ = nullptr;
 };

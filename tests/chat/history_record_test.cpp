@@ -269,19 +269,20 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
   const std::string plain = records::Text(source.view.ExportHistory(true, false));
   ShowFragment(rt::Text("<div style=\"background-image: url(" + source.Folder() + "bg.png);\"></div>"));
   const std::string styled = records::Text(source.view.ExportHistory(true, false));
-  const std::string page = source.Page();
   struct Case {
     const char* name;
     std::string data;
     bool whole, replace;
     std::string body;
   } cases[] = {
-      {"a page appends whole", plain, true, false, std::string(chat::kPageHeader) + "<p>x</p>" + chat::kPageTail},
+      // A page stands alone as any message does: its head and script are left out.
+      {"a page appends whole", plain, true, false, "\n\n\n<p>x</p>"},
       // With a background style only what follows "<body>" and a line break stays:
       // nothing, for a page the view wrote.
       {"a styled page, appended", styled, true, false, ""},
       {"a styled page, not whole", styled, false, true, ""},
-      {"a styled page, replacing whole", styled, true, true, page},
+      {"a styled page, replacing whole", styled, true, true,
+       "\n\n\n<p>x</p><div style=\"background-image: url(" + source.Folder() + "bg.png);\"></div>"},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "whole");

@@ -161,25 +161,62 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
       "[].slice.call(document.querySelectorAll('.head_left img')).pop().naturalWidth>0,"
       "document.getElementById('data').naturalWidth,document.getElementById('inside').naturalWidth,"
       "document.getElementById('inside').offsetWidth,"
-      "document.getElementById('file').naturalWidth].join('|'))",
+      "document.getElementById('file').naturalWidth,"
+      // A refused picture takes no room (no broken-picture sign), and no frame is left.
+      "[].filter.call(document.images,function(i){return !i.naturalWidth&&i.offsetWidth}).length,"
+      "document.querySelectorAll('iframe,frame,object').length].join('|'))",
       "page|");
-  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|64|0");
+  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|64|0|0|0");
   std::string requested;
   for (const auto& request : server.Requests()) requested += request.target + " ";
   EXPECT_EQ(requested, "");
 }
 
-// A refresh in a message would reload the page again and again.
-TEST_F(TranscriptViewTest, APageDoesNotReloadItself) {
+// A message is added to the shown page: it neither reloads the page nor,
+// with a refresh of its own, makes the page reload itself.
+TEST_F(TranscriptViewTest, AMessageNeitherReloadsThePageNorMakesItReload) {
   chat::ChatView view;
   loads = 0;
   SetUpView(view);
   for (int i = 0; i < 200 && loads == 0; ++i) rt::WaitProcessing(25);
-  rt::Text bubble = chat::BuildChatBubble("1", 1, "", "", "", "<meta http-equiv=refresh content=0>", -1);
-  view.AppendHtml(bubble);
-  for (int i = 0; i < 200 && loads == 1; ++i) rt::WaitProcessing(25);
-  rt::WaitProcessing(2000);
-  EXPECT_EQ(loads, 2);
+  ASSERT_EQ(loads, 1);
+  rt::Text refresh = chat::BuildChatBubble("1", 1, "", "", "", "<meta http-equiv=refresh content=0>", -1);
+  view.AppendHtml(refresh);
+  rt::Text after = chat::BuildChatBubble("1", 1, "", "", "", "after", -1);
+  view.AppendHtml(after);
+  EXPECT_EQ(Probe("OpenWithE('shown:'+document.querySelectorAll('.bubble_left').length)", "shown:2"), "shown:2");
+  EXPECT_EQ(loads, 1);
+}
+
+// Markup that, copied into the page as it came, hides, swallows or moves
+// the messages after it.
+const char* const kHidingMarkup[] = {
+    "<!--", "<plaintext>", "<textarea>", "<xmp>", "<title>", "<style>", "<script>", "<noscript>",
+    "<iframe>", "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:red\">fixed",
+    "</div></div></div>", "<table><tr><td>", "<select>", "<a href=x>", "<img name=body src=x>",
+};
+
+TEST_F(TranscriptViewTest, EachMessageEndsInsideItsOwnBubble) {
+  chat::ChatView view;
+  SetUpView(view);
+  for (const char* markup : kHidingMarkup) {
+    rt::Text bubble = chat::BuildChatBubble("1", 1, "", "pic_tl.png", "", markup, -1);
+    view.AppendHtml(bubble);
+    rt::Text next = chat::BuildChatBubble("1", 1, "", "pic_tl.png", "", "<b>next</b>", -1);
+    view.AppendHtml(next);
+  }
+  view.ScrollToBottom();
+  // Every message is a child of the page's body, every "next" shows bold in
+  // a bubble of its own, and the last one lies inside the view, where
+  // nothing of a fixed message covers it.
+  const std::string seen = Probe(
+      "var n=document.querySelectorAll('body>.msg').length,b=[].slice.call(document.querySelectorAll('.bubble_left'))"
+      ".filter(function(e){return e.innerHTML=='<b>next</b>'}),last=b[b.length-1].getBoundingClientRect(),"
+      "hit=document.elementFromPoint(last.left+last.width/2,last.top+last.height/2);"
+      "OpenWithE(['page',n,b.length,last.bottom<=innerHeight&&last.top>=0,hit&&hit.textContent].join('|'))",
+      "page|");
+  const std::size_t count = std::size(kHidingMarkup);
+  EXPECT_EQ(seen, "page|" + std::to_string(2 * count) + "|" + std::to_string(count) + "|true|next");
 }
 
 }  // namespace

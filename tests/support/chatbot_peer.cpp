@@ -76,7 +76,7 @@ std::string ChatbotPeer::ReplyFor(const std::string& question) {
     std::string digits;
     for (char c : question)
       if (std::isdigit(static_cast<unsigned char>(c))) digits += c;
-    if (!digits.empty()) n = std::stoi(digits.substr(0, 4));
+    if (!digits.empty()) n = std::stoi(digits.substr(0, 5));
     return "{\"code\":\"302000\",\"text\":" + Quote("亲，已帮你找到相关新闻") + ",\"list\":[" + News(n) + "]}";
   }
   if (Has(question, "菜谱", "recipe"))

@@ -1,0 +1,268 @@
+#include "fragment.h"
+
+#include <gumbo.h>
+
+#include <cstdio>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/codepage/codepage.h"
+
+namespace markup {
+
+namespace {
+
+enum class Treatment {
+  Keep,
+  Drop,          // the element and everything in it
+  Unwrap,        // its content without the element
+  Preformatted,  // literal text shown as a pre element
+};
+
+Treatment TreatmentOf(const GumboElement& e) {
+  // Drawings bring their own parsing rules; nothing of them is kept.
+  if (e.tag_namespace != GUMBO_NAMESPACE_HTML) return Treatment::Drop;
+  switch (e.tag) {
+    case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TITLE: case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_BODY: case GUMBO_TAG_HTML: case GUMBO_TAG_META: case GUMBO_TAG_LINK: case GUMBO_TAG_BASE:
+    case GUMBO_TAG_IFRAME: case GUMBO_TAG_FRAME: case GUMBO_TAG_FRAMESET: case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_BGSOUND:
+      return Treatment::Drop;
+    // A form's end tag is matched through the parser's form pointer, not by
+    // nesting; an object that cannot load shows its content.
+    case GUMBO_TAG_FORM: case GUMBO_TAG_OBJECT: case GUMBO_TAG_APPLET:
+      return Treatment::Unwrap;
+    case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
+      return Treatment::Preformatted;
+    default:
+      return Treatment::Keep;
+  }
+}
+
+bool IsVoid(GumboTag tag) {
+  switch (tag) {
+    case GUMBO_TAG_AREA: case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG:
+    case GUMBO_TAG_INPUT: case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
+    case GUMBO_TAG_BASEFONT: case GUMBO_TAG_KEYGEN:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The parser drops one line feed right after these start tags.
+bool EatsLeadingNewline(GumboTag tag) {
+  return tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_LISTING || tag == GUMBO_TAG_TEXTAREA;
+}
+
+std::string_view Piece(const GumboStringPiece& p) { return {p.data, p.length}; }
+
+// Characters GBK cannot hold are written as references, so that the text
+// survives the conversion back.
+class Escaper {
+ public:
+  void Append(std::string& out, std::string_view utf8, bool attribute) {
+    for (std::size_t i = 0; i < utf8.size();) {
+      const unsigned char c = static_cast<unsigned char>(utf8[i]);
+      if (c < 0x80) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"' && attribute) out += "&quot;";
+        else out += static_cast<char>(c);
+        ++i;
+        continue;
+      }
+      const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      const std::string_view character = utf8.substr(i, length);
+      if (InGbk(character)) {
+        out += character;
+      } else {
+        char ref[16];
+        std::snprintf(ref, sizeof ref, "&#x%X;", static_cast<unsigned>(CodePoint(character)));
+        out += ref;
+      }
+      i += length;
+    }
+  }
+
+ private:
+  static char32_t CodePoint(std::string_view c) {
+    const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(c[i]) & 0x3F); };
+    const auto lead = static_cast<unsigned char>(c[0]);
+    if (c.size() == 2) return (lead & 0x1F) << 6 | b(1);
+    if (c.size() == 3) return (lead & 0x0F) << 12 | b(1) << 6 | b(2);
+    return (lead & 0x07) << 18 | b(1) << 12 | b(2) << 6 | (c.size() > 3 ? b(3) : 0);
+  }
+  bool InGbk(std::string_view character) {
+    auto [it, added] = known_.try_emplace(std::string(character), false);
+    if (added) it->second = codepage::Utf8ToGbk(character) != "?";
+    return it->second;
+  }
+  std::unordered_map<std::string, bool> known_;
+};
+
+class Writer {
+ public:
+  std::string Write(const GumboNode* root) {
+    // Children are visited from an explicit stack: a message may nest
+    // elements deeper than the call stack could follow.
+    struct Step {
+      const GumboNode* node;
+      std::string close;  // written after the node's children; empty for a node itself
+      bool literal;       // text in it is escaped, never copied
+    };
+    std::vector<Step> steps;
+    auto pushChildren = [&](const GumboNode* parent, bool literal) {
+      const GumboVector& children = parent->v.element.children;
+      for (unsigned i = children.length; i-- > 0;)
+        steps.push_back({static_cast<const GumboNode*>(children.data[i]), "", literal});
+    };
+    pushChildren(root, false);
+    while (!steps.empty()) {
+      Step step = std::move(steps.back());
+      steps.pop_back();
+      if (!step.close.empty() || step.node == nullptr) {
+        out_ += step.close;
+        continue;
+      }
+      const GumboNode* node = step.node;
+      switch (node->type) {
+        case GUMBO_NODE_TEXT: case GUMBO_NODE_WHITESPACE: case GUMBO_NODE_CDATA:
+          WriteText(node, step.literal);
+          break;
+        case GUMBO_NODE_ELEMENT: {
+          const GumboElement& e = node->v.element;
+          switch (TreatmentOf(e)) {
+            case Treatment::Drop:
+              break;
+            case Treatment::Unwrap:
+              pushChildren(node, step.literal);
+              break;
+            case Treatment::Preformatted:
+              out_ += "<pre>";
+              steps.push_back({nullptr, "</pre>", true});
+              pushChildren(node, true);
+              break;
+            case Treatment::Keep: {
+              const std::string name = Name(e);
+              WriteStartTag(e, name);
+              if (IsVoid(e.tag)) break;
+              steps.push_back({nullptr, EndTag(e, name), false});
+              pushChildren(node, step.literal || e.tag == GUMBO_TAG_TEXTAREA);
+              break;
+            }
+          }
+          break;
+        }
+        default:  // comments, templates
+          break;
+      }
+    }
+    return std::move(out_);
+  }
+
+ private:
+  // The lower-case name that a tag's text gives.
+  static std::string NameIn(GumboStringPiece tag) {
+    gumbo_tag_from_original_text(&tag);
+    std::string lower(Piece(tag));
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+  }
+
+  static std::string Name(const GumboElement& e) {
+    if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
+    std::string name = NameIn(e.original_tag);
+    return name.empty() ? "span" : name;
+  }
+
+  // The end tag as written when it names the element, else a plain one.
+  static std::string EndTag(const GumboElement& e, const std::string& name) {
+    GumboStringPiece written = e.original_end_tag;
+    if (written.length > 3 && written.data[1] == '/' && written.data[written.length - 1] == '>' &&
+        NameIn(written) == name)
+      return std::string(Piece(written));
+    return "</" + name + ">";
+  }
+
+  void WriteStartTag(const GumboElement& e, const std::string& name) {
+    // A named picture would stand for a property of the page's document
+    // (document.body...), which the view's scripts read.
+    const bool named = e.tag == GUMBO_TAG_IMG && gumbo_get_attribute(&e.attributes, "name");
+    const std::string_view original = Piece(e.original_tag);
+    // A start tag as written reads back as the same token.
+    if (!named && original.size() > 1 && original.front() == '<' && original.back() == '>') {
+      out_ += original;
+      return;
+    }
+    out_ += "<" + name;
+    for (unsigned i = 0; i < e.attributes.length; ++i) {
+      const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+      if (named && std::string_view(a->name) == "name") continue;
+      out_ += " ";
+      out_ += a->name;
+      out_ += "=\"";
+      escaper_.Append(out_, a->value, true);
+      out_ += "\"";
+    }
+    out_ += ">";
+  }
+
+  void WriteText(const GumboNode* node, bool literal) {
+    const GumboText& t = node->v.text;
+    const GumboNode* parent = node->parent;
+    const bool first = parent && parent->type == GUMBO_NODE_ELEMENT && node->index_within_parent == 0;
+    const bool eatsNewline = first && (literal || EatsLeadingNewline(parent->v.element.tag));
+    // Plain text keeps its own bytes (its line ends, its references): without
+    // a '<' it cannot join what follows into markup.
+    const std::string_view original = Piece(t.original_text);
+    if (!literal && !eatsNewline && original.find('<') == std::string_view::npos &&
+        original.find('\0') == std::string_view::npos) {
+      out_ += original;
+      return;
+    }
+    const std::string_view text = t.text;
+    if (eatsNewline && !text.empty() && text.front() == '\n') out_ += '\n';
+    escaper_.Append(out_, text, false);
+  }
+
+  std::string out_;
+  Escaper escaper_;
+};
+
+// `utf8` parsed as the content of a div and written back.
+std::string Rewrite(const std::string& utf8) {
+  GumboOptions options = kGumboDefaultOptions;
+  options.fragment_context = GUMBO_TAG_DIV;
+  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+  options.max_errors = 0;
+  GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
+  std::string written = Writer().Write(output->root);
+  gumbo_destroy_output(&options, output);
+  return written;
+}
+
+}  // namespace
+
+std::string StandAloneFragment(std::string_view gbk) {
+  const std::string utf8 = codepage::GbkToUtf8(gbk);
+  // What is written must read back as the same tree, or a later end tag
+  // could close an element of the page; a tree the parser would build
+  // otherwise gets one more round, and if it still moves, the message shows
+  // as text.
+  std::string written = Rewrite(utf8);
+  std::string again = Rewrite(written);
+  if (again != written) {
+    written = std::move(again);
+    if (Rewrite(written) != written) {
+      written.clear();
+      Escaper().Append(written, utf8, false);
+    }
+  }
+  return codepage::Utf8ToGbk(written);
+}
+
+}  // namespace markup

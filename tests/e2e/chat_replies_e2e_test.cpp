@@ -1,0 +1,151 @@
+// Replies a person cannot control, seen as a person sees them: markup that
+// would hide, swallow or cover the messages after it, followed by an
+// ordinary answer that must show in view; and a news reply of 20,000 items,
+// which shows a few bubbles while the window goes on answering clicks.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <memory>
+#include <string>
+
+#include "tests/support/chat_driver.h"
+#include "tests/support/chatbot_peer.h"
+#include "tests/support/e2e.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/page_inspector.h"
+
+namespace {
+
+using namespace e2e;
+
+// The web view covers (10, 144) to (928, 474) of the main window.
+const int kViewLeft = 10, kViewTop = 144, kViewWidth = 918, kViewHeight = 330;
+
+class ChatReplies : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(HaveDisplay()) << "no display: this test needs the X display that scripts/test starts";
+    program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n"
+                                  "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + Endpoint() + "\r\n");
+    program.Write("portrait.png", Artwork("avatar_default.png"));
+    const int port = test_support::ClosedPort();
+    program.Start({"TMPDIR=" + program.Dir(), "XDG_RUNTIME_DIR=" + program.Dir(),
+                   "QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:" + std::to_string(port)});
+    window = program.WaitWindow("澄翎助手");
+    ASSERT_NE(window, 0u);
+    Pause(1500);
+    Click(window, kNavChat, kNavY);
+    page = std::make_unique<test_support::PageInspector>(port, "bubble_massage/msg");
+    ASSERT_TRUE(page->Attached());
+  }
+
+  virtual std::string Endpoint() const { return peer.Endpoint(); }
+  std::string Evaluate(const std::string& expression) const { return page->Evaluate(expression); }
+
+  // Pixels of the web view in the screenshot `name` that are strongly red.
+  int RedPixels(const std::string& name) const {
+    const QImage image(QString::fromStdString(Screenshot(name)));
+    const Rect at = Geometry(window);
+    int n = 0;
+    for (int y = kViewTop; y < kViewTop + kViewHeight; y += 2)
+      for (int x = kViewLeft; x < kViewLeft + kViewWidth; x += 2) {
+        const QColor c = image.pixelColor(at.x + x, at.y + y);
+        n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+      }
+    return n;
+  }
+
+  test_support::ChatbotPeer peer;
+  Program program;
+  unsigned long window = 0;
+  std::unique_ptr<test_support::PageInspector> page;
+};
+
+// Whether the newest answer holds `text` and its end lies in view, uncovered.
+std::string NewestAnswerSeen(const std::string& text) {
+  return "(function(){var b=document.querySelectorAll('.bubble_left'),l=b[b.length-1];"
+         "if(!l||l.textContent.indexOf('" + text + "')<0)return 'not yet';"
+         "var r=l.getBoundingClientRect(),top=Math.max(r.top,0),"
+         "h=document.elementFromPoint(r.left+r.width/2,(top+r.bottom)/2);"
+         "return r.bottom>0&&r.bottom<=innerHeight&&h&&l.contains(h)?'seen':'out of view '+r.top+' '+r.bottom;})()";
+}
+
+TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
+  // The peer echoes each question, so both bubbles carry the markup.
+  const char* const hiding[] = {
+      "<!--",
+      "<plaintext>",
+      "<textarea>",
+      "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:red\">cover",
+      "</div></div></div>",
+  };
+  int asked = 0;
+  for (const char* markup : hiding) {
+    Ask(window, markup);
+    ASSERT_TRUE(WaitChatPage(program, "bubble_left", 2 * asked + 1)) << markup;
+    const std::string plain = "plain answer " + std::to_string(++asked);
+    Ask(window, plain);
+    EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen(plain)) == "seen"; }, 20000))
+        << markup << ": " << Evaluate(NewestAnswerSeen(plain));
+    Screenshot("chat-replies-after-hiding-" + std::to_string(asked));
+  }
+  EXPECT_EQ(Evaluate("document.querySelectorAll('body>.msg').length"), std::to_string(4 * asked));
+  // The red cover stays inside its own two bubbles, scrolled above the view.
+  EXPECT_LT(RedPixels("chat-replies-after-hiding-markup"), kViewWidth * kViewHeight / 4 / 20);
+  // The page file, which a reload reads, holds each message closed: no
+  // comment or literal text runs on into the messages after it.
+  const std::string file = ChatPage(program);
+  EXPECT_EQ(Count(file, "<!--"), 0);
+  EXPECT_EQ(Count(file, "<plaintext"), 0);
+  EXPECT_EQ(Count(file, "<textarea>"), Count(file, "</textarea>"));
+  EXPECT_EQ(Count(file, "<div"), Count(file, "</div>"));
+}
+
+TEST_F(ChatReplies, ALongNewsReplyShowsItsFirstItemsAndTheWindowAnswers) {
+  Ask(window, "news 20000");
+  ASSERT_TRUE(WaitChatPage(program, "bubble_left", 10));
+  Screenshot("chat-replies-long-news");
+  // 首页: the chat page, and its web view with it, goes out of sight.
+  Click(window, kNavHome, kNavY);
+  EXPECT_TRUE(WaitUntil([&] { return Evaluate("document.visibilityState") == "hidden"; }, 30000));
+  Screenshot("chat-replies-home-after-long-news");
+  EXPECT_EQ(Count(ChatPage(program), "bubble_left"), 10);
+  EXPECT_NE(ChatPage(program).find(Gbk("新闻标题10\r\n")), std::string::npos);
+  EXPECT_EQ(ChatPage(program).find(Gbk("新闻标题11\r\n")), std::string::npos);
+}
+
+// A chatbot whose answer to "big" is 2 MB of text; it echoes anything else.
+class AfterALongAnswer : public ChatReplies {
+ protected:
+  std::string Endpoint() const override { return talker.Url("/openapi/api"); }
+  test_support::LoopbackHttpServer talker{[](const test_support::HttpRequest& r) {
+    const std::string question = test_support::ChatbotPeer::Field(r.body, "info");
+    std::string reply = test_support::ChatbotPeer::ReplyFor(question);
+    if (question == "big") {
+      std::string text;
+      for (int i = 0; text.size() < (2u << 20); ++i) text += "line " + std::to_string(i) + " of a long answer<br>";
+      reply = "{\"code\":100000,\"text\":\"" + text + "the end\"}";
+    }
+    return test_support::HttpReply(200, reply, {{"Content-Type", "application/json; charset=utf-8"}});
+  }};
+};
+
+TEST_F(AfterALongAnswer, LaterAnswersShowAtOnceWithoutReloadingThePage) {
+  Ask(window, "big");
+  ASSERT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen("the end")) == "seen"; }, 60000))
+      << Evaluate(NewestAnswerSeen("the end"));
+  // A mark in the shown page goes with it if the page is loaded again.
+  ASSERT_EQ(Evaluate("window.shownSince=1"), "1");
+  for (const char* question : {"after it", "and again"}) {
+    Ask(window, question);
+    EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen(question)) == "seen"; }, 20000))
+        << question << ": " << Evaluate(NewestAnswerSeen(question));
+    EXPECT_EQ(Evaluate("String(window.shownSince)"), "1") << question;
+  }
+  EXPECT_EQ(Evaluate("getComputedStyle(document.querySelectorAll('.bubble_left')[2]).borderImageSource"),
+            Evaluate("'url(\"'+new URL('left.png',location.href)+'\")'"));
+  Screenshot("chat-replies-after-a-long-answer");
+}
+
+}  // namespace

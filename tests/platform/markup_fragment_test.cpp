@@ -1,0 +1,91 @@
+// One message's markup made to stand alone: markup a chatbot or a user can
+// send that would otherwise hide, swallow or restyle the messages after it.
+#include "platform/markup/fragment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/codepage/codepage.h"
+
+namespace {
+
+std::string Gbk(const std::string& utf8) { return codepage::Utf8ToGbk(utf8); }
+std::string Balanced(const std::string& utf8) { return codepage::GbkToUtf8(markup::StandAloneFragment(Gbk(utf8))); }
+
+struct Case {
+  const char* name;
+  const char* in;
+  const char* out;
+};
+
+const Case kCases[] = {
+    {"open comment", "before<!--hidden", "before"},
+    {"closed comment", "a<!-- c -->b", "ab"},
+    {"plaintext", "<plaintext>x<b>y</b>", "<pre>x&lt;b&gt;y&lt;/b&gt;</pre>"},
+    {"xmp", "<xmp><i>lit</i></xmp>after", "<pre>&lt;i&gt;lit&lt;/i&gt;</pre>after"},
+    {"textarea", "<textarea rows=2>x<div>", "<textarea rows=2>x&lt;div&gt;</textarea>"},
+    {"script", "<script>a()</script>shown", "shown"},
+    {"script escape", "<script><!--<script>", ""},
+    {"style", "<style>body{display:none}</style>shown", "shown"},
+    {"title", "<title>t", ""},
+    {"noscript", "<noscript><b>n</b></noscript>shown", "shown"},
+    {"frame", "<iframe src=http://127.0.0.1:9/>inside</iframe>shown", "shown"},
+    {"object and sound", "<object data=x><param name=a>fallback</object><EMBED src=a.amr>", "fallback<EMBED src=a.amr>"},
+    {"form", "<form action=x><input name=q></form>", "<input name=q>"},
+    {"drawing", "<svg><style>x</style><foreignObject><b>f</b></foreignObject></svg>shown", "shown"},
+    {"page elements", "<meta http-equiv=refresh content=0><base href=x><link rel=stylesheet href=x>a", "a"},
+    {"body and html tags", "<body bgcolor=navy><html hidden>a", "a"},
+    {"stray end tag", "</div></div>after", "after"},
+    {"unclosed tags", "<b>bold<i>both", "<b>bold<i>both</i></b>"},
+    {"misnested tags", "<b>1<i>2</b>3</i>", "<b>1<i>2</i></b><i>3</i>"},
+    {"implied paragraphs", "<p>a<p>b", "<p>a</p><p>b</p>"},
+    {"picture named as a document property", "<IMG name=body src=x alt='a'>", "<img src=\"x\" alt=\"a\">"},
+    {"unclosed link", "<a href=\"x\">link", "<a href=\"x\">link</a>"},
+    {"position fixed", "<div style=\"position:fixed;top:0\">x", "<div style=\"position:fixed;top:0\">x</div>"},
+    {"nested tables", "<table><tr><td><table><tr><td>in",
+     "<table><tbody><tr><td><table><tbody><tr><td>in</td></tr></tbody></table></td></tr></tbody></table>"},
+    {"text in a table", "<table>t<tr><td>c</table>", "t<table><tbody><tr><td>c</td></tr></tbody></table>"},
+    {"unfinished tag", "a<b class=\"x", "a"},
+    {"unfinished end tag", "a</", "a&lt;/"},
+    {"line ends and references kept", "a\r\nb&amp;c&b=2<br>", "a\r\nb&amp;c&b=2<br>"},
+    {"leading line feed of a pre", "<pre>\n\nx", "<pre>\n\nx</pre>"},
+    {"chinese", "中文<b>粗", "中文<b>粗</b>"},
+    {"character GBK cannot hold", "<textarea>&#x1F600;<", "<textarea>&#x1F600;&lt;</textarea>"},
+    {"a bubble as the builder writes it",
+     "<div class=\"msg\"><div class=\"usermsg\"><div class=\"time\">9：5</div><div class=\"head_left\">"
+     "<a href=\"vuva://{1}/\"target=_blank><img border=\"0\"src=\"pic_tl.png\"width=\"40\"height=\"40\"></a></div>"
+     "<div class=\"nick_left\"><FONT color=FFFFFF></FONT></div><div class=\"bubble_left\">新闻\r\n链接：x</div>"
+     "<div class=\"msgmark_left\"><img border=\"0\"src=\"\"></div></div></div>",
+     "<div class=\"msg\"><div class=\"usermsg\"><div class=\"time\">9：5</div><div class=\"head_left\">"
+     "<a href=\"vuva://{1}/\"target=_blank><img border=\"0\"src=\"pic_tl.png\"width=\"40\"height=\"40\"></a></div>"
+     "<div class=\"nick_left\"><FONT color=FFFFFF></FONT></div><div class=\"bubble_left\">新闻\r\n链接：x</div>"
+     "<div class=\"msgmark_left\"><img border=\"0\"src=\"\"></div></div></div>"},
+};
+
+TEST(StandAloneFragment, HostileMarkupEndsInsideItsOwnMessage) {
+  for (const Case& c : kCases) {
+    const std::string out = Balanced(c.in);
+    EXPECT_EQ(out, c.out) << c.name;
+    // The next message, read after this one, stays a message of its own.
+    EXPECT_TRUE(Balanced(out + "<i>next</i>").ends_with("<i>next</i>")) << c.name;
+    // What was written reads back as itself.
+    EXPECT_EQ(Balanced(out), out) << c.name;
+  }
+}
+
+TEST(StandAloneFragment, DeepNestingIsWrittenInFull) {
+  const int depth = 200000;
+  std::string in, closed;
+  for (int i = 0; i < depth; ++i) in += "<span>", closed += "</span>";
+  in += "deep";
+  EXPECT_TRUE(Balanced(in) == in + closed);
+}
+
+TEST(StandAloneFragment, EmptyAndPlainTextStayAsTheyAre) {
+  EXPECT_EQ(markup::StandAloneFragment(""), "");
+  const std::string gbk = Gbk("你好！ plain text, 1 < 2 & 3 > 2");
+  EXPECT_EQ(codepage::GbkToUtf8(markup::StandAloneFragment(gbk)), "你好！ plain text, 1 &lt; 2 &amp; 3 &gt; 2");
+}
+
+}  // namespace
