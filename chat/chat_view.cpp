@@ -103,8 +103,16 @@ void ChatView::Setup(const rt::Unit& browser, const ChatViewOptions& options) {
 }
 
 void ChatView::AppendHtml(rt::Text& html) {
+  AddToBody(html);
+  ShowBody();
+}
+
+void ChatView::AddToBody(rt::Text& html) {
   html = Slashes(html);
   Body += html;
+}
+
+void ChatView::ShowBody() {
   WritePage();
   BrowserUnit.Call("Reload");
 }
