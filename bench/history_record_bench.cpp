@@ -83,38 +83,38 @@ void Export(benchmark::State& state) {
   PerMegabyte(state, bytes);
 }
 
+// Times `read(view, copy of record, error)` in a fresh view each round.
+template <typename Read>
+void ReadInFreshViews(benchmark::State& state, const Folder& root, const rt::Bytes& record, Read read) {
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chat::ChatView view = View(root, "fresh" + std::to_string(round++));
+    rt::Bytes data = record;
+    state.ResumeTiming();
+    int error = 0;
+    if (!read(view, data, error)) state.SkipWithError("record refused");
+  }
+  PerMegabyte(state, record.size());
+}
+
 void Import(benchmark::State& state) {
   chat::InitChatViewGlobals();
   Folder root;
   chat::ChatView source = View(root, "source");
   FillPage(source, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  const rt::Bytes record = source.ExportHistory(true, true);
-  int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chat::ChatView fresh = View(root, "fresh" + std::to_string(round++));
-    rt::Bytes data = record;
-    state.ResumeTiming();
-    int error = 0;
-    if (!fresh.ImportHistory(data, error, true, true)) state.SkipWithError("import refused");
-  }
-  PerMegabyte(state, record.size());
+  ReadInFreshViews(state, root, source.ExportHistory(true, true), [](chat::ChatView& view, rt::Bytes& data, int& error) {
+    return view.ImportHistory(data, error, true, true);
+  });
 }
 
 void ShowPictures(benchmark::State& state) {
   chat::InitChatViewGlobals();
   Folder root;
-  const rt::Bytes message = PictureMessage(static_cast<int>(state.range(0)));
-  int round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    chat::ChatView view = View(root, "show" + std::to_string(round++));
-    rt::Bytes record = message;
-    state.ResumeTiming();
-    int error = 0;
-    if (!view.ShowMessage(&record, nullptr, error)) state.SkipWithError("message refused");
-  }
-  PerMegabyte(state, message.size());
+  ReadInFreshViews(state, root, PictureMessage(static_cast<int>(state.range(0))),
+                   [](chat::ChatView& view, rt::Bytes& data, int& error) {
+                     return view.ShowMessage(&data, nullptr, error);
+                   });
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {

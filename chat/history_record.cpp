@@ -64,14 +64,7 @@ void AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string
 }
 
 int Code(PlaceResult result, int countCode, int referencesCode) {
-  switch (result) {
-    case PlaceResult::kOk: return -1;
-    case PlaceResult::kCount: return countCode;
-    case PlaceResult::kReferences: return referencesCode;
-    case PlaceResult::kTooLarge: break;
-    case PlaceResult::kWriteFailed: return kHistoryWriteFailed;
-  }
-  return kHistoryTooLarge;
+  return ErrorCode(result, {countCode, referencesCode, kHistoryTooLarge, kHistoryWriteFailed});
 }
 
 // Writes one record's files into `folder` and gives its HTML pointing at

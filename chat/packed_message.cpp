@@ -38,14 +38,7 @@ int CheckMessage(rt::Bytes& record, CheckedMessage& message) {
 }
 
 int Code(PlaceResult result) {
-  switch (result) {
-    case PlaceResult::kOk: return -1;
-    case PlaceResult::kCount: return kPackedPictureCount;
-    case PlaceResult::kReferences: return kPackedPictureLinks;
-    case PlaceResult::kTooLarge: break;
-    case PlaceResult::kWriteFailed: return kPackedWriteFailed;
-  }
-  return kPackedTooLarge;
+  return ErrorCode(result, {kPackedPictureCount, kPackedPictureLinks, kPackedTooLarge, kPackedWriteFailed});
 }
 
 // Names the files of the message and gathers its replacements: the pictures

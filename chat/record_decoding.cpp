@@ -26,6 +26,17 @@ std::vector<rt::Text> ItemsBetween(const rt::Text& html, MarkerPair markers) {
   return items;
 }
 
+int ErrorCode(PlaceResult result, const PlaceCodes& codes) {
+  switch (result) {
+    case PlaceResult::kOk: return -1;
+    case PlaceResult::kCount: return codes.count;
+    case PlaceResult::kReferences: return codes.references;
+    case PlaceResult::kTooLarge: break;
+    case PlaceResult::kWriteFailed: return codes.writeFailed;
+  }
+  return codes.tooLarge;
+}
+
 RecordFiles::RecordFiles(rt::Text folder) : folder_(std::move(folder)), stamp_(TimestampText()) {}
 
 rt::Text RecordFiles::FreeName(const rt::Text& stem, const rt::Text& extension) {

@@ -38,6 +38,12 @@ enum class PlaceResult {
   kWriteFailed,  // a file could not be written; none of the record's stays
 };
 
+// The error code of each result but kOk (-1) for one kind of record.
+struct PlaceCodes {
+  int count, references, tooLarge, writeFailed;
+};
+int ErrorCode(PlaceResult result, const PlaceCodes& codes);
+
 // The files of one record and the replacements that point its HTML at them:
 // gathered first, then made in one walk over the HTML, then written.
 class RecordFiles {

@@ -66,6 +66,17 @@ class PackedHistoryOnScreen : public ::testing::Test {
     ASSERT_EQ(Probe("OpenWithE(location.href)", address), address);
   }
 
+  // The view draws once its page is brought up after the window shows, as the
+  // page buttons do; then a screenshot.
+  static void Shoot(const std::string& name) {
+    rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
+    rt::WaitProcessing(500);
+    rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
+    rt::WaitProcessing(1500);  // the window paints while events run
+    std::string shot = e2e::Screenshot(name);
+    EXPECT_FALSE(test::Get(shot).empty()) << shot;
+  }
+
   test::TempDir dir;
   std::vector<rt::Text> calls;
 };
@@ -102,14 +113,7 @@ TEST_F(PackedHistoryOnScreen, ImportedPicturesShowUnderTheirNewNames) {
   EXPECT_EQ(seen, "done|2|true|true|0|true");
   EXPECT_EQ(fresh.Added().size(), 4u);  // two pictures, the sound and the background
 
-  // The view draws once its page is brought up after the window shows, as the
-  // page buttons do.
-  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
-  rt::WaitProcessing(500);
-  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
-  rt::WaitProcessing(1500);  // the window paints while events run
-  std::string shot = e2e::Screenshot("packed_history_round_trip");
-  EXPECT_FALSE(test::Get(shot).empty()) << shot;
+  Shoot("packed_history_round_trip");
 }
 
 // A page of 600 pictures and a megabyte of text leaves the view as one
@@ -142,12 +146,7 @@ TEST_F(PackedHistoryOnScreen, ALongPageComesBackWithEveryPictureShown) {
       "(document.body.textContent.length>500000))",
       "long|600|true|true|true");
   EXPECT_EQ(seen, "long|600|true|true|true");
-  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
-  rt::WaitProcessing(500);
-  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
-  rt::WaitProcessing(1500);  // the window paints while events run
-  std::string shot = e2e::Screenshot("history_600_pictures_round_trip");
-  EXPECT_FALSE(test::Get(shot).empty()) << shot;
+  Shoot("history_600_pictures_round_trip");
 }
 
 TEST_F(PackedHistoryOnScreen, ARecordsMarkupRunsNoScript) {
