@@ -146,9 +146,14 @@ rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles, int* error) co
 
 bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool replace) {
   error = -1;
+  // The transform gives its input back, so the bound is looked at before the copy.
+  if (data.size() > kMaxHistoryBytes) {
+    error = kHistoryTooLarge;
+    return false;
+  }
   data = DecodePackedData(data, kTransformKey);
-  if (data.empty() || data.size() > kMaxHistoryBytes) {
-    error = data.empty() ? kHistoryEmpty : kHistoryTooLarge;
+  if (data.empty()) {
+    error = kHistoryEmpty;
     return false;
   }
   // Records go in one by one; those before a refused one stay, and the page

@@ -65,13 +65,16 @@ class ReverseMatcher {
     for (std::size_t v = 0; v < nodes; ++v) childStart_[v + 1] += childStart_[v];
     childNode_.resize(nodes ? nodes - 1 : 0);
     childLabel_.resize(childNode_.size());
-    std::vector<int> filled(childStart_.begin(), childStart_.end() - 1);
-    for (std::size_t v = 1; v < nodes; ++v) {
-      int at = filled[parent[v]]++;
-      childNode_[at] = static_cast<int>(v);
-      childLabel_[at] = label[v];
+    {
+      std::vector<int> filled(childStart_.begin(), childStart_.end() - 1);
+      for (std::size_t v = 1; v < nodes; ++v) {
+        int at = filled[parent[v]]++;
+        childNode_[at] = static_cast<int>(v);
+        childLabel_[at] = label[v];
+      }
     }
     parent = {};
+    label = {};
     rootChild_.fill(-1);
     for (int k = childStart_[0]; k < childStart_[1]; ++k) rootChild_[childLabel_[k]] = childNode_[k];
     // Fallback links breadth first; each node's longest find text is its own
