@@ -111,15 +111,23 @@ void ChatView::AppendHtml(rt::Text& html) {
 
 void ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
   rt::Text added;
-  for (rt::Text& html : fragments) {
-    html = Slashes(html);
-    added += markup::StandAloneFragment(html);
-  }
-  Body += added;
+  for (rt::Text& html : fragments) added += AddToBody(html);
   WritePage();
   // The shown page takes the new messages at its end, as a reload of the
   // page just written would show them, without parsing the whole page again.
   BrowserUnit.Call("AppendHtml", {added});
+}
+
+rt::Text ChatView::AddToBody(rt::Text& html) {
+  html = Slashes(html);
+  rt::Text fragment = markup::StandAloneFragment(html);
+  Body += fragment;
+  return fragment;
+}
+
+void ChatView::ShowBody() {
+  WritePage();
+  BrowserUnit.Call("Reload");
 }
 
 void ChatView::Clear() {

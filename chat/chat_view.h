@@ -62,8 +62,9 @@ class ChatView {
   // The record's HTML pointing at the files it wrote, or its plain-text summary.
   rt::Text DecodePackedMessage(rt::Bytes& record, int& error, bool summary = false, bool saveFiles = true);
   // One history record of the page: its body, or the whole page and with
-  // `withFiles` the pictures, sounds and background it shows.
-  rt::Bytes ExportHistory(bool wholePage = false, bool withFiles = false) const;
+  // `withFiles` the pictures, sounds and background it shows. Empty, with
+  // `error` set, when the record would be past the bounds an import applies.
+  rt::Bytes ExportHistory(bool wholePage = false, bool withFiles = false, int* error = nullptr) const;
   // Appends one or more history records, or replaces the transcript with them.
   bool ImportHistory(rt::Bytes& data, int& error, bool wholePage = true, bool replace = false);
 
@@ -71,6 +72,10 @@ class ChatView {
   rt::Text PageText() const;
 
  private:
+  // A fragment made to stand alone and added to the body (returned as added),
+  // and the body written and shown whole: many fragments, one page write.
+  rt::Text AddToBody(rt::Text& html);
+  void ShowBody();
   void WritePage() const;
   void WriteBubblePictures(const rt::Text& rightStyle, const rt::Text& leftStyle) const;
   rt::Text Sheet(const rt::Text& rightBubble, const rt::Text& leftBubble) const;

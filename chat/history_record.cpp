@@ -16,6 +16,9 @@ namespace {
 const char kHistoryTag[] = "%lsjl%";
 const char kBackgroundStart[] = "background-image: url(";
 const char kBackgroundEnd[] = ");";
+// The export takes a sound's path from a little further left than the import.
+const MarkerPair kExportedSoundPath{"height=30 width=280 src=", " loop="};
+const MarkerPair kSoundPath{"width=280 src=", " loop="};
 
 std::string_view View(const rt::Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -23,8 +26,32 @@ std::string_view View(const rt::Bytes& bytes) {
 
 void Append(rt::Bytes& out, std::string_view bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
+rt::Text Background(const rt::Text& html) { return services::TextBetween(html, kBackgroundStart, kBackgroundEnd); }
+
+// What an import of `html` looks for in it, counted as the import counts it
+// at most (it counts a text that stands twice once).
+std::size_t ReferenceBytes(const rt::Text& html) {
+  std::size_t bytes = Background(html).size();
+  for (MarkerPair markers : {kPictureTagPath, kPictureLinkId, kSoundPath})
+    for (const rt::Text& item : ItemsBetween(html, markers)) bytes += item.size();
+  for (const rt::Text& id : ItemsBetween(html, {"crbq://{", "}"})) bytes += id.size() + 9;
+  return bytes;
+}
+
+// Whether a record of `html` and these files stays within every bound an
+// import applies, so that the export can give it.
+bool ExportFits(const rt::Text& html, const std::vector<rt::Text>& files, const rt::Text& folder) {
+  if (html.size() > kMaxRecordHtml || files.size() > kMaxRecordFiles ||
+      ReferenceBytes(html) > kMaxReferenceBytes)
+    return false;
+  std::uint64_t bytes = 0;
+  for (const rt::Text& path : files) bytes += sys::FileSizeWithin(folder, path).value_or(0);
+  return bytes <= kMaxRecordFileBytes;
+}
+
 // Each named file that lies inside `folder`, followed by `separator`; a file
-// outside it, unreadable or beyond what `room` has left contributes no bytes.
+// outside it or unreadable contributes no bytes. `room` is what the files
+// may still add.
 void AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string_view separator,
                  const rt::Text& folder, std::size_t& room) {
   for (const rt::Text& path : paths) {
@@ -36,10 +63,13 @@ void AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string
   }
 }
 
-// Writes one record's files into `resources` and gives its HTML pointing at
-// them; an error code or -1.
-int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& resources, DecodeBudget& budget,
-                 rt::Text& text) {
+int Code(PlaceResult result, int countCode, int referencesCode) {
+  return ErrorCode(result, {countCode, referencesCode, kHistoryTooLarge, kHistoryWriteFailed});
+}
+
+// Writes one record's files into `folder` and gives its HTML pointing at
+// them; an error code, with nothing written, or -1.
+int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& folder, rt::Text& text) {
   std::vector<ByteView> fields;
   int error = CheckRecord(record, {kHistoryTag}, 8, fields);
   if (error != -1) return error;
@@ -49,62 +79,55 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& resources,
   text = Slashes(text);
   if (!keepWholePage && services::FindText(text, kBackgroundStart, 0) != rt::Text::npos)
     text = services::TextBetween(text, "<body>\r\n", "</body>", 0, true);
-  GuardedText html(text);
 
+  RecordFiles files(folder);
   if (const int count = ReadCount(pictureCount); count > 0) {
-    RecordFiles pictures;
-    switch (CollectFiles(fields[3], kPictureSeparator, count, html.Text(), kPictureTagPath, &kPictureLinkId,
-                         pictures)) {
-      case FilesCheck::kCount: return kHistoryPictureCount;
-      case FilesCheck::kReferences: return kHistoryPictureLinks;
-      case FilesCheck::kOk: break;
-    }
-    if (!PlaceFiles(html, resources, pictures, false, budget)) return kHistoryTooLarge;
+    error = Code(files.AddFiles(fields[3], kPictureSeparator, count, text, kPictureTagPath, &kPictureLinkId, false),
+                 kHistoryPictureCount, kHistoryPictureLinks);
+    if (error != -1) return error;
   }
   if (const int count = ReadCount(soundCount); count > 0) {
-    RecordFiles sounds;
-    switch (CollectFiles(fields[5], kSoundSeparator, count, html.Text(), {"width=280 src=", " loop="}, nullptr,
-                         sounds)) {
-      case FilesCheck::kCount: return kHistorySoundCount;
-      case FilesCheck::kReferences: return kHistorySoundPaths;
-      case FilesCheck::kOk: break;
-    }
-    if (!PlaceFiles(html, resources, sounds, true, budget)) return kHistoryTooLarge;
+    error = Code(files.AddFiles(fields[5], kSoundSeparator, count, text, kSoundPath, nullptr, true),
+                 kHistorySoundCount, kHistorySoundPaths);
+    if (error != -1) return error;
   }
-  int emoticonPaths = 0;
-  if (!ReplaceEmoticonIds(html, emoticonPaths, budget)) return kHistoryTooLarge;
-
+  AddEmoticonStep(text, files);
   // Background bytes that no style of the HTML names have nowhere to go.
-  const rt::Text background = services::TextBetween(html.Text(), kBackgroundStart, kBackgroundEnd);
-  if (!fields[6].empty() && !background.empty()) {
-    rt::Text folder = resources;
-    EnsureFolder(folder);
-    rt::Text name = FreeResourceName(folder + "background", FileExtension(background));
-    if (!name.empty()) {
-      if (!budget.Replace(html, {background, name})) return kHistoryTooLarge;
-      WriteResource(name, fields[6]);
-    }
-  }
-  text = html.Text();
+  const rt::Text background = Background(text);
+  if (!fields[6].empty() && !background.empty() &&
+      files.AddFile(fields[6], "background", false, FileExtension(background), background) != PlaceResult::kOk)
+    return kHistoryTooLarge;
+  rt::Text placed;
+  if ((error = Code(files.Place(text, placed), kHistoryTooLarge, kHistoryTooLarge)) != -1) return error;
+  text = std::move(placed);
   return -1;
 }
 
 }  // namespace
 
-rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles) const {
+rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles, int* error) const {
+  if (error) *error = -1;
   const rt::Text page = rt::ToText(rt::ReadFile(ResourceFolder + "msg"));
+  const rt::Text html = wholePage ? page : services::TextBetween(page, "<body>", "</body>", 0, true);
   std::vector<rt::Text> pictures, sounds;
   rt::Text background;
   if (wholePage && withFiles) {
     FindAllBetween(page, kPicturePath.left, kPicturePath.right, pictures);
-    FindAllBetween(page, "height=30 width=280 src=", " loop=", sounds);
-    background = services::TextBetween(page, kBackgroundStart, kBackgroundEnd);
+    FindAllBetween(page, kExportedSoundPath.left, kExportedSoundPath.right, sounds);
+    background = Background(page);
   }
-  std::size_t room = kMaxExportedFiles;
+  std::vector<rt::Text> files = pictures;
+  files.insert(files.end(), sounds.begin(), sounds.end());
+  if (!background.empty()) files.push_back(background);
+  if (!ExportFits(html, files, ResourceFolder)) {
+    if (error) *error = kHistoryTooLarge;
+    return {};
+  }
+  std::size_t room = kMaxRecordFileBytes;
   rt::Bytes record;
   Append(record, kHistoryTag);
   Append(record, kFieldSeparator);
-  Append(record, wholePage ? page : services::TextBetween(page, "<body>", "</body>", 0, true));
+  Append(record, html);
   Append(record, kFieldSeparator);
   Append(record, std::to_string(pictures.size()));
   Append(record, kFieldSeparator);
@@ -123,27 +146,31 @@ rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles) const {
 
 bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool replace) {
   error = -1;
+  // The transform gives its input back, so the bound is looked at before the copy.
+  if (data.size() > kMaxHistoryBytes) {
+    error = kHistoryTooLarge;
+    return false;
+  }
   data = DecodePackedData(data, kTransformKey);
   if (data.empty()) {
     error = kHistoryEmpty;
     return false;
   }
-  const std::vector<ByteView> records = SplitBytes(data, kRecordSeparator);
-  if (records.size() > kMaxHistoryRecords) {
-    error = kHistoryTooLarge;
-    return false;
-  }
-  const rt::Text folder = ResourceFolder;
-  DecodeBudget budget;
-  for (std::size_t i = 0; i < records.size(); ++i) {
+  // Records go in one by one; those before a refused one stay, and the page
+  // is written once for all of them.
+  bool appended = false;
+  std::size_t from = 0;
+  ByteView record;
+  for (bool first = true; NextPiece(data, kRecordSeparator, from, record); first = false) {
     rt::Text html;
-    error = DecodeRecord(records[i], replace && wholePage, folder, budget, html);
-    if (error == -1 && !budget.Spend(1, Body.size() + html.size())) error = kHistoryTooLarge;
-    if (error != -1) return false;
-    if (replace && i == 0) Clear();
-    AppendHtml(html);
+    error = DecodeRecord(record, replace && wholePage, ResourceFolder, html);
+    if (error != -1) break;
+    if (replace && first) Clear();
+    AddToBody(html);
+    appended = true;
   }
-  return true;
+  if (appended) ShowBody();
+  return error == -1;
 }
 
 }  // namespace chat

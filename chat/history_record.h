@@ -3,13 +3,13 @@
 // followed by kPictureSeparator, the sound count, the sounds each followed
 // by kSoundSeparator, the background picture, and the Md5Hex of everything
 // before the last separator. A history is one or more records joined by
-// kRecordSeparator.
+// kRecordSeparator. Export and import share the bounds of packed_format.h.
 #pragma once
-#include <cstddef>
 
 namespace chat {
 
-// Error codes of ChatView::ImportHistory.
+// Error codes of ChatView::ImportHistory, and of ChatView::ExportHistory for
+// a page past the bounds.
 enum HistoryError {
   kHistoryEmpty = 0,           // the history has no bytes
   kHistoryNoField = 1,         // a record splits into no field
@@ -20,13 +20,8 @@ enum HistoryError {
   kHistorySoundPaths = 6,      // the sounds differ in number from their paths
   kHistoryPictureCount = 7,    // the picture count differs from the pictures of field 4
   kHistoryPictureLinks = 8,    // pictures, picture link ids and paths differ in number
-  kHistoryTooLarge = 9,        // more records, HTML or work than the bounds allow
+  kHistoryTooLarge = 9,        // past a bound on records or histories
+  kHistoryWriteFailed = 10,    // a file could not be written; none of the record's stays
 };
-
-// The records one import takes.
-inline constexpr std::size_t kMaxHistoryRecords = 1000;
-// The picture, sound and background bytes one export packs together; files
-// beyond it contribute empty pieces, as unreadable ones do.
-inline constexpr std::size_t kMaxExportedFiles = 256u << 20;
 
 }  // namespace chat

@@ -58,19 +58,21 @@ rt::Text Md5Hex(ByteView data, bool upperCase, bool shortForm) {
   return shortForm && hex.size() == 32 ? hex.substr(8, 16) : hex;
 }
 
-std::vector<ByteView> SplitBytes(ByteView data, std::string_view separator) {
-  std::vector<ByteView> pieces;
-  if (data.empty()) return pieces;
+bool NextPiece(ByteView data, std::string_view separator, std::size_t& from, ByteView& piece) {
+  // Past the end once the last piece was taken; a trailing separator leaves `from` at the end.
+  if (from >= data.size()) return false;
   const auto* sep = reinterpret_cast<const std::uint8_t*>(separator.data());
+  auto hit = std::search(data.begin() + from, data.end(), sep, sep + separator.size());
+  const auto at = static_cast<std::size_t>(hit - data.begin());
+  piece = data.subspan(from, at - from);
+  from = hit == data.end() ? data.size() + 1 : at + separator.size();
+  return true;
+}
+
+std::vector<ByteView> SplitBytes(ByteView data, std::string_view separator, std::size_t maxPieces) {
+  std::vector<ByteView> pieces;
   std::size_t from = 0;
-  for (;;) {
-    auto hit = std::search(data.begin() + from, data.end(), sep, sep + separator.size());
-    if (hit == data.end()) break;
-    auto at = static_cast<std::size_t>(hit - data.begin());
-    pieces.push_back(data.subspan(from, at - from));
-    from = at + separator.size();
-  }
-  if (from < data.size()) pieces.push_back(data.subspan(from));
+  for (ByteView piece; pieces.size() <= maxPieces && NextPiece(data, separator, from, piece);) pieces.push_back(piece);
   return pieces;
 }
 

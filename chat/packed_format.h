@@ -34,11 +34,29 @@ rt::Text ComputeHash(ByteView data, unsigned algorithm, int length);
 // the middle 16.
 rt::Text Md5Hex(ByteView data, bool upperCase = false, bool shortForm = false);
 
+// Bounds on one record, the same for the export that writes it and for every
+// reader, so that whatever the transcript exports reads back: an ordinary
+// long transcript fits, a hostile record is refused before it costs much.
+inline constexpr std::size_t kMaxRecordHtml = 64u << 20;  // a text field: the HTML, a count, a name
+// What the HTML may grow to as file names take the place of paths.
+inline constexpr std::size_t kMaxDecodedHtml = 2 * kMaxRecordHtml;
+inline constexpr std::size_t kMaxRecordFiles = 20000;  // pictures and sounds
+inline constexpr std::size_t kMaxRecordFileBytes = 512u << 20;  // their bytes and the background's
+// The distinct texts that decoding looks for in the HTML (paths, ids, names).
+inline constexpr std::size_t kMaxReferenceBytes = 8u << 20;
+// A history of records joined by kRecordSeparator.
+inline constexpr std::size_t kMaxHistoryBytes = 1u << 30;
+
 // Pieces between the non-overlapping occurrences of `separator`, scanning
 // from the start: an empty piece before a leading or between two adjacent
 // separators counts, an empty one after a trailing separator does not, and
-// empty data has none. The pieces view `data`.
-std::vector<ByteView> SplitBytes(ByteView data, std::string_view separator);
+// empty data has none. The pieces view `data`. At most `maxPieces` + 1 are
+// given: one more means there are more than `maxPieces`.
+std::vector<ByteView> SplitBytes(ByteView data, std::string_view separator,
+                                 std::size_t maxPieces = static_cast<std::size_t>(-1));
+// The piece at `from` and, in `from`, where the next one begins; false when
+// none is left. Splits as SplitBytes does, one piece at a time.
+bool NextPiece(ByteView data, std::string_view separator, std::size_t& from, ByteView& piece);
 // A piece read as text: up to its first zero byte.
 rt::Text PieceText(ByteView piece);
 // Whether the piece read as text is `text`; nothing is copied.

@@ -5,6 +5,7 @@
 #include "packed_texts.h"
 #include "platform/runtime/app.h"
 #include "record_decoding.h"
+#include "replace_at_once.h"
 #include "services/text_search.h"
 #include "text_routines.h"
 
@@ -36,30 +37,24 @@ int CheckMessage(rt::Bytes& record, CheckedMessage& message) {
   return bounded ? -1 : kPackedTooLarge;
 }
 
-// Writes the pictures and points the HTML at them; an error code or -1.
-int PlacePictures(const CheckedMessage& message, GuardedText& html, const rt::Text& folder, MarkerPair paths,
-                  MarkerPair ids, DecodeBudget& budget) {
-  int count = ReadCount(message.third);
-  if (count <= 0) return -1;
-  RecordFiles files;
-  switch (CollectFiles(message.fields[3], kPictureSeparator, count, html.Text(), paths, &ids, files)) {
-    case FilesCheck::kCount: return kPackedPictureCount;
-    case FilesCheck::kReferences: return kPackedPictureLinks;
-    case FilesCheck::kOk: break;
-  }
-  return PlaceFiles(html, folder, files, false, budget) ? -1 : kPackedTooLarge;
+int Code(PlaceResult result) {
+  return ErrorCode(result, {kPackedPictureCount, kPackedPictureLinks, kPackedTooLarge, kPackedWriteFailed});
 }
 
-// Writes the sound as `folder` + timestamp + the extension of the sender's
-// file name and puts its name in place of the sender's in the HTML.
-bool PlaceSound(const CheckedMessage& message, GuardedText& html, const rt::Text& folder, DecodeBudget& budget) {
-  const rt::Text& sender = message.third;
-  rt::Text name = FreeResourceName(folder + TimestampText(), FileExtension(sender));
-  if (name.empty()) return true;
-  if (!budget.Replace(html, {sender, name})) return false;
-  WriteResource(name, message.fields[3]);
-  rt::ProcessPendingMessages();
-  return true;
+// Names the files of the message and gathers its replacements: the pictures
+// and the emoticon step, or the sound, which goes under timestamp + the
+// extension of the sender's file name and takes that name's place. An error
+// code or -1; `emoticonPaths` receives the emoticon step's count.
+int AddFiles(const CheckedMessage& message, const rt::Text& html, MarkerPair paths, MarkerPair ids,
+             RecordFiles& files, int& emoticonPaths) {
+  if (!message.pictures)
+    return Code(files.AddFile(message.fields[3], "", true, FileExtension(message.third), message.third));
+  if (const int count = ReadCount(message.third); count > 0) {
+    const int error = Code(files.AddFiles(message.fields[3], kPictureSeparator, count, html, paths, &ids, false));
+    if (error != -1) return error;
+  }
+  emoticonPaths = AddEmoticonStep(html, files);
+  return -1;
 }
 
 bool ContainsNoCase(const rt::Text& text, const char* part) {
@@ -68,11 +63,11 @@ bool ContainsNoCase(const rt::Text& text, const char* part) {
 
 // Links to pictures read "[图片]", emoticon links "[表情|name]" (or "[表情]"
 // when the names do not match `imageCount`); StripHtml then takes the tags.
-bool Summarise(GuardedText& html, int imageCount, DecodeBudget& budget) {
+bool Summarise(rt::Text& html, int imageCount) {
   std::vector<rt::Text> links, names;
-  const rt::Text text = html.Text();
-  FindAllBetween(text, "<A href=", "</A>", links);
-  FindAllBetween(text, "em/", ".", names);
+  FindAllBetween(html, "<A href=", "</A>", links);
+  FindAllBetween(html, "em/", ".", names);
+  std::vector<TextPair> marks;
   std::size_t counter = 1;
   for (const rt::Text& link : links) {
     rt::Text mark;
@@ -84,8 +79,11 @@ bool Summarise(GuardedText& html, int imageCount, DecodeBudget& budget) {
     } else {
       continue;
     }
-    if (!budget.Replace(html, {"<A href=" + link + "</A>", mark})) return false;
+    marks.push_back({"<A href=" + link + "</A>", mark});
   }
+  rt::Text summary;
+  if (FindTextBytes(marks) > kMaxReferenceBytes || !ReplaceAtOnce(html, marks, kMaxDecodedHtml, summary)) return false;
+  html = std::move(summary);
   return true;
 }
 
@@ -103,20 +101,16 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
   }
   CheckedMessage message;
   if ((error = CheckMessage(*record, message)) != -1) return false;
-  const rt::Text folder = ResourceFolder;
-  DecodeBudget budget;
+  RecordFiles files(ResourceFolder);
   // A voice message keeps its backslashes until AppendHtml, so that the
   // sender's file name is found as the sender wrote it.
-  GuardedText page(message.pictures ? Slashes(message.html) : message.html);
-  if (message.pictures) {
-    error = PlacePictures(message, page, folder, kPictureTagPath, kShownIdMarkers, budget);
-    int emoticonPaths = 0;
-    if (error == -1 && !ReplaceEmoticonIds(page, emoticonPaths, budget)) error = kPackedTooLarge;
-  } else if (!PlaceSound(message, page, folder, budget)) {
-    error = kPackedTooLarge;
-  }
+  const rt::Text page = message.pictures ? Slashes(message.html) : message.html;
+  int emoticonPaths = 0;
+  rt::Text shown;
+  error = AddFiles(message, page, kPictureTagPath, kShownIdMarkers, files, emoticonPaths);
+  if (error == -1) error = Code(files.Place(page, shown));
   if (error != -1) return false;
-  rt::Text shown = page.Text();
+  rt::ProcessPendingMessages();
   AppendHtml(shown);
   return true;
 }
@@ -125,28 +119,24 @@ rt::Text ChatView::DecodePackedMessage(rt::Bytes& record, int& error, bool summa
   error = -1;
   CheckedMessage message;
   if ((error = CheckMessage(record, message)) != -1) return {};
-  rt::Text folder = ResourceFolder;
-  DecodeBudget budget;
-  GuardedText html(Slashes(message.html));
-  bool ok = true;
-  if (message.pictures && saveFiles) {
-    error = PlacePictures(message, html, folder, kPicturePath, kPictureLinkId, budget);
-    if (error != -1) return {};
+  rt::Text html = Slashes(message.html);
+  if (saveFiles) {
+    RecordFiles files(ResourceFolder);
     int emoticonPaths = 0;
-    ok = ReplaceEmoticonIds(html, emoticonPaths, budget);
-    if (ok) ImageCount = emoticonPaths;
+    rt::Text placed;
+    error = AddFiles(message, html, kPicturePath, kPictureLinkId, files, emoticonPaths);
+    if (error == -1) error = Code(files.Place(html, placed));
+    if (error != -1) return {};
+    html = std::move(placed);
+    if (message.pictures) ImageCount = emoticonPaths;
+    rt::ProcessPendingMessages();
   }
-  if (ok && message.pictures && summary) ok = Summarise(html, ImageCount, budget);
-  if (ok && !message.pictures && saveFiles) {
-    EnsureFolder(folder);
-    ok = PlaceSound(message, html, folder, budget);
-  }
-  if (!ok) {
+  if (!message.pictures || !summary) return html;
+  if (!Summarise(html, ImageCount)) {
     error = kPackedTooLarge;
     return {};
   }
-  rt::Text text = html.Text();
-  return message.pictures && summary ? StripHtml(text) : text;
+  return StripHtml(html);
 }
 
 }  // namespace chat

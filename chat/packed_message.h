@@ -16,7 +16,8 @@ enum PackedMessageError {
   kPackedPictureCount = 5,    // the count differs from the pictures of field 4
   kPackedPictureLinks = 6,    // pictures, picture link ids and paths differ in number
   kPackedArguments = 7,       // neither or both of a record and a fragment
-  kPackedTooLarge = 8,        // the HTML or the work it asks for is beyond the bounds
+  kPackedTooLarge = 8,        // past a bound on records (packed_format.h)
+  kPackedWriteFailed = 9,     // a file could not be written; none of the message's stays
 };
 
 }  // namespace chat

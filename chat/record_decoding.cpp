@@ -5,6 +5,7 @@
 #include "chat_view_globals.h"
 #include "packed_texts.h"
 #include "platform/runtime/files.h"
+#include "replace_at_once.h"
 
 namespace chat {
 
@@ -15,73 +16,100 @@ constexpr int kMaxSuffix = 1000;
 }  // namespace
 
 bool RecordText(ByteView field, rt::Text& text) {
-  text = PieceText(field.first(std::min(field.size(), kMaxRecordText + 1)));
-  return text.size() <= kMaxRecordText;
+  text = PieceText(field.first(std::min(field.size(), kMaxRecordHtml + 1)));
+  return text.size() <= kMaxRecordHtml;
 }
 
-bool DecodeBudget::Covers(std::uint64_t passes, std::uint64_t bytes) const {
-  return passes == 0 || bytes <= left_ / passes;
+std::vector<rt::Text> ItemsBetween(const rt::Text& html, MarkerPair markers) {
+  std::vector<rt::Text> items;
+  FindAllBetween(html, markers.left, markers.right, items);
+  return items;
 }
 
-bool DecodeBudget::Spend(std::uint64_t passes, std::uint64_t bytes) {
-  if (!Covers(passes, bytes)) return false;
-  left_ -= passes * bytes;
-  return true;
+int ErrorCode(PlaceResult result, const PlaceCodes& codes) {
+  switch (result) {
+    case PlaceResult::kOk: return -1;
+    case PlaceResult::kCount: return codes.count;
+    case PlaceResult::kReferences: return codes.references;
+    case PlaceResult::kTooLarge: break;
+    case PlaceResult::kWriteFailed: return codes.writeFailed;
+  }
+  return codes.tooLarge;
 }
 
-bool DecodeBudget::Replace(GuardedText& html, const TextPair& pair) {
-  return pair.find.empty() || (Spend(1, html.Size()) && html.Replace(pair, kMaxDecodedHtml));
-}
+RecordFiles::RecordFiles(rt::Text folder) : folder_(std::move(folder)), stamp_(TimestampText()) {}
 
-rt::Text FreeResourceName(const rt::Text& stem, const rt::Text& extension) {
+rt::Text RecordFiles::FreeName(const rt::Text& stem, const rt::Text& extension) {
   for (int n = 1; n <= kMaxSuffix; ++n) {
     rt::Text name = stem + (n == 1 ? rt::Text() : "_" + std::to_string(n)) + extension;
-    if (!rt::FileExists(name)) return name;
+    if (!taken_.count(name) && !rt::FileExists(name)) {
+      taken_.insert(name);
+      return name;
+    }
   }
   return {};
 }
 
-void WriteResource(const rt::Text& name, ByteView data) { rt::WriteFile(name, rt::Bytes(data.begin(), data.end())); }
-
-FilesCheck CollectFiles(ByteView field, std::string_view separator, int count, const rt::Text& html,
-                        MarkerPair pathMarkers, const MarkerPair* idMarkers, RecordFiles& out) {
-  out.files = SplitBytes(field, separator);
-  if (out.files.size() != static_cast<std::size_t>(count)) return FilesCheck::kCount;
-  FindAllBetween(html, pathMarkers.left, pathMarkers.right, out.paths);
-  if (idMarkers) FindAllBetween(html, idMarkers->left, idMarkers->right, out.ids);
-  if (out.paths.size() != out.files.size() || (idMarkers && out.ids.size() != out.files.size()))
-    return FilesCheck::kReferences;
-  return FilesCheck::kOk;
+PlaceResult RecordFiles::Count(std::size_t files, std::size_t bytes) {
+  fileCount_ += files;
+  fileBytes_ += bytes;
+  return fileCount_ > kMaxRecordFiles || fileBytes_ > kMaxRecordFileBytes ? PlaceResult::kTooLarge
+                                                                          : PlaceResult::kOk;
 }
 
-bool PlaceFiles(GuardedText& html, rt::Text folder, const RecordFiles& files, bool withExtension,
-                DecodeBudget& budget) {
-  // What the HTML holds now already tells most records that are too much.
-  if (!budget.Covers(files.files.size() * (files.ids.empty() ? 1 : 2), html.Size())) return false;
-  EnsureFolder(folder);
-  const rt::Text stamp = TimestampText();
-  std::vector<rt::Text> names;
-  for (std::size_t i = 0; i < files.files.size(); ++i) {
-    const rt::Text extension = withExtension ? FileExtension(files.paths[i]) : rt::Text();
-    names.push_back(FreeResourceName(folder + stamp + std::to_string(i + 1), extension));
-    if (names.back().empty()) continue;
-    if (!budget.Replace(html, {files.paths[i], names.back()})) return false;
-    if (!files.ids.empty() && !budget.Replace(html, {files.ids[i], names.back()})) return false;
+PlaceResult RecordFiles::AddFiles(ByteView field, std::string_view separator, int count, const rt::Text& html,
+                                  MarkerPair pathMarkers, const MarkerPair* idMarkers, bool withExtension) {
+  const std::vector<ByteView> files = SplitBytes(field, separator, kMaxRecordFiles);
+  if (files.size() != static_cast<std::size_t>(count)) return PlaceResult::kCount;
+  const std::vector<rt::Text> paths = ItemsBetween(html, pathMarkers);
+  const std::vector<rt::Text> ids = idMarkers ? ItemsBetween(html, *idMarkers) : std::vector<rt::Text>();
+  if (paths.size() != files.size() || (idMarkers && ids.size() != files.size())) return PlaceResult::kReferences;
+  std::size_t bytes = 0;
+  for (ByteView file : files) bytes += file.size();
+  if (Count(files.size(), bytes) != PlaceResult::kOk) return PlaceResult::kTooLarge;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const rt::Text extension = withExtension ? FileExtension(paths[i]) : rt::Text();
+    const rt::Text name = FreeName(folder_ + stamp_ + std::to_string(i + 1), extension);
+    if (name.empty()) continue;  // the path stays and nothing is written
+    files_.emplace_back(name, files[i]);
+    pairs_.push_back({paths[i], name});
+    if (idMarkers) pairs_.push_back({ids[i], name});
   }
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (!names[i].empty()) WriteResource(names[i], files.files[i]);
-  return true;
+  return PlaceResult::kOk;
 }
 
-bool ReplaceEmoticonIds(GuardedText& html, int& pathCount, DecodeBudget& budget) {
-  const rt::Text text = html.Text();
-  std::vector<rt::Text> ids, paths;
-  FindAllBetween(text, "crbq://{", "}", ids);
-  pathCount = FindAllBetween(text, "<IMG border=0 src=\"file:///", "\" width=", paths);
-  if (ids.size() != paths.size() || EmoticonReplacement.empty()) return true;
-  for (const rt::Text& id : ids)
-    if (!budget.Replace(html, {"crbq://{" + id + "}", "crbq://{" + EmoticonReplacement + "}"})) return false;
-  return true;
+PlaceResult RecordFiles::AddFile(ByteView data, const rt::Text& stem, bool stamped, const rt::Text& extension,
+                                 const rt::Text& find) {
+  if (Count(1, data.size()) != PlaceResult::kOk) return PlaceResult::kTooLarge;
+  const rt::Text name = FreeName(folder_ + (stamped ? stamp_ : rt::Text()) + stem, extension);
+  if (name.empty()) return PlaceResult::kOk;
+  files_.emplace_back(name, data);
+  pairs_.push_back({find, name});
+  return PlaceResult::kOk;
+}
+
+PlaceResult RecordFiles::Place(const rt::Text& html, rt::Text& out) {
+  if (FindTextBytes(pairs_) > kMaxReferenceBytes || !ReplaceAtOnce(html, pairs_, kMaxDecodedHtml, out))
+    return PlaceResult::kTooLarge;
+  if (files_.empty()) return PlaceResult::kOk;
+  rt::Text folder = folder_;
+  EnsureFolder(folder);
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    const auto& [name, data] = files_[i];
+    if (!rt::WriteFile(name, rt::Bytes(data.begin(), data.end()))) {
+      for (std::size_t j = 0; j < i; ++j) rt::DeleteFile(files_[j].first);
+      return PlaceResult::kWriteFailed;
+    }
+  }
+  return PlaceResult::kOk;
+}
+
+int AddEmoticonStep(const rt::Text& html, RecordFiles& files) {
+  const std::vector<rt::Text> ids = ItemsBetween(html, {"crbq://{", "}"});
+  const std::vector<rt::Text> paths = ItemsBetween(html, {"<IMG border=0 src=\"file:///", "\" width="});
+  if (ids.size() == paths.size() && !EmoticonReplacement.empty())
+    for (const rt::Text& id : ids) files.AddReplacement({"crbq://{" + id + "}", "crbq://{" + EmoticonReplacement + "}"});
+  return static_cast<int>(paths.size());
 }
 
 }  // namespace chat

@@ -1,8 +1,10 @@
 // Steps that decoding a packed message and importing a history share: the
-// bounds on the work one record may cause, writing its files into the
-// resource folder under fresh names, and pointing its HTML at them.
+// files of one record named in the resource folder, its HTML pointed at them
+// in one walk, and its files written all or none.
 #pragma once
+#include <set>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "packed_format.h"
@@ -10,47 +12,9 @@
 
 namespace chat {
 
-// A text field of one record that decoding takes (the HTML, a count, the
-// sender's file name), and what the HTML may grow to as file names replace
-// the paths in it.
-inline constexpr std::size_t kMaxRecordText = 8u << 20;
-inline constexpr std::size_t kMaxDecodedHtml = 4 * kMaxRecordText;
-
-// A text field of a record; false when it is longer than kMaxRecordText
-// (it is not copied whole then).
+// A text field of a record; false when it is longer than kMaxRecordHtml (it
+// is not copied whole then).
 bool RecordText(ByteView field, rt::Text& text);
-
-// Decoding replaces each file's path and id across the whole HTML, one pass
-// per replacement, and an import rewrites the page once per record. One call
-// may scan or write at most this many bytes that way, so that a hostile
-// record cannot keep the window busy for minutes.
-class DecodeBudget {
- public:
-  // False, and nothing spent, when `passes` over `bytes` would exceed what is left.
-  bool Spend(std::uint64_t passes, std::uint64_t bytes);
-  // Whether that much is still left, spending nothing.
-  bool Covers(std::uint64_t passes, std::uint64_t bytes) const;
-  // One replacement over `html`, paid for; false, with `html` unchanged,
-  // when over budget or when the result would pass kMaxDecodedHtml.
-  bool Replace(GuardedText& html, const TextPair& pair);
-
- private:
-  std::uint64_t left_ = 1ull << 30;
-};
-
-// `stem` + `extension`, or, when a file of that name is there,
-// `stem` + "_" + n + `extension` with the first free n from 2, so that a
-// decoded file never replaces one the transcript already shows. Empty when
-// none is free.
-rt::Text FreeResourceName(const rt::Text& stem, const rt::Text& extension);
-void WriteResource(const rt::Text& name, ByteView data);
-
-// The files of one kind in a record and their references in its HTML.
-struct RecordFiles {
-  std::vector<ByteView> files;
-  std::vector<rt::Text> paths;
-  std::vector<rt::Text> ids;  // pictures only
-};
 
 struct MarkerPair {
   const char* left;
@@ -63,26 +27,66 @@ inline constexpr MarkerPair kPicturePath{"px\" border=0 src=\"file:///", "\""};
 inline constexpr MarkerPair kPictureTagPath{kPicturePath.left, "\">"};
 inline constexpr MarkerPair kPictureLinkId{"<A href=\"ckdt://{", "}/\""};
 
-enum class FilesCheck { kOk, kCount, kReferences };
+// Every item between the markers, as FindAllBetween finds them.
+std::vector<rt::Text> ItemsBetween(const rt::Text& html, MarkerPair markers);
 
-// Splits `field` at `separator` (kCount unless that gives `count` files) and
-// collects the paths and, with `idMarkers`, the ids of the HTML (kReferences
-// unless every list has `count` items).
-FilesCheck CollectFiles(ByteView field, std::string_view separator, int count, const rt::Text& html,
-                        MarkerPair pathMarkers, const MarkerPair* idMarkers, RecordFiles& out);
+enum class PlaceResult {
+  kOk,
+  kCount,        // the files of a field differ from its count
+  kReferences,   // the files differ in number from their paths or ids
+  kTooLarge,     // past a bound of packed_format.h
+  kWriteFailed,  // a file could not be written; none of the record's stays
+};
 
-// Names file i `folder` + timestamp + i (+ the extension of path i with
-// `withExtension`), replaces in `html` every occurrence of path i and then of
-// id i by that name, and, once every replacement is paid for, writes the
-// files. False, with nothing written and `html` of no further use, when over
-// budget.
-bool PlaceFiles(GuardedText& html, rt::Text folder, const RecordFiles& files, bool withExtension,
-                DecodeBudget& budget);
+// The error code of each result but kOk (-1) for one kind of record.
+struct PlaceCodes {
+  int count, references, tooLarge, writeFailed;
+};
+int ErrorCode(PlaceResult result, const PlaceCodes& codes);
 
-// The emoticon step: when the HTML has as many emoticon ids as emoticon
+// The files of one record and the replacements that point its HTML at them:
+// gathered first, then made in one walk over the HTML, then written.
+class RecordFiles {
+ public:
+  // Files go into `folder` (a folder path ending in "/") under one timestamp.
+  explicit RecordFiles(rt::Text folder);
+
+  // Splits `field` at `separator` into `count` files (kCount otherwise) and
+  // takes their paths, and with `ids` their ids, from `html` (kReferences
+  // unless every list has `count` items). File i is named folder + timestamp
+  // + i (+ the extension of path i with `withExtension`) and takes the place
+  // of path i and then of id i.
+  PlaceResult AddFiles(ByteView field, std::string_view separator, int count, const rt::Text& html,
+                       MarkerPair paths, const MarkerPair* ids, bool withExtension);
+  // One file named `stem` + `extension` (stem within the folder: the
+  // timestamp is added when `stamped`), taking the place of `find`.
+  PlaceResult AddFile(ByteView data, const rt::Text& stem, bool stamped, const rt::Text& extension,
+                      const rt::Text& find);
+  // A replacement that names no file.
+  void AddReplacement(TextPair pair) { pairs_.push_back(std::move(pair)); }
+
+  // `html` with every replacement made, then the files written. kTooLarge
+  // (nothing written) past the bounds on the HTML and what it is searched
+  // for; kWriteFailed when a file could not be written.
+  PlaceResult Place(const rt::Text& html, rt::Text& out);
+
+ private:
+  // A name that neither a file of the folder nor another file of this record
+  // has: `stem` + `extension`, else with "_2", "_3" … before the extension;
+  // empty when none up to "_1000" is free.
+  rt::Text FreeName(const rt::Text& stem, const rt::Text& extension);
+  PlaceResult Count(std::size_t files, std::size_t bytes);
+
+  rt::Text folder_, stamp_;
+  std::vector<std::pair<rt::Text, ByteView>> files_;
+  std::vector<TextPair> pairs_;
+  std::set<rt::Text> taken_;
+  std::size_t fileCount_ = 0, fileBytes_ = 0;
+};
+
+// The emoticon step: when `html` has as many emoticon ids as emoticon
 // picture paths, the id inside each emoticon link becomes
-// EmoticonReplacement, once that is set. `pathCount` receives the number of
-// paths. False when over budget.
-bool ReplaceEmoticonIds(GuardedText& html, int& pathCount, DecodeBudget& budget);
+// EmoticonReplacement, once that is set. The number of paths.
+int AddEmoticonStep(const rt::Text& html, RecordFiles& files);
 
 }  // namespace chat

@@ -73,55 +73,6 @@ rt::Text ReplaceTextPairs(const rt::Text& text, int count, int start, bool caseS
   return result;
 }
 
-GuardedText::GuardedText(rt::Text text) : size_(text.size()) { segments_.push_back({std::move(text), false}); }
-
-bool GuardedText::Replace(const TextPair& pair, std::size_t maxSize) {
-  if (pair.find.empty()) return true;
-  // A longer replacement is counted first, so a refused one changes nothing.
-  if (pair.replacement.size() > pair.find.size()) {
-    const std::size_t growth = pair.replacement.size() - pair.find.size();
-    std::size_t size = size_;
-    for (const Segment& s : segments_) {
-      if (s.inserted) continue;
-      ForEachMatch(s.text, 0, 0, false, pair.find, [&](std::size_t) { size += growth; });
-      if (size > maxSize) return false;
-    }
-  }
-  std::vector<Segment> next;
-  std::size_t size = 0;
-  for (Segment& s : segments_) {
-    if (s.inserted) {
-      size += s.text.size();
-      next.push_back(std::move(s));
-      continue;
-    }
-    std::size_t copied = 0;
-    ForEachMatch(s.text, 0, 0, false, pair.find, [&](std::size_t at) {
-      if (at > copied) next.push_back({s.text.substr(copied, at - copied), false});
-      next.push_back({pair.replacement, true});
-      size += at - copied + pair.replacement.size();
-      copied = at + pair.find.size();
-    });
-    if (copied == 0) {
-      size += s.text.size();
-      next.push_back(std::move(s));
-    } else if (copied < s.text.size()) {
-      size += s.text.size() - copied;
-      next.push_back({s.text.substr(copied), false});
-    }
-  }
-  segments_ = std::move(next);
-  size_ = size;
-  return true;
-}
-
-rt::Text GuardedText::Text() const {
-  rt::Text text;
-  text.reserve(size_);
-  for (const Segment& s : segments_) text += s.text;
-  return text;
-}
-
 rt::Text SpecialFolderPath(int number) {
   if (number < 1 || number > 43) return "/";
   if (number == 43) return rt::ProgramDir() + "/";

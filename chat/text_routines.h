@@ -2,7 +2,6 @@
 // builder.
 #pragma once
 #include <initializer_list>
-#include <vector>
 
 #include "platform/runtime/types.h"
 
@@ -26,27 +25,6 @@ rt::Text ReplaceTextPairs(const rt::Text& text, int count, int start, bool caseS
 inline rt::Text ReplaceTextPairs(const rt::Text& text, std::initializer_list<TextPair> pairs) {
   return ReplaceTextPairs(text, 0, 1, false, pairs);
 }
-
-// A text that successive find/replacement pairs rewrite as ReplaceTextPairs
-// does (every occurrence, ASCII letters without regard to case), except that
-// a pair never searches what an earlier pair put in: a short find text
-// cannot garble a replacement made before it.
-class GuardedText {
- public:
-  explicit GuardedText(rt::Text text);
-  // False, with nothing changed, when the result would pass `maxSize` bytes.
-  bool Replace(const TextPair& pair, std::size_t maxSize);
-  std::size_t Size() const { return size_; }
-  rt::Text Text() const;
-
- private:
-  struct Segment {
-    rt::Text text;
-    bool inserted;
-  };
-  std::vector<Segment> segments_;
-  std::size_t size_;
-};
 
 // Every backslash of `text` as a slash (character-wise over GBK).
 inline rt::Text Slashes(const rt::Text& text) { return ReplaceTextPairs(text, {{"\\", "/"}}); }

@@ -140,17 +140,41 @@ TEST_F(HistoryTest, ExportPacksOnlyRegularFilesInsideTheFolder) {
   EXPECT_EQ(std::string(records::Text(source.view.ExportHistory(true, true))).find("SECRET"), std::string::npos);
 }
 
-TEST_F(HistoryTest, ExportStopsPackingFilesAtItsBound) {
-  const std::size_t kFile = 2u << 20;
-  test::Put(source.Folder() + "big.png", std::string(kFile, 'b'));
-  rt::Text html;
-  const std::size_t refs = chat::kMaxExportedFiles / kFile + 2;
-  for (std::size_t i = 0; i < refs; ++i) html += PictureHtml("id", source.Folder() + "big.png");
-  ShowFragment(html);
-  std::vector<std::string> fields = Fields(source.view.ExportHistory(true, true));
-  ASSERT_EQ(fields.size(), 8u);
-  EXPECT_EQ(fields[2], std::to_string(refs));
-  EXPECT_EQ(fields[3].size(), chat::kMaxExportedFiles + refs * kPicSep.size());
+// Past a bound an export gives its code and no record, rather than one that
+// drops pictures or that an import would refuse.
+TEST_F(HistoryTest, ExportPastABoundGivesItsCodeAndNothing) {
+  // Files that take no room on disk, larger together than a record packs.
+  const std::size_t kFile = chat::kMaxRecordFileBytes / 2 + 1;
+  rt::Text pictures;
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = source.Folder() + "big" + std::to_string(i) + ".png";
+    test::Put(path, "");
+    std::filesystem::resize_file(path, kFile);
+    pictures += PictureHtml(std::to_string(i), path);
+  }
+  rt::Text many;
+  test::Put(source.Folder() + "p.png", "P");
+  for (std::size_t i = 0; i <= chat::kMaxRecordFiles; ++i) many += PictureHtml(std::to_string(i), source.Folder() + "p.png");
+  struct Case {
+    const char* name;
+    rt::Text html;
+  } cases[] = {
+      {"pictures past the packed-file bound", pictures},
+      {"more pictures than a record holds", many},
+      {"HTML past its bound", rt::Text(chat::kMaxRecordHtml, 'h')},
+  };
+  for (const Case& c : cases) {
+    source.view.Clear();
+    ShowFragment(c.html);
+    for (bool files : {true, false}) {
+      int error = 99;
+      const rt::Bytes record = source.view.ExportHistory(true, files, &error);
+      // Only the files make a record too large for the first two.
+      const bool refused = files || c.html.size() >= chat::kMaxRecordHtml;
+      EXPECT_EQ(record.empty(), refused) << c.name << files;
+      EXPECT_EQ(error, refused ? chat::kHistoryTooLarge : -1) << c.name << files;
+    }
+  }
 }
 
 TEST_F(HistoryTest, RoundTripBringsTheFilesBackUnderNewNames) {
@@ -202,9 +226,10 @@ TEST_F(HistoryTest, RefusedRecords) {
       {"a sound without its path",
        records::Signed({"%lsjl%", "none", "0", "", "1", "S" + kSoundSep, ""}), chat::kHistorySoundPaths, 0, 0},
       // Pictures go in before the sounds are counted.
+      // Every check comes before the first file is written.
       {"pictures, then a sound without its path",
        records::Signed({"%lsjl%", two, "2", "A" + kPicSep + "B" + kPicSep, "1", "S" + kSoundSep, ""}),
-       chat::kHistorySoundPaths, 0, 2},
+       chat::kHistorySoundPaths, 0, 0},
       {"huge picture count", records::Signed({"%lsjl%", two, "2147483647", "A" + kPicSep + "B", "0", "", ""}),
        chat::kHistoryPictureCount, 0, 0},
       {"picture count checked before sounds",
@@ -213,22 +238,15 @@ TEST_F(HistoryTest, RefusedRecords) {
       {"a picture outside its link",
        records::History("<IMG style=\"width:1px\" border=0 src=\"file:///a\">", {"A"}, {}, ""),
        chat::kHistoryPictureLinks, 0, 0},
-      {"too many records", [&] {
-         std::string data = good;
-         for (std::size_t i = 0; i < chat::kMaxHistoryRecords; ++i) data += kRecordSep + good;
-         return data;
+      {"HTML beyond its bound", records::History(std::string(chat::kMaxRecordHtml + 1, 'h'), {}, {}, ""),
+       chat::kHistoryTooLarge, 0, 0},
+      {"paths longer than the bound on what is looked for", [&] {
+         const std::string half(chat::kMaxReferenceBytes / 2, 'x');
+         return records::History(PictureHtml("1", half + "1") + PictureHtml("2", half + "2"), {"A", "B"}, {}, "");
        }(), chat::kHistoryTooLarge, 0, 0},
-      {"HTML beyond its bound", records::History(std::string((8 << 20) + 1, 'h'), {}, {}, ""), chat::kHistoryTooLarge,
-       0, 0},
-      {"more replacing than the bound allows", [&] {
-         std::string html(8 << 20, ' ');
-         std::vector<std::string> pictures;
-         for (int i = 0; i < 64; ++i) {
-           html += PictureHtml("p" + std::to_string(i), "x" + std::to_string(i));
-           pictures.push_back("P");
-         }
-         return records::History(html, pictures, {}, "");
-       }(), chat::kHistoryTooLarge, 0, 0},
+      {"a good record, then one past a bound",
+       good + kRecordSep + records::History(std::string(chat::kMaxRecordHtml + 1, 'h'), {}, {}, ""),
+       chat::kHistoryTooLarge, 1, 0},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "refused");
@@ -343,6 +361,141 @@ TEST_F(HistoryTest, ImportsOfTheSameSecondNeverReplaceShownFiles) {
     return;
   }
   FAIL() << "the clock turned at every attempt";
+}
+
+// `html` with each file reference (a "file:///" source or a picture link id)
+// in place of the file's name read as the digest of the file's bytes: equal
+// for two pages that show byte-identical files under any names.
+std::string Canonical(const std::string& html, std::size_t& references) {
+  std::string out;
+  std::size_t copied = 0;
+  references = 0;
+  for (std::size_t at = 0;;) {
+    std::size_t file = html.find("file:///", at), link = html.find("ckdt://{", at);
+    std::size_t start = std::min(file, link);
+    if (start == std::string::npos) break;
+    start += 8;
+    std::size_t end = html.find(start == file + 8 ? '"' : '}', start);
+    if (end == std::string::npos) break;
+    out += html.substr(copied, start - copied) + "#" + records::Md5(test::Get(html.substr(start, end - start)));
+    copied = at = end;
+    ++references;
+  }
+  return out + html.substr(copied);
+}
+
+// What the source page exports, the fresh view imports (replacing its
+// transcript with the whole page): the page's HTML with the same files.
+void ExpectRoundTrip(records::FolderView& source, records::FolderView& fresh, std::size_t files) {
+  int error = 99;
+  rt::Bytes exported = source.view.ExportHistory(true, true, &error);
+  ASSERT_EQ(error, -1);
+  ASSERT_FALSE(exported.empty());
+  ASSERT_TRUE(fresh.view.ImportHistory(exported, error, true, true)) << error;
+  EXPECT_EQ(error, -1);
+  EXPECT_EQ(fresh.Added().size(), files);
+  std::size_t sourceReferences = 0, freshReferences = 0;
+  const std::string want = Canonical(source.Page(), sourceReferences);
+  EXPECT_TRUE(Canonical(fresh.Body(), freshReferences) == want);
+  EXPECT_EQ(freshReferences, sourceReferences);
+  EXPECT_EQ(fresh.Body().find(source.Folder()), std::string::npos);
+}
+
+TEST_F(HistoryTest, ALongPageComesBackWithEveryPicture) {
+  std::vector<std::string> pictures;
+  std::string html = "六百张图片 ";
+  for (int i = 0; i < 600; ++i) {
+    pictures.push_back(std::string("\x89PNG\0", 6) + std::to_string(i) + std::string(static_cast<std::size_t>(i), '\xff'));
+    html += PictureHtml("{p" + std::to_string(i) + "}", "C:\\pics\\" + std::to_string(i) + ".png");
+  }
+  ShowRecord(records::PictureMessage(html, pictures));
+  rt::Text text;
+  while (text.size() < (1u << 20)) text += "<p>一段很长的文字 with words " + std::to_string(text.size()) + "</p>";
+  ShowFragment(text);
+  ExpectRoundTrip(source, fresh, 600);
+}
+
+TEST_F(HistoryTest, ANineMegabyteTextComesBack) {
+  rt::Text text;
+  while (text.size() < (9u << 20)) text += "<p>很长的一段话, line " + std::to_string(text.size()) + "</p>";
+  ShowFragment(text);
+  ExpectRoundTrip(source, fresh, 0);
+}
+
+// A history is as long as its bytes allow: far more than a thousand records
+// go in, in order; one refused at the end keeps all before it.
+TEST_F(HistoryTest, ALongHistoryGoesInRecordByRecord) {
+  std::string data, body;
+  for (int i = 0; i < 1500; ++i) {
+    const std::string html = "<p>" + std::to_string(i) + "</p>";
+    const bool picture = i % 100 == 0;
+    data += records::History(html + (picture ? PictureHtml("{1}", "C:/p/1.png") : ""),
+                             picture ? std::vector<std::string>{"P" + std::to_string(i)} : std::vector<std::string>{}, {}, "") +
+            kRecordSep;
+    body += html;
+  }
+  // The body without its pictures' links.
+  auto text = [](std::string shown) {
+    for (std::size_t at; (at = shown.find("<A href=\"ckdt://{")) != std::string::npos;)
+      shown.erase(at, shown.find("</A>", at) + 4 - at);
+    return shown;
+  };
+  int error = 99;
+  EXPECT_TRUE(Import(fresh, data, error, true, true)) << error;
+  EXPECT_TRUE(text(fresh.Body()) == body);
+  EXPECT_EQ(fresh.Added().size(), 15u);
+
+  records::FolderView again(dir, "again");
+  EXPECT_FALSE(Import(again, data + records::History("x", {"P"}, {}, ""), error, true, true));
+  EXPECT_EQ(error, chat::kHistoryPictureLinks);
+  EXPECT_TRUE(text(again.Body()) == body);
+  EXPECT_EQ(again.Added().size(), 15u);
+}
+
+// A file that cannot be written (past the process's file size limit, which
+// holds for root too) fails its record with its code: the record's files
+// written before are removed, the page stays as it was, and the records
+// before it stay.
+TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
+  const std::string big(100u << 10, 'B');
+  const std::string good = records::History("<p>ok</p>", {}, {}, "");
+  struct Case {
+    const char* name;
+    std::string record;
+  } cases[] = {
+      {"the second picture", records::History(PictureHtml("1", "a") + PictureHtml("2", "b"), {"small", big}, {}, "")},
+      {"the sound after a picture",
+       records::History(PictureHtml("1", "a") + records::SoundHtml("v.amr"), {"small"}, {big}, "")},
+      {"the background",
+       // (a page with a background keeps only its body when appended)
+       records::History("<body>\r\n" + PictureHtml("1", "a") + "<p style=\"background-image: url(x.png);\"></p></body>",
+                        {"small"}, {}, big)},
+  };
+  for (const Case& c : cases) {
+    records::FolderView into(dir, "full");
+    rt::Text old = "<p>old</p>";
+    int error = 99;
+    ASSERT_TRUE(into.view.ShowMessage(nullptr, &old, error));
+    const std::string page = into.Page();
+    {
+      records::FileSizeLimit limit(64u << 10);
+      EXPECT_FALSE(Import(into, c.record, error)) << c.name;
+    }
+    EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
+    EXPECT_TRUE(into.Added().empty()) << c.name;
+    EXPECT_EQ(into.Page(), page) << c.name;
+    {
+      records::FileSizeLimit limit(64u << 10);
+      EXPECT_FALSE(Import(into, good + kRecordSep + c.record, error)) << c.name;
+    }
+    EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
+    EXPECT_EQ(into.Body(), "<p>old</p><p>ok</p>") << c.name;
+    EXPECT_TRUE(into.Added().empty()) << c.name;
+    // Without the limit the same record goes in.
+    EXPECT_TRUE(Import(into, c.record, error)) << c.name << error;
+    EXPECT_FALSE(into.Added().empty()) << c.name;
+    std::filesystem::remove_all(dir.File("full"));
+  }
 }
 
 }  // namespace

@@ -66,6 +66,17 @@ class PackedHistoryOnScreen : public ::testing::Test {
     ASSERT_EQ(Probe("OpenWithE(location.href)", address), address);
   }
 
+  // The view draws once its page is brought up after the window shows, as the
+  // page buttons do; then a screenshot.
+  static void Shoot(const std::string& name) {
+    rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
+    rt::WaitProcessing(500);
+    rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
+    rt::WaitProcessing(1500);  // the window paints while events run
+    std::string shot = e2e::Screenshot(name);
+    EXPECT_FALSE(test::Get(shot).empty()) << shot;
+  }
+
   test::TempDir dir;
   std::vector<rt::Text> calls;
 };
@@ -102,14 +113,40 @@ TEST_F(PackedHistoryOnScreen, ImportedPicturesShowUnderTheirNewNames) {
   EXPECT_EQ(seen, "done|2|true|true|0|true");
   EXPECT_EQ(fresh.Added().size(), 4u);  // two pictures, the sound and the background
 
-  // The view draws once its page is brought up after the window shows, as the
-  // page buttons do.
-  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
-  rt::WaitProcessing(500);
-  rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
-  rt::WaitProcessing(1500);  // the window paints while events run
-  std::string shot = e2e::Screenshot("packed_history_round_trip");
-  EXPECT_FALSE(test::Get(shot).empty()) << shot;
+  Shoot("packed_history_round_trip");
+}
+
+// A page of 600 pictures and a megabyte of text leaves the view as one
+// record and comes back into a fresh view with every picture shown.
+TEST_F(PackedHistoryOnScreen, ALongPageComesBackWithEveryPictureShown) {
+  records::FolderView source(dir, "long", Options(), Browser());
+  WaitForPage(source);
+  std::vector<std::string> pictures;
+  std::string html = "六百张图片 ";
+  for (int i = 0; i < 600; ++i) {
+    pictures.push_back(Artwork(i % 2 ? "avatar_default.png" : "chatbot_avatar.png"));
+    html += PictureHtml("{p" + std::to_string(i) + "}", "C:\\pics\\" + std::to_string(i) + ".png");
+  }
+  rt::Text text;
+  while (text.size() < (1u << 20)) text += "<p>一段很长的文字 " + std::to_string(text.size()) + "</p>";
+  int error = 99;
+  ASSERT_TRUE(source.view.ShowMessage(nullptr, &text, error));
+  ShowOn(source, records::PictureMessage(html, pictures));  // last, so that the view ends on them
+  rt::Bytes exported = source.view.ExportHistory(true, true, &error);
+  ASSERT_EQ(error, -1);
+
+  records::FolderView fresh(dir, "long_fresh", Options(), Browser());
+  WaitForPage(fresh);
+  ASSERT_TRUE(fresh.view.ImportHistory(exported, error, true, true)) << error;
+  EXPECT_EQ(fresh.Added().size(), 600u);
+  const std::string seen = Probe(
+      "var imgs=[].slice.call(document.images);"
+      "OpenWithE('long|'+imgs.length+'|'+imgs.every(function(i){return i.complete&&i.naturalWidth>0;})+'|'+"
+      "imgs.every(function(i){return i.src.indexOf('" + fresh.Folder() + "')>=0;})+'|'+"
+      "(document.body.textContent.length>500000))",
+      "long|600|true|true|true");
+  EXPECT_EQ(seen, "long|600|true|true|true");
+  Shoot("history_600_pictures_round_trip");
 }
 
 TEST_F(PackedHistoryOnScreen, ARecordsMarkupRunsNoScript) {

@@ -109,7 +109,21 @@ TEST_F(PackedMessageTest, RefusedRecordsChangeNothing) {
        Signed({"%tp%", PictureHtml("i1", "a") + "<IMG style=\"width:1px\" border=0 src=\"file:///b\">", "2",
                "A" + kPicSep + "B"}),
        chat::kPackedPictureLinks},
-      {"HTML beyond its bound", Signed({"%tp%", std::string((8 << 20) + 1, 'h'), "0", ""}), chat::kPackedTooLarge},
+      {"HTML beyond its bound", Signed({"%tp%", std::string(chat::kMaxRecordHtml + 1, 'h'), "0", ""}),
+       chat::kPackedTooLarge},
+      {"more pictures than a record holds", [] {
+         std::string html, pictures;
+         for (std::size_t i = 0; i <= chat::kMaxRecordFiles; ++i) {
+           html += PictureHtml(std::to_string(i), "p" + std::to_string(i));
+           pictures += "P" + kPicSep;
+         }
+         return Signed({"%tp%", html, std::to_string(chat::kMaxRecordFiles + 1), pictures});
+       }(), chat::kPackedTooLarge},
+      {"paths longer than the bound on what is looked for", [] {
+         const std::string half(chat::kMaxReferenceBytes / 2, 'x');
+         return Signed({"%tp%", PictureHtml("1", half + "1") + PictureHtml("2", half + "2"), "2",
+                        "A" + kPicSep + "B"});
+       }(), chat::kPackedTooLarge},
   };
   for (const Case& c : cases) {
     int error = -1;
@@ -137,6 +151,7 @@ TEST_F(PackedMessageTest, RecordsThatPassTheirChecks) {
       {"empty HTML field", Signed({"%tp%", "", "0", ""}), 0},
       {"tag read up to a zero byte", Signed({std::string("%tp%\0junk", 9), one, "0", ""}), 0},
       {"count 0 with bytes", Signed({"%tp%", one, "0", "A" + kPicSep + "B"}), 0},
+      {"9 MiB of HTML", Signed({"%tp%", std::string(9u << 20, 'h') + one, "1", "A"}), 1},
       {"negative count with bytes", Signed({"%tp%", one, "-1", "A" + kPicSep}), 0},
       {"count that is no number", Signed({"%tp%", one, "many", "A" + kPicSep}), 0},
       {"digest read up to a zero byte",
@@ -330,6 +345,50 @@ TEST_F(PackedMessageTest, EmoticonIdsChangeOnlyInsideTheirLinksAndOnlyOnceARepla
   // Ids and pictures that differ in number leave the marks as they are.
   const std::string uneven = html + "<A href=\"crbq://{E2}\">x</A>";
   EXPECT_EQ(Decode(records::PictureMessage(uneven, {}), error), uneven);
+}
+
+// A file that cannot be written (here: past the process's file size limit,
+// which holds for root too) fails the message with its code; the picture
+// written before it is removed and the page stays as it was.
+TEST_F(PackedMessageTest, AFileThatCannotBeWrittenLeavesNothingOfTheMessage) {
+  rt::Text before = "<p>before</p>";
+  int error = 99;
+  ASSERT_TRUE(view.ShowMessage(nullptr, &before, error));
+  const std::string page = res.Page();
+  const std::string big(100u << 10, 'B');
+  struct Case {
+    const char* name;
+    std::string record;
+  } cases[] = {
+      {"the second picture", records::PictureMessage(PictureHtml("1", "a") + PictureHtml("2", "b"), {"small", big})},
+      {"the sound", records::VoiceMessage(records::SoundHtml("v.amr"), "v.amr", big)},
+  };
+  for (const Case& c : cases) {
+    for (bool show : {true, false}) {
+      error = 99;
+      rt::Text html = "unchanged";
+      {
+        records::FileSizeLimit limit(64u << 10);
+        if (show) {
+          rt::Bytes bytes = Bytes(c.record);
+          EXPECT_FALSE(view.ShowMessage(&bytes, nullptr, error)) << c.name;
+        } else {
+          html = Decode(c.record, error);
+        }
+      }
+      EXPECT_EQ(error, chat::kPackedWriteFailed) << c.name << show;
+      EXPECT_EQ(html, show ? "unchanged" : "") << c.name;
+      EXPECT_TRUE(NewFiles().empty()) << c.name << show;
+      EXPECT_EQ(res.Page(), page) << c.name << show;
+    }
+    // Without the limit the same message goes in.
+    ASSERT_TRUE(Show(c.record, error)) << c.name << error;
+    EXPECT_FALSE(NewFiles().empty()) << c.name;
+    std::filesystem::remove_all(dir.File("res"));
+    ASSERT_TRUE(std::filesystem::create_directories(dir.File("res")));
+    view.Clear();
+    ASSERT_TRUE(view.ShowMessage(nullptr, &before, error));
+  }
 }
 
 // Runs `body` in a child process whose address space may grow by at most

@@ -179,7 +179,7 @@ TEST_F(PackedMutationTest, PackedMessageReaders) {
       records::VoiceMessage(SoundHtml("..\\..\\voice.amr"), "..\\..\\voice.amr", "#!AMR"),
       records::PictureMessage("plain", {}),
   };
-  Run(seeds, false, chat::kPackedTooLarge, 3000);
+  Run(seeds, false, chat::kPackedWriteFailed, 3000);
 }
 
 TEST_F(PackedMutationTest, HistoryReader) {
@@ -188,7 +188,7 @@ TEST_F(PackedMutationTest, HistoryReader) {
                            "<p style=\"background-image: url(../../bg.jpg);\">x</p>";
   const std::string one = records::History(html, {"PIC-A", "PIC-B"}, {"SND-1", "SND-2"}, "BACKGROUND");
   const std::vector<std::string> seeds = {one, one + kRecordSep + records::History("<p>2</p>", {}, {}, "")};
-  Run(seeds, true, chat::kHistoryTooLarge, 3000);
+  Run(seeds, true, chat::kHistoryWriteFailed, 3000);
 }
 
 }  // namespace

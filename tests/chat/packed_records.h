@@ -3,6 +3,8 @@
 // set up in a folder of its own whose files a test can look at.
 #pragma once
 #include <openssl/evp.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <set>
@@ -80,6 +82,30 @@ inline std::string EmoticonHtml(const std::string& id, const std::string& path) 
 inline std::string SoundHtml(const std::string& path) {
   return "<EMBED height=30 width=280 src=" + path + " loop=false autostart=false>";
 }
+
+// While it lives, no file of this process may grow past `bytes`: a write
+// beyond fails (EFBIG) for root too, where a read-only folder would not stop
+// it. The limit and the signal's handling come back afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+    handler_ = signal(SIGXFSZ, SIG_IGN);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t handler_;
+};
 
 // Every file under `dir`, by its path relative to it.
 inline std::set<std::string> FilesUnder(const std::string& dir) {

@@ -51,39 +51,6 @@ TEST(ReplaceTextPairs, FivePairsInOrderAndInputKept) {
   EXPECT_EQ(text, "1");
 }
 
-TEST(GuardedText, PairsNeverSearchWhatEarlierPairsPutIn) {
-  struct Case {
-    std::string text;
-    std::vector<chat::TextPair> pairs;
-    std::string result;
-  } cases[] = {
-      {"a b", {{"a", "/res/a1"}, {"b", "/res/b2"}}, "/res/a1 /res/b2"},
-      {"1-2", {{"1", "x12"}, {"2", "y2"}}, "x12-y2"},
-      {"%a%", {{"%a%", "%b%"}, {"%b%", "x"}}, "%b%"},  // as ReplaceTextPairs would chain: x
-      {"Img IMG img", {{"img", "P"}}, "P P P"},       // letters without regard to case
-      {"a\\b", {{"\\", "/"}}, "a/b"},
-      {"\x95\\\\", {{"\\", "/"}}, "\x95\\/"},  // a 0x5C second byte is no backslash
-      {"abc", {{"", "x"}, {"b", ""}}, "ac"},
-      {"aaa", {{"aa", "b"}}, "ba"},
-  };
-  for (const Case& c : cases) {
-    chat::GuardedText text(c.text);
-    for (const chat::TextPair& pair : c.pairs) ASSERT_TRUE(text.Replace(pair, 1000)) << c.text;
-    EXPECT_EQ(text.Text(), c.result) << c.text;
-    EXPECT_EQ(text.Size(), c.result.size()) << c.text;
-  }
-}
-
-TEST(GuardedText, AReplacementThatWouldGrowPastTheBoundChangesNothing) {
-  chat::GuardedText text(std::string(100, 'a'));
-  EXPECT_FALSE(text.Replace({"a", "bbbbbbbbbb"}, 999));
-  EXPECT_EQ(text.Text(), std::string(100, 'a'));
-  EXPECT_TRUE(text.Replace({"a", "bbbbbbbbbb"}, 1000));
-  EXPECT_EQ(text.Size(), 1000u);
-  EXPECT_TRUE(text.Replace({"b", ""}, 0));  // what was put in stays
-  EXPECT_EQ(text.Size(), 1000u);
-}
-
 TEST(SpecialFolderPath, ProgramTempAndRoot) {
   EXPECT_EQ(chat::SpecialFolderPath(43), rt::ProgramDir() + "/");
   EXPECT_EQ(chat::SpecialFolderPath(42), "/");

@@ -55,11 +55,15 @@ TEST_F(FileWithin, ReadsOnlyRegularFilesThatResolveInsideTheFolder) {
   };
   for (const Case& c : cases) {
     auto bytes = Read(c.path);
+    // The size is told of exactly the files that are read.
+    auto size = sys::FileSizeWithin(dir.File("res/"), c.path);
     if (!c.expected) {
       EXPECT_FALSE(bytes) << c.path;
+      EXPECT_FALSE(size) << c.path;
     } else {
       ASSERT_TRUE(bytes) << c.path;
       EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.expected) << c.path;
+      EXPECT_EQ(size, std::string(c.expected).size()) << c.path;
     }
   }
 }
