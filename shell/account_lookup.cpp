@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "globals.h"
+#include "login_window.h"
 #include "platform/imaging/image.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
@@ -62,17 +63,17 @@ rt::Text JsonOfJsonp(const rt::Text& reply) {
 }
 
 // The window processes its messages while a look-up waits; once it has been
-// closed, the look-up shows and records nothing.
-bool LoginClosed() { return !rt::IsWindowLoaded(kLogin); }
+// closed, or the user has gone back from this look-up, the answer is let go.
+bool Unwanted(int asked) { return !rt::IsWindowLoaded(kLogin) || CurrentLookup() != asked; }
 
 // Steps shared by both kinds once the nickname is known: wait, then show and
 // record the account unless the nickname is blank. A reply that is no picture
 // we show counts as a failed download: nothing of it is shown or kept, and
 // the default avatar stands in the box.
-void ShowAndRecord() {
+void ShowAndRecord(int asked) {
   rt::ProcessPendingMessages();
   rt::WaitProcessing(1200);
-  if (LoginClosed() || services::TrimSpaces(UserNickname).empty()) return;
+  if (Unwanted(asked) || services::TrimSpaces(UserNickname).empty()) return;
   if (!img::IsShownPicture(UserAvatar)) UserAvatar.clear();
   const std::string_view fallback = res::Find("avatar_default.png");
   Login("图片框EX_LOGO").SetPicture(UserAvatar.empty() ? rt::Bytes(fallback.begin(), fallback.end()) : UserAvatar);
@@ -85,23 +86,25 @@ void ShowAndRecord() {
 }  // namespace
 
 void LookupQqAccount() {
+  const int asked = CurrentLookup();
   const rt::Text number = Login("编辑框EX1").Caption();
   if (services::TrimSpaces(number).empty()) return;
   LastLookupReply = rt::ToText(Get(kQqPortrait, "/fcg-bin/cgi_get_portrait.fcg?uins=" + number));
-  if (LoginClosed()) return;
+  if (Unwanted(asked)) return;
   LookupJson->Parse(JsonOfJsonp(LastLookupReply));
   UserAvatar = Get(kQqAvatar, "/g?b=qq&nk=" + number + "&s=140");
   UserNickname = LookupJson->GetText(QqNicknamePath(number));
-  ShowAndRecord();
+  ShowAndRecord(asked);
 }
 
 void LookupBaiduAccount() {
+  const int asked = CurrentLookup();
   const rt::Text name = Login("编辑框EX1").Caption();
   LastLookupReply = services::Utf8ToGbk(Get(kBaiduPanel, "/home/get/panel?ie=utf-8&un=" + name));
-  if (LoginClosed()) return;
+  if (Unwanted(asked)) return;
   LookupJson->Parse(LastLookupReply);
   const rt::Text portraitId = LookupJson->GetText("data.portrait_h");
   UserAvatar = Get(kBaiduPortrait, "/sys/portraitl/item/" + portraitId);
   UserNickname = LookupJson->GetText("data.name_show");
-  ShowAndRecord();
+  ShowAndRecord(asked);
 }

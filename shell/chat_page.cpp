@@ -41,6 +41,13 @@ void AppendBotBubble(const rt::Text& text) {
   Transcript->AppendHtml(html);
 }
 
+// Empties the input of the question sent: what was typed after it while the
+// answer was awaited stays. An input edited elsewhere stays whole.
+void ClearSent(const rt::Text& sent) {
+  const rt::Text now = Main(kInput).Caption();
+  if (now.compare(0, sent.size(), sent) == 0) Main(kInput).SetCaption(now.substr(sent.size()));
+}
+
 void OnSendClick() {
   if (!Main(kInput).Caption().empty()) SendChatMessage();
 }
@@ -95,7 +102,7 @@ void SendChatMessage() {
     }
     Transcript->AppendHtmlList(bubbles);
   }
-  Main(kInput).SetCaption("");
+  ClearSent(info);
   rt::WaitProcessing(120);
   Transcript->ScrollToBottom();
   sending = false;

@@ -17,6 +17,10 @@ const char kKindLabel[] = "标签EX_用户名";
 const char kNextButton[] = "按钮EX_next";
 const char kPanel[] = "分组框EX_滚动";
 const char kHint[] = "标签EX_提示";
+const char kAvatar[] = "图片框EX_LOGO";
+const char kNickname[] = "编辑框EX2";
+// Half the avatar box's 90 pixels: a round picture.
+constexpr long long kAvatarRadius = 45;
 
 const char kQqKind[] = "登录QQ账号";
 const char kBaiduKind[] = "登录百度账号";
@@ -28,9 +32,12 @@ const char kConfirm[] = "登录";
 constexpr int kSlideEasing = 32;
 constexpr int kPanelWidth = 368;
 
-// The next button waits while a look-up runs: a click in its wait could
-// otherwise destroy the window that the look-up still writes to.
+// The next button waits while the panel waits for an answer: a click in that
+// wait could otherwise open the main window before the account is known.
 bool lookupRunning = false;
+// Counts the look-ups asked; the return button drops the running one, whose
+// answer then no longer lands (see CurrentLookup).
+int lookupsAsked = 0;
 
 rt::Unit Login(const char* unit) { return rt::Unit(kLogin, unit); }
 
@@ -68,6 +75,8 @@ void OpenMainWindow() {
 void OnLoginWindowCreated() {
   Login("选择夹EX1").SetNumber(rt::Prop::CurrentPage, 2);
   Login("按钮EX_return").SetVisible(false);
+  // A fetched portrait sits round in the window's ring, whatever its own shape.
+  Login(kAvatar).Call("SetCornerRadius", {kAvatarRadius});
 }
 
 // An account kind: its name in the kind label, the input page, the hint.
@@ -100,6 +109,16 @@ void OnLocalLoginClick() {
   SlideHintIn();
 }
 
+// While the panel waits for an answer it shows no earlier account, says that
+// it is asking, and its next button is off.
+void ShowAsking(bool asking) {
+  Login(kNextButton).SetEnabled(!asking);
+  Login(kNickname).Call("SetPlaceholder", {rt::Text(asking ? "正在查询…" : "")});
+  if (!asking) return;
+  Login(kNickname).SetCaption("");
+  Login(kAvatar).SetPicture({});
+}
+
 // The first step of a QQ or Baidu login: slide to the second half, look up.
 // The return button shows with its backdrop: without it the white caption
 // lies on the white page.
@@ -107,10 +126,17 @@ void LookUp(void (*lookup)()) {
   Login("按钮EX_return").SetVisible(true);
   Login("图片框EX5").SetVisible(true);
   Animator->Start(0, -kPanelWidth, kSlideEasing, SetSlidePanelLeft, ShowLoginStep2);
-  Login("图片框EX_LOGO").SetNumber(rt::Prop::DisplaySetting, 2001);
+  Login(kAvatar).SetNumber(rt::Prop::DisplaySetting, 2001);
+  // Nothing of an earlier look-up stays in memory for this one to record.
+  UserNickname.clear();
+  UserAvatar.clear();
+  const int asked = ++lookupsAsked;
   lookupRunning = true;
+  ShowAsking(true);
   lookup();
+  if (asked != lookupsAsked) return;  // dropped on the way back
   lookupRunning = false;
+  if (rt::IsWindowLoaded(kLogin)) ShowAsking(false);
 }
 
 void OnNextClick() {
@@ -132,7 +158,14 @@ void OnNextClick() {
   OpenMainWindow();
 }
 
-void OnReturnClick() { Animator->Start(-kPanelWidth, 0, kSlideEasing, SetSlidePanelLeft, ResetNextButton); }
+// Going back drops a look-up still waiting: its answer, for the input as it
+// was, no longer lands.
+void OnReturnClick() {
+  if (!Animator->Start(-kPanelWidth, 0, kSlideEasing, SetSlidePanelLeft, ResetNextButton) || !lookupRunning) return;
+  ++lookupsAsked;
+  lookupRunning = false;
+  ShowAsking(false);
+}
 
 void OnLoginPanelDrag() {
   rt::SendWindowMessage(Login("").WindowHandle(), rt::kWmNcLButtonDown, rt::kHtCaption, 0);
@@ -161,6 +194,8 @@ void OnLocalIconHoverIn() { SetBar("图片框EX_本地登录", true); }
 void OnLocalIconHoverOut() { SetBar("图片框EX_本地登录", false); }
 
 }  // namespace
+
+int CurrentLookup() { return lookupsAsked; }
 
 void RegisterLoginWindowHandlers() {
   rt::RegisterHandlers({

@@ -110,6 +110,8 @@ void ShowUserAvatar() {
   UserAvatar = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), "sign up", "TX", ""));
   Main("图片框EX_头像").SetPicture(img::IsShownPicture(UserAvatar) ? UserAvatar : BuiltIn("avatar_default.png"));
   Main("图片框EX_头像").SetNumber(rt::Prop::DisplaySetting, 2001);
+  // A fetched portrait takes the default avatar's rounded corners (16 on its 115 pixels).
+  Main("图片框EX_头像").Call("SetCornerRadius", {14LL});
 }
 
 void InitMainWindow() {

@@ -17,10 +17,23 @@ bool PictureBox::Set(rt::Prop prop, const rt::Value& value) {
   return true;
 }
 
+rt::Value PictureBox::Call(const std::string& command, const std::vector<rt::Value>& args) {
+  if (command != "SetCornerRadius" || args.empty()) return UnitWidget::Call(command, args);
+  cornerRadius_ = static_cast<int>(rt::AsNumber(args[0]));
+  update();
+  return {};
+}
+
 void PictureBox::paintEvent(QPaintEvent*) {
   if (picture_.isNull()) return;
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (cornerRadius_ > 0) {
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+    p.setClipPath(shape);
+  }
   p.drawPixmap(rect(), picture_);
 }
 
@@ -82,6 +95,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
     p.fillPath(path, fill);
   }
   if (!caption_.isEmpty()) {
+    // A pictured button that is off dims its caption (a drawn one greys its fill).
+    if (!isEnabled() && !face->isNull()) p.setOpacity(0.45);
     p.setPen(textColor_.isValid() ? textColor_ : face->isNull() ? QColor(Qt::white) : style::Text());
     p.drawText(rect(), Qt::AlignCenter | Qt::TextWordWrap, caption_);
   }

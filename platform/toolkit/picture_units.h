@@ -7,10 +7,13 @@
 
 namespace tk {
 
+// PictureEx. "SetCornerRadius" n clips the picture to a rectangle with
+// corners of radius n (half the side or more: a round picture); 0 shows it whole.
 class PictureBox : public QWidget, public UnitWidget {
  public:
   explicit PictureBox(QWidget* parent);
   bool Set(rt::Prop prop, const rt::Value& value) override;
+  rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -21,6 +24,7 @@ class PictureBox : public QWidget, public UnitWidget {
 
  private:
   QPixmap picture_;
+  int cornerRadius_ = 0;
 };
 
 // ButtonEx and SuperbuttonEx: a face picture per state, or a drawn rounded

@@ -1,7 +1,11 @@
 #include "text_units.h"
 
+#include <QAbstractItemView>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QStyledItemDelegate>
 
 #include "style.h"
 
@@ -72,6 +76,12 @@ rt::Value EditBox::Get(rt::Prop prop) const {
   return UnitWidget::Get(prop);
 }
 
+rt::Value EditBox::Call(const std::string& command, const std::vector<rt::Value>& args) {
+  if (command != "SetPlaceholder" || args.empty()) return UnitWidget::Call(command, args);
+  setPlaceholderText(FromGbk(rt::AsText(args[0])));
+  return {};
+}
+
 void EditBox::keyPressEvent(QKeyEvent* e) {
   QLineEdit::keyPressEvent(e);
   if (int vk = VirtualKeyOf(e->key())) Raise("key", {vk});
@@ -79,15 +89,60 @@ void EditBox::keyPressEvent(QKeyEvent* e) {
 
 ComboBox::ComboBox(QWidget* parent) : QComboBox(parent), UnitWidget(this) {
   setFont(style::UnitFont(11));
-  setStyleSheet(QString("QComboBox { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 8px;"
-                        " color: %3; }"
-                        "QComboBox::drop-down { border: none; width: 18px; }"
-                        "QComboBox QAbstractItemView { background: white; selection-background-color: %4;"
-                        " selection-color: white; border: 1px solid %2; }")
-                    .arg(style::Field().name(QColor::HexArgb), style::Border().name(), style::Text().name(),
-                         style::Accent().name()));
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  // The list in the field's look: a bordered card of roomy rows, the row under
+  // the pointer tinted. The styled delegate lets the sheet reach the rows.
+  setItemDelegate(new QStyledItemDelegate(this));
+  // The list's window takes the card's rounded outline; its own square frame goes.
+  if (auto* box = qobject_cast<QFrame*>(view()->parentWidget())) {
+    box->setFrameShape(QFrame::NoFrame);
+    box->installEventFilter(this);
+  }
+  view()->setStyleSheet(QString("QAbstractItemView { background: white; border: 1px solid %1; border-radius: 6px;"
+                                " padding: 3px; outline: 0; color: %2; }"
+                                "QAbstractItemView::item { min-height: 26px; padding: 0 8px; border-radius: 4px; }"
+                                "QAbstractItemView::item:hover, QAbstractItemView::item:selected {"
+                                " background: %3; color: %2; }")
+                            .arg(style::Accent().name(), style::Text().name(), style::AccentLight().name()));
   // Only the user's choice raises the event, as a programmatic selection does not.
   connect(this, &QComboBox::activated, this, [this](int) { Raise("changed"); });
+}
+
+bool ComboBox::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Resize) {
+    auto* box = static_cast<QWidget*>(watched);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(box->rect()), 6, 6);
+    box->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+  }
+  return QComboBox::eventFilter(watched, e);
+}
+
+// Drawn as a field with the current choice and a chevron at its right end, so
+// that it reads as a choice.
+void ComboBox::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  const bool lit = underMouse() || hasFocus() || view()->isVisible();
+  p.setPen(QPen(!isEnabled() ? style::Border() : lit ? style::Accent() : style::Border(), 1));
+  p.setBrush(isEnabled() ? style::Field() : QColor(0xEE, 0xF1, 0xF3));
+  p.drawRoundedRect(frame, 6, 6);
+
+  constexpr int kArrowRoom = 20;
+  const QRect text = rect().adjusted(8, 0, -kArrowRoom, 0);
+  p.setPen(isEnabled() ? style::Text() : style::MutedText());
+  p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(currentText(), Qt::ElideRight, text.width()));
+
+  const QPointF centre(width() - kArrowRoom / 2.0 - 2, height() / 2.0);
+  QPainterPath chevron;
+  chevron.moveTo(centre + QPointF(-4, -2));
+  chevron.lineTo(centre + QPointF(0, 2));
+  chevron.lineTo(centre + QPointF(4, -2));
+  p.setPen(QPen(isEnabled() ? style::Accent() : style::MutedText(), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setBrush(Qt::NoBrush);
+  p.drawPath(chevron);
 }
 
 bool ComboBox::Set(rt::Prop prop, const rt::Value& value) {

@@ -26,11 +26,13 @@ class Label : public QWidget, public UnitWidget {
   Qt::Alignment alignment_ = Qt::AlignLeft;
 };
 
+// EditboxEx. "SetPlaceholder" text: shown greyed while the box is empty.
 class EditBox : public QLineEdit, public UnitWidget {
  public:
   explicit EditBox(QWidget* parent);
   bool Set(rt::Prop prop, const rt::Value& value) override;
   rt::Value Get(rt::Prop prop) const override;
+  rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -44,6 +46,10 @@ class ComboBox : public QComboBox, public UnitWidget {
   bool Set(rt::Prop prop, const rt::Value& value) override;
   rt::Value Get(rt::Prop prop) const override;
   rt::Value Call(const std::string& command, const std::vector<rt::Value>& args) override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
 // The platform's virtual-key code of a key, 0 for keys the program never asks about.

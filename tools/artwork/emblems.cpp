@@ -63,6 +63,8 @@ QImage Logo() {
   return image;
 }
 
+// A white figure on a teal card deep enough that the figure, and the card's
+// edge, stand out on the white of the chat transcript as on the home page.
 QImage DefaultAvatar() {
   QImage image = NewImage(115, 122);
   QPainter p(&image);
@@ -70,9 +72,9 @@ QImage DefaultAvatar() {
   const QRectF card(0, 0, 115, 122);
   const QPainterPath shape = Rounded(card, 16);
   p.setClipPath(shape);
-  p.fillRect(card, Vertical(card, QColor(0xDF, 0xF2, 0xF3), QColor(0xB5, 0xDB, 0xE2)));
+  p.fillRect(card, Vertical(card, QColor(0x5F, 0xBC, 0xC6), kAccentDeep));
   QRadialGradient glow(QPointF(30, 20), 80);
-  glow.setColorAt(0, WithAlpha(Qt::white, 120));
+  glow.setColorAt(0, WithAlpha(Qt::white, 70));
   glow.setColorAt(1, WithAlpha(Qt::white, 0));
   p.fillRect(card, glow);
 
@@ -86,7 +88,7 @@ QImage DefaultAvatar() {
   body.closeSubpath();
   p.drawPath(body);
   p.setClipping(false);
-  p.setPen(QPen(WithAlpha(kAccentDeep, 40), 1));
+  p.setPen(QPen(WithAlpha(kAccentDeep, 160), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(Rounded(card.adjusted(0.5, 0.5, -0.5, -0.5), 16));
   return image;
