@@ -33,6 +33,9 @@ class Watcher {
   // was put on only now: what changed in them before is not reported.
   std::vector<uint32_t> Track(const Index& index, uint32_t first_folder);
   void Untrack(const Index& index, const std::vector<uint32_t>& folders);
+  // Tries again, on the next Track, to watch those of these folders that
+  // have no watch (one that could not be read may be readable now).
+  void Retry(const std::vector<uint32_t>& folders);
   void Reset();  // forget all folders (before a new index)
 
   int fd() const { return fd_; }  // readable when events wait; -1 when polling only
@@ -48,6 +51,7 @@ class Watcher {
   enum Kind { kFanotify, kInotify, kPoll };
   void ReadFanotify(const Index& index, Changes& changes, bool& lost);
   void ReadInotify(const Index& index, Changes& changes, bool& lost);
+  int AddWatch(const std::string& path);
   uint32_t FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid);
   // The place of an index root folder in roots_ (its mark's file system); roots_.size() when none.
   size_t RootPlace(const Index& index, uint32_t root) const;
