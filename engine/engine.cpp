@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/compact.h"
 #include "engine/database.h"
 #include "engine/protocol.h"
 #include "engine/query.h"
@@ -139,7 +140,11 @@ void Engine::Writer() {
       if (stop_) return;
       asked = rebuilds_asked_;
     }
-    if (asked != rebuilds_done_ || TooManyDead()) {
+    if (TooManyDead() && asked == rebuilds_done_) {
+      Compact(verify, recheck);
+      continue;
+    }
+    if (asked != rebuilds_done_) {
       watcher_.Reset();
       Build();
       watcher_.Track(*index_, 0);
@@ -196,6 +201,23 @@ void Engine::Writer() {
   }
 }
 
+// Removed entries go by compacting the index beside the one in use: a
+// matter of copying, so changes keep coming in and queries keep going.
+void Engine::Compact(uint32_t& verify, std::vector<uint32_t>& recheck) {
+  std::vector<uint32_t> folder_map;
+  auto compacted = std::make_shared<Index>(engine::Compact(*index_, folder_map));
+  {
+    std::unique_lock<std::shared_mutex> write(index_lock_);
+    std::swap(index_, compacted);
+  }
+  watcher_.Renumber(*index_, folder_map);
+  while (verify < folder_map.size() && folder_map[verify] == kNone) ++verify;
+  verify = verify < folder_map.size() ? folder_map[verify] : index_->Folders();
+  std::erase_if(recheck, [&](uint32_t& f) { return (f = folder_map[f]) == kNone; });
+  compacted.reset();  // the old index goes now, or with the last result taken from it
+  NoteBusy();
+}
+
 void Engine::NoteBusy() {
   last_busy_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
@@ -215,8 +237,8 @@ void Engine::TrimWhenQuiet(Clock::time_point now) {
   malloc_trim(0);
 }
 
-// Removed entries stay (their ids may be in taken results) until a walk
-// builds the index anew; after much churn, that walk is due.
+// Removed entries stay (their ids may be in taken results) until the
+// index is compacted; after much churn, that is due.
 bool Engine::TooManyDead() const { return index_->dead > std::max<size_t>(100000, index_->Count() / 4); }
 
 // Folders whose modification time moved since they were listed.

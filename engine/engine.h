@@ -64,6 +64,7 @@ class Engine {
   void Writer();
   void Build();
   bool TooManyDead() const;
+  void Compact(uint32_t& verify, std::vector<uint32_t>& recheck);
   void ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint32_t>& out) const;
   // The next folders of the whole comparison, about max_entries entries' worth.
   void NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const;

@@ -114,6 +114,23 @@ void Watcher::Reset() {
   rewatch_.clear();
 }
 
+void Watcher::Renumber(const Index& index, const std::vector<uint32_t>& folder_map) {
+  auto renumber = [&](FolderMap& map) {
+    std::vector<std::pair<uint64_t, uint32_t>> pairs;
+    map.ForEach([&](uint64_t key, uint32_t f) {
+      if (f < folder_map.size() && folder_map[f] != kNone) pairs.push_back({key, folder_map[f]});
+    });
+    map.Clear();
+    map.Set(std::move(pairs));
+  };
+  renumber(by_inode_);
+  renumber(by_wd_);
+  handles_.clear();
+  wd_.assign(index.Folders(), -1);
+  by_wd_.ForEach([&](uint64_t wd, uint32_t f) { wd_[f] = static_cast<int>(wd); });
+  std::erase_if(rewatch_, [&](uint32_t& f) { return f >= folder_map.size() || (f = folder_map[f]) == kNone; });
+}
+
 size_t Watcher::RootPlace(const Index& index, uint32_t root) const {
   std::string name = index.Name(index.folder_entry[root]);
   return std::find(roots_.begin(), roots_.end(), name) - roots_.begin();

@@ -37,6 +37,8 @@ class Watcher {
   // have no watch (one that could not be read may be readable now).
   void Retry(const std::vector<uint32_t>& folders);
   void Reset();  // forget all folders (before a new index)
+  // The index was compacted: folder f is now folder_map[f] (kNone: gone).
+  void Renumber(const Index& index, const std::vector<uint32_t>& folder_map);
 
   int fd() const { return fd_; }  // readable when events wait; -1 when polling only
   // Reads the waiting events into changes; sets lost when events were lost.

@@ -22,6 +22,21 @@ using enginetest::RawClient;
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
+// More files than the engine keeps removed entries of before it drops them.
+void MakeBulk(const std::string& folder) {
+  enginetest::MakeDir(folder);
+  for (int i = 0; i < 100005; ++i)
+    close(open((folder + "/bulk_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+}
+
+std::map<std::string, uint64_t> OnDisk(const std::string& root) {
+  std::vector<enginetest::OracleEntry> entries;
+  enginetest::Walk(root, entries);
+  std::map<std::string, uint64_t> out;
+  for (const auto& e : entries) out[e.FullPath()] = e.size;
+  return out;
+}
+
 class ListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -133,12 +148,7 @@ TEST_F(ListingTest, RowsOfAResultStayReadableAcrossARebuild) {
   Shell("cd '" + root_ + "' && mkdir rows && cd rows && for i in $(seq 1000 1999); do : > row_$i; done");
   for (bool by_threshold : {false, true}) {
     SCOPED_TRACE(by_threshold ? "many entries removed" : "a rebuild asked for");
-    if (by_threshold) {
-      // More removed entries than the engine keeps before it builds anew.
-      std::string bulk = root_ + "/bulk";
-      enginetest::MakeDir(bulk);
-      for (int i = 0; i < 100005; ++i) close(open((bulk + "/bulk_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-    }
+    if (by_threshold) MakeBulk(root_ + "/bulk");
     auto engine = Start("");
     RawClient reader(socket_);
     ASSERT_EQ(reader.Query("row_"), 1000);
@@ -149,7 +159,7 @@ TEST_F(ListingTest, RowsOfAResultStayReadableAcrossARebuild) {
     if (by_threshold) {
       ASSERT_TRUE(Eventually([&] { return Find("bulk_100004").size() == 1; }));
       Shell("rm -rf '" + root_ + "/bulk'");
-      // Once the removal is in, the rebuild it starts comes before anything later is taken in.
+      // Once the removal is in, what it starts comes before anything later is taken in.
       EXPECT_TRUE(Eventually([&] { return Find("bulk_100004").empty(); }));
       enginetest::WriteFile(root_ + "/after the removal", 1);
       EXPECT_TRUE(Eventually([&] { return Find("after the removal").size() == 1; }));
@@ -160,6 +170,30 @@ TEST_F(ListingTest, RowsOfAResultStayReadableAcrossARebuild) {
     EXPECT_EQ(reader.Rows(900, 1), also);
     EXPECT_EQ(reader.Query("row_"), 1000);
     EXPECT_EQ(reader.Rows(900, 1), also);
+  }
+}
+
+// Once the removed entries are dropped (their folders renumbered), every
+// kind of watcher still follows what changes.
+TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
+  const char* steps[] = {
+      "printf 333 > keep/inner/new",
+      "mv keep/inner keep/moved && rm keep/y",
+      "mkdir keep/moved/deeper && printf 4444 > keep/moved/deeper/z && head -c 5000 /dev/zero >> keep/moved/x",
+  };
+  for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    SCOPED_TRACE(watch);
+    Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/inner/x && printf 22 > keep/y");
+    MakeBulk(root_ + "/gone");
+    auto engine = Start(watch);
+    ASSERT_TRUE(Eventually([&] { return Find("bulk_100004").size() == 1; }));
+    Shell("rm -rf '" + root_ + "/gone'");
+    EXPECT_TRUE(Eventually([&] { return Find("bulk_").empty(); }));
+    for (const char* step : steps) {
+      SCOPED_TRACE(step);
+      Shell("cd '" + root_ + "' && " + step);
+      EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
+    }
   }
 }
 
