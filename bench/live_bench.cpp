@@ -176,6 +176,24 @@ void ChurnCost(pid_t pid, const std::string& root, const std::string& tag, const
               100.0 * (CpuMs(stat) - cpu) / Ms(t, Clock::now()));
 }
 
+// A selective query asked after a pause (the engine's threads asleep, as
+// when a user types), and the same back to back.
+void AfterPause(const std::u16string& selective) {
+  std::vector<double> paused, back_to_back;
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto a = Clock::now();
+    Query(selective);
+    paused.push_back(Ms(a, Clock::now()));
+    a = Clock::now();
+    Query(selective);
+    back_to_back.push_back(Ms(a, Clock::now()));
+  }
+  std::printf("selective query after a 50 ms pause: p50 %.2f ms, max %.2f ms; right after another: p50 %.2f ms, max %.2f ms\n",
+              Percentile(paused, 0.5), Percentile(paused, 1.0), Percentile(back_to_back, 0.5),
+              Percentile(back_to_back, 1.0));
+}
+
 void Burst(const std::string& root, const std::string& tag, int files) {
   std::string dir = root + "/" + tag + " burst";
   mkdir(dir.c_str(), 0755);
@@ -195,6 +213,60 @@ void Burst(const std::string& root, const std::string& tag, int files) {
   double gone = Until(query, 0, last, 10);
   std::printf("their removal: all gone %.0f ms after the last (%u left)\n", gone, Query(query));
   rmdir(dir.c_str());
+}
+
+// A folder of 50 000 files moved into the root and out again, eight times
+// (the removed entries pass the point where the engine drops them): how
+// soon a file made right after each move shows, and the slowest selective
+// query meanwhile (one every 2 ms).
+void LargeMoves(engine::Engine& engine, const std::string& root, const std::string& tag, const std::string& selective) {
+  constexpr int kFiles = 50000, kRounds = 8;
+  std::string outside = root + "-" + tag + "-outside";  // beside the root: the same file system
+  std::string away = outside + "/" + tag + " moved", inside = root + "/" + tag + " moved";
+  mkdir(outside.c_str(), 0755);
+  mkdir(away.c_str(), 0755);
+  for (int i = 0; i < kFiles; ++i) Touch(away + "/" + tag + "f" + std::to_string(i));
+  auto count = [&](const std::string& text) {
+    engine::Results results;
+    engine.Query(text, 1, 400000, results);
+    return results.ids.size();
+  };
+  std::atomic<bool> stop{false};
+  std::vector<double> query_ms, in_ms, out_ms;
+  std::thread asker([&] {
+    engine::Results results;
+    while (!stop) {
+      auto a = Clock::now();
+      engine.Query(selective, 1, 400000, results);
+      query_ms.push_back(Ms(a, Clock::now()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  for (int round = 0; round < kRounds; ++round) {
+    for (bool into : {true, false}) {
+      rename((into ? away : inside).c_str(), (into ? inside : away).c_str());
+      std::string name = tag + "m" + std::to_string(round) + (into ? "in" : "out");
+      auto t = Clock::now();
+      Touch(root + "/" + name);
+      auto give_up = t + std::chrono::seconds(10);
+      while (count(name) != 1 && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      (into ? in_ms : out_ms).push_back(Ms(t, Clock::now()));
+      unlink((root + "/" + name).c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+  stop = true;
+  asker.join();
+  std::printf("%d moves of a %d-file folder into the root and out: a file made right after shows after\n"
+              "  p50 %.1f ms, max %.1f ms (in), p50 %.1f ms, max %.1f ms (out); selective query p50 %.3f ms,\n"
+              "  p99 %.3f ms, max %.3f ms (%zu queries)\n",
+              kRounds, kFiles, Percentile(in_ms, 0.5), Percentile(in_ms, 1.0), Percentile(out_ms, 0.5),
+              Percentile(out_ms, 1.0), Percentile(query_ms, 0.5), Percentile(query_ms, 0.99), Percentile(query_ms, 1.0),
+              query_ms.size());
+  std::printf("  each move (in, out):");
+  for (int round = 0; round < kRounds; ++round) std::printf(" %.0f/%.0f", in_ms[round], out_ms[round]);
+  std::printf(" ms\n");
+  std::system(("rm -rf '" + outside + "'").c_str());
 }
 
 // The engine in this process: how long queries were locked out by updates
@@ -230,6 +302,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
               static_cast<unsigned long long>(s.updates), static_cast<unsigned long long>(s.entries),
               s.updates ? s.writer_cpu_ns / 1e6 / s.updates : 0.0, s.longest_hold_ns / 1e6, Percentile(query_ms, 0.5),
               Percentile(query_ms, 1.0), query_ms.size());
+  LargeMoves(engine, root, tag, selective);
 }
 
 }  // namespace
@@ -250,6 +323,7 @@ int main(int argc, char** argv) {
   WaitLoaded(Clock::now());
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
   Visibility(root, tag);
+  AfterPause(engine::Utf8ToUtf16(selective));
   ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
   Burst(root, tag, 100000);
   Stop(pid);

@@ -19,7 +19,8 @@
 namespace engine {
 namespace {
 
-constexpr int kSettleMs = 50;            // changes are gathered this long before they are applied
+constexpr int kSettleMs = 50;            // changes are gathered this long before they are applied,
+constexpr int kReadStepMs = 5;           // read every this often meanwhile
 constexpr int kPollMs = 1000;            // folders without a watch have their times compared this often,
 constexpr size_t kPollBatch = 20000;     // this many at a time, in turn,
 constexpr size_t kSweepEntries = 5000;   // and the sizes of this many of their entries
@@ -132,7 +133,7 @@ void Engine::Writer() {
   bool compare_times = !loaded;
   uint32_t poll_cursor = 0, sweep_cursor = 0;
   std::vector<uint32_t> recheck;  // folders watched only after they were listed
-  auto last_tick = Clock::now();
+  auto last_tick = Clock::now(), last_read = last_tick;
   for (;;) {
     uint64_t asked;
     {
@@ -171,9 +172,22 @@ void Engine::Writer() {
       ssize_t n = read(wake_fd_, &v, sizeof v);
       (void)n;  // only clears the counter; nothing may have been waiting
       if (watcher_.fd() >= 0 && (fds[1].revents & POLLIN)) {
-        // Let a burst of events settle, then take them all.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-        watcher_.Read(*index_, changes, lost);
+        // Let a burst of events settle, then apply them all. Events that
+        // were there when the writer came back from other work have
+        // settled as long as it was away. They are read as they come, so
+        // that a flood (most of it outside the roots, dropped as read)
+        // does not overflow the queue.
+        auto settle = std::chrono::milliseconds(kSettleMs);
+        auto back = Clock::now();
+        if (back - now < std::chrono::milliseconds(1))
+          settle -= std::min(settle, std::chrono::duration_cast<std::chrono::milliseconds>(back - last_read));
+        for (auto until = back + settle;;) {
+          watcher_.Read(*index_, changes, lost);
+          auto left = until - Clock::now();
+          if (left <= Clock::duration::zero()) break;
+          std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(kReadStepMs)));
+        }
+        last_read = Clock::now();
       }
     }
     if (lost) compare_times = true, verify = 0;

@@ -139,30 +139,57 @@ class Walker {
       if (fd >= 0) close(fd);  // another file system mounted here: walked as its own root, if at all
       return;                  // or a folder we may not read: listed, empty
     }
-    std::string folded;
+    std::string names;
+    std::vector<Entry> entries;
     ReadDir(fd, [&](const char* name, unsigned char type, uint64_t ino) {
-      bool folder;
-      uint64_t size;
-      uint32_t links;
-      if (!Inspect(fd, name, type, sizes_, folder, size, links)) return;
-      std::string_view n(name);
+      entries.push_back({static_cast<uint32_t>(names.size()), type, false, false, 1, ino, 0});
+      names.append(name);
+      names += '\0';
+    });
+    // The entries of a large folder (a walk may be of that one folder
+    // alone) are looked at by several threads.
+    auto inspect = [&](size_t part, size_t parts) {
+      for (size_t k = entries.size() * part / parts; k < entries.size() * (part + 1) / parts; ++k) {
+        Entry& e = entries[k];
+        e.ok = Inspect(fd, names.data() + e.name, e.type, sizes_, e.folder, e.size, e.links);
+      }
+    };
+    size_t parts = std::min<size_t>(PoolSize(), entries.size() / kShare);
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < parts; ++part) helpers.emplace_back(inspect, part, parts);
+    inspect(0, std::max<size_t>(parts, 1));
+    for (auto& t : helpers) t.join();
+    close(fd);
+
+    std::string folded;
+    for (const Entry& e : entries) {
+      if (!e.ok) continue;
+      std::string_view n(names.data() + e.name);
       folded.clear();
       FoldName(n, folded);
       Child c{static_cast<uint32_t>(out.text.size()), static_cast<uint16_t>(n.size()),
-              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, links, size};
-      if (links > 1) out.linked.push_back(ino);
+              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links, e.size};
+      if (e.links > 1) out.linked.push_back(e.ino);
       out.text.append(n);
       out.text.append(folded, 0, c.fold_len);
-      if (folder) {
+      if (e.folder) {
         std::string sub = task.path;
         if (sub.back() != '/') sub += '/';
         sub += n;
         c.sub = Push(std::move(sub), task.dev);
       }
       out.children.push_back(c);
-    });
-    close(fd);
+    }
   }
+
+  struct Entry {
+    uint32_t name;  // in the folder's names, zero-terminated
+    unsigned char type;
+    bool ok, folder;
+    uint32_t links;
+    uint64_t ino, size;
+  };
+  static constexpr size_t kShare = 4096;  // entries a thread looks at, at least
 
   bool sizes_;
   std::mutex mutex_;
