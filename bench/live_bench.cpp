@@ -215,6 +215,18 @@ void Burst(const std::string& root, const std::string& tag, int files) {
   rmdir(dir.c_str());
 }
 
+// Selective queries to the engine in this process, one every 2 ms, until stop.
+void AskInProcess(engine::Engine& engine, const std::string& selective, std::atomic<bool>& stop,
+                  std::vector<double>& query_ms) {
+  engine::Results results;
+  while (!stop) {
+    auto a = Clock::now();
+    engine.Query(selective, 1, 400000, results);
+    query_ms.push_back(Ms(a, Clock::now()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 // A folder of 50 000 files moved into the root and out again, eight times
 // (the removed entries pass the point where the engine drops them): how
 // soon a file made right after each move shows, and the slowest selective
@@ -233,15 +245,7 @@ void LargeMoves(engine::Engine& engine, const std::string& root, const std::stri
   };
   std::atomic<bool> stop{false};
   std::vector<double> query_ms, in_ms, out_ms;
-  std::thread asker([&] {
-    engine::Results results;
-    while (!stop) {
-      auto a = Clock::now();
-      engine.Query(selective, 1, 400000, results);
-      query_ms.push_back(Ms(a, Clock::now()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
+  std::thread asker([&] { AskInProcess(engine, selective, stop, query_ms); });
   for (int round = 0; round < kRounds; ++round) {
     for (bool into : {true, false}) {
       rename((into ? away : inside).c_str(), (into ? inside : away).c_str());
@@ -282,15 +286,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
   std::atomic<bool> stop{false};
   std::vector<double> query_ms;
-  std::thread asker([&] {
-    engine::Results results;
-    while (!stop) {
-      auto a = Clock::now();
-      engine.Query(selective, 1, 400000, results);
-      query_ms.push_back(Ms(a, Clock::now()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
+  std::thread asker([&] { AskInProcess(engine, selective, stop, query_ms); });
   std::thread churner([&] { Churn(ChurnFolders(root), tag + "p", stop); });
   std::this_thread::sleep_for(std::chrono::seconds(20));
   stop = true;

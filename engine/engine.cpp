@@ -133,7 +133,8 @@ void Engine::Writer() {
   bool compare_times = !loaded;
   uint32_t poll_cursor = 0, sweep_cursor = 0;
   std::vector<uint32_t> recheck;  // folders watched only after they were listed
-  auto last_tick = Clock::now(), last_read = last_tick;
+  auto last_tick = Clock::now();
+  Clock::duration worked{};  // the writer's last piece of work, which waiting events settled through
   for (;;) {
     uint64_t asked;
     {
@@ -142,7 +143,9 @@ void Engine::Writer() {
       asked = rebuilds_asked_;
     }
     if (TooManyDead() && asked == rebuilds_done_) {
+      auto start = Clock::now();
       Compact(verify, recheck);
+      worked = Clock::now() - start;
       continue;
     }
     if (asked != rebuilds_done_) {
@@ -172,24 +175,21 @@ void Engine::Writer() {
       ssize_t n = read(wake_fd_, &v, sizeof v);
       (void)n;  // only clears the counter; nothing may have been waiting
       if (watcher_.fd() >= 0 && (fds[1].revents & POLLIN)) {
-        // Let a burst of events settle, then apply them all. Events that
-        // were there when the writer came back from other work have
-        // settled as long as it was away. They are read as they come, so
-        // that a flood (most of it outside the roots, dropped as read)
-        // does not overflow the queue.
-        auto settle = std::chrono::milliseconds(kSettleMs);
-        auto back = Clock::now();
-        if (back - now < std::chrono::milliseconds(1))
-          settle -= std::min(settle, std::chrono::duration_cast<std::chrono::milliseconds>(back - last_read));
-        for (auto until = back + settle;;) {
+        // Let a burst of events settle, then apply them all; what came
+        // while the writer worked has settled that long already. Events
+        // are read as they come, so that a flood (most of it outside the
+        // roots, dropped as read) does not overflow the queue.
+        Clock::duration settle = std::chrono::milliseconds(kSettleMs);
+        if (Clock::now() - now < std::chrono::milliseconds(1)) settle -= std::min(settle, worked);  // no wait: they were there
+        for (auto until = Clock::now() + settle;;) {
           watcher_.Read(*index_, changes, lost);
           auto left = until - Clock::now();
           if (left <= Clock::duration::zero()) break;
           std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(kReadStepMs)));
         }
-        last_read = Clock::now();
       }
     }
+    auto work_start = Clock::now();
     if (lost) compare_times = true, verify = 0;
     if (compare_times) {
       std::vector<uint32_t> all;
@@ -212,6 +212,7 @@ void Engine::Writer() {
     changes.relist.insert(changes.relist.end(), recheck.begin(), recheck.end());
     recheck.clear();
     Update(changes, recheck);
+    worked = Clock::now() - work_start;
   }
 }
 
