@@ -194,6 +194,43 @@ void AfterPause(const std::u16string& selective) {
               Percentile(back_to_back, 1.0));
 }
 
+// Eight threads make 60 000 files each beside the root (the same file
+// system, so a file-system mark sees them too): the engine's processor time
+// meanwhile, and how soon a file made in the root shows.
+void OutsideFlood(pid_t pid, const std::string& root, const std::string& tag) {
+  constexpr int kThreads = 8, kFiles = 60000;
+  std::string outside = root + "-" + tag + "-flood";
+  mkdir(outside.c_str(), 0755);
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  double cpu = CpuMs(stat);
+  auto start = Clock::now();
+  std::atomic<int> running{kThreads};
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; ++t) {
+    makers.emplace_back([&, t] {
+      std::string dir = outside + "/" + std::to_string(t);
+      mkdir(dir.c_str(), 0755);
+      for (int i = 0; i < kFiles; ++i) Touch(dir + "/" + std::to_string(i));
+      --running;
+    });
+  }
+  std::vector<double> shown;
+  for (int i = 0; running > 0; ++i) {
+    std::string name = tag + "flood" + std::to_string(i);
+    auto t = Clock::now();
+    Touch(root + "/" + name);
+    shown.push_back(Until(engine::Utf8ToUtf16(name), 1, t, 1));
+    unlink((root + "/" + name).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  for (auto& t : makers) t.join();
+  double wall = Ms(start, Clock::now());
+  std::printf("%d threads making %d files each beside the root (%.0f ms): engine processor time %.0f ms;\n"
+              "  a file made in the root meanwhile shows after p50 %.1f ms, max %.1f ms (%zu files)\n",
+              kThreads, kFiles, wall, CpuMs(stat) - cpu, Percentile(shown, 0.5), Percentile(shown, 1.0), shown.size());
+  std::system(("rm -rf '" + outside + "'").c_str());
+}
+
 void Burst(const std::string& root, const std::string& tag, int files) {
   std::string dir = root + "/" + tag + " burst";
   mkdir(dir.c_str(), 0755);
@@ -322,6 +359,7 @@ int main(int argc, char** argv) {
   AfterPause(engine::Utf8ToUtf16(selective));
   ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
   Burst(root, tag, 100000);
+  OutsideFlood(pid, root, tag);
   Stop(pid);
   InProcess(root, tag, selective, watch);
   std::printf("load average after: %s\n", LoadAverage().c_str());

@@ -242,7 +242,7 @@ void Watcher::ReadInotify(const Index& index, Changes& changes, bool& lost) {
   }
 }
 
-uint32_t Watcher::FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid) {
+uint32_t Watcher::FolderOfHandle(const Index& index, std::string_view key, uint64_t fsid) {
   auto hit = handles_.find(key);
   if (hit != handles_.end() && (hit->second == kNone || index.LiveFolder(hit->second))) return hit->second;
   uint32_t folder = kNone;
@@ -260,7 +260,7 @@ uint32_t Watcher::FolderOfHandle(const Index& index, const std::string& key, uin
     close(dir);
   }
   if (handles_.size() >= kMaxHandles) handles_.clear();
-  handles_[key] = folder;
+  handles_.insert_or_assign(std::string(key), folder);
   return folder;
 }
 
@@ -296,7 +296,7 @@ void Watcher::ReadFanotify(const Index& index, Changes& changes, bool& lost) {
       uint64_t fsid;
       std::memcpy(&fsid, &info.fsid, sizeof fsid);
       // The directory: its file system and handle.
-      std::string key(at + sizeof info.hdr, sizeof info.fsid + sizeof fh + fh.handle_bytes);
+      std::string_view key(at + sizeof info.hdr, sizeof info.fsid + sizeof fh + fh.handle_bytes);
       uint32_t folder = FolderOfHandle(index, key, fsid);
       if (folder != kNone) Note(folder, EventName(name, info_end), changes);
     }

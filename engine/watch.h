@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -54,7 +55,7 @@ class Watcher {
   void ReadFanotify(const Index& index, Changes& changes, bool& lost);
   void ReadInotify(const Index& index, Changes& changes, bool& lost);
   int AddWatch(const std::string& path);
-  uint32_t FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid);
+  uint32_t FolderOfHandle(const Index& index, std::string_view key, uint64_t fsid);
   // The place of an index root folder in roots_ (its mark's file system); roots_.size() when none.
   size_t RootPlace(const Index& index, uint32_t root) const;
 
@@ -65,7 +66,13 @@ class Watcher {
   // directory handles already resolved (kNone: not ours)
   FolderMap by_inode_;
   std::vector<std::pair<uint64_t, int>> mounts_;  // fsid, fd
-  std::unordered_map<std::string, uint32_t> handles_;
+  // Looked up by the bytes in the event buffer: an event (most are on
+  // folders not ours) costs no copy.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>> handles_;
   // inotify
   FolderMap by_wd_;
   std::vector<int> wd_;              // per folder, -1 when not watched
