@@ -176,6 +176,61 @@ void ChurnCost(pid_t pid, const std::string& root, const std::string& tag, const
               100.0 * (CpuMs(stat) - cpu) / Ms(t, Clock::now()));
 }
 
+// A selective query asked after a pause (the engine's threads asleep, as
+// when a user types), and the same back to back.
+void AfterPause(const std::u16string& selective) {
+  std::vector<double> paused, back_to_back;
+  for (int i = 0; i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    auto a = Clock::now();
+    Query(selective);
+    paused.push_back(Ms(a, Clock::now()));
+    a = Clock::now();
+    Query(selective);
+    back_to_back.push_back(Ms(a, Clock::now()));
+  }
+  std::printf("selective query after a 50 ms pause: p50 %.2f ms, max %.2f ms; right after another: p50 %.2f ms, max %.2f ms\n",
+              Percentile(paused, 0.5), Percentile(paused, 1.0), Percentile(back_to_back, 0.5),
+              Percentile(back_to_back, 1.0));
+}
+
+// Eight threads make 60 000 files each beside the root (the same file
+// system, so a file-system mark sees them too): the engine's processor time
+// meanwhile, and how soon a file made in the root shows.
+void OutsideFlood(pid_t pid, const std::string& root, const std::string& tag) {
+  constexpr int kThreads = 8, kFiles = 60000;
+  std::string outside = root + "-" + tag + "-flood";
+  mkdir(outside.c_str(), 0755);
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  double cpu = CpuMs(stat);
+  auto start = Clock::now();
+  std::atomic<int> running{kThreads};
+  std::vector<std::thread> makers;
+  for (int t = 0; t < kThreads; ++t) {
+    makers.emplace_back([&, t] {
+      std::string dir = outside + "/" + std::to_string(t);
+      mkdir(dir.c_str(), 0755);
+      for (int i = 0; i < kFiles; ++i) Touch(dir + "/" + std::to_string(i));
+      --running;
+    });
+  }
+  std::vector<double> shown;
+  for (int i = 0; running > 0; ++i) {
+    std::string name = tag + "flood" + std::to_string(i);
+    auto t = Clock::now();
+    Touch(root + "/" + name);
+    shown.push_back(Until(engine::Utf8ToUtf16(name), 1, t, 1));
+    unlink((root + "/" + name).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  for (auto& t : makers) t.join();
+  double wall = Ms(start, Clock::now());
+  std::printf("%d threads making %d files each beside the root (%.0f ms): engine processor time %.0f ms;\n"
+              "  a file made in the root meanwhile shows after p50 %.1f ms, max %.1f ms (%zu files)\n",
+              kThreads, kFiles, wall, CpuMs(stat) - cpu, Percentile(shown, 0.5), Percentile(shown, 1.0), shown.size());
+  std::system(("rm -rf '" + outside + "'").c_str());
+}
+
 void Burst(const std::string& root, const std::string& tag, int files) {
   std::string dir = root + "/" + tag + " burst";
   mkdir(dir.c_str(), 0755);
@@ -197,6 +252,64 @@ void Burst(const std::string& root, const std::string& tag, int files) {
   rmdir(dir.c_str());
 }
 
+// Selective queries to the engine in this process, one every 2 ms, until stop.
+void AskInProcess(engine::Engine& engine, const std::string& selective, std::atomic<bool>& stop,
+                  std::vector<double>& query_ms) {
+  engine::Results results;
+  while (!stop) {
+    auto a = Clock::now();
+    engine.Query(selective, 1, 400000, results);
+    query_ms.push_back(Ms(a, Clock::now()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// A folder of 50 000 files moved into the root and out again, eight times
+// (the removed entries pass the point where the engine drops them): how
+// soon a file made right after each move shows, and the slowest selective
+// query meanwhile (one every 2 ms).
+void LargeMoves(engine::Engine& engine, const std::string& root, const std::string& tag, const std::string& selective) {
+  constexpr int kFiles = 50000, kRounds = 8;
+  std::string outside = root + "-" + tag + "-outside";  // beside the root: the same file system
+  std::string away = outside + "/" + tag + " moved", inside = root + "/" + tag + " moved";
+  mkdir(outside.c_str(), 0755);
+  mkdir(away.c_str(), 0755);
+  for (int i = 0; i < kFiles; ++i) Touch(away + "/" + tag + "f" + std::to_string(i));
+  auto count = [&](const std::string& text) {
+    engine::Results results;
+    engine.Query(text, 1, 400000, results);
+    return results.ids.size();
+  };
+  std::atomic<bool> stop{false};
+  std::vector<double> query_ms, in_ms, out_ms;
+  std::thread asker([&] { AskInProcess(engine, selective, stop, query_ms); });
+  for (int round = 0; round < kRounds; ++round) {
+    for (bool into : {true, false}) {
+      rename((into ? away : inside).c_str(), (into ? inside : away).c_str());
+      std::string name = tag + "m" + std::to_string(round) + (into ? "in" : "out");
+      auto t = Clock::now();
+      Touch(root + "/" + name);
+      auto give_up = t + std::chrono::seconds(10);
+      while (count(name) != 1 && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      (into ? in_ms : out_ms).push_back(Ms(t, Clock::now()));
+      unlink((root + "/" + name).c_str());
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  }
+  stop = true;
+  asker.join();
+  std::printf("%d moves of a %d-file folder into the root and out: a file made right after shows after\n"
+              "  p50 %.1f ms, max %.1f ms (in), p50 %.1f ms, max %.1f ms (out); selective query p50 %.3f ms,\n"
+              "  p99 %.3f ms, max %.3f ms (%zu queries)\n",
+              kRounds, kFiles, Percentile(in_ms, 0.5), Percentile(in_ms, 1.0), Percentile(out_ms, 0.5),
+              Percentile(out_ms, 1.0), Percentile(query_ms, 0.5), Percentile(query_ms, 0.99), Percentile(query_ms, 1.0),
+              query_ms.size());
+  std::printf("  each move (in, out):");
+  for (int round = 0; round < kRounds; ++round) std::printf(" %.0f/%.0f", in_ms[round], out_ms[round]);
+  std::printf(" ms\n");
+  std::system(("rm -rf '" + outside + "'").c_str());
+}
+
 // The engine in this process: how long queries were locked out by updates
 // while the tree churned and a query ran every 2 ms.
 void InProcess(const std::string& root, const std::string& tag, const std::string& selective, const std::string& watch) {
@@ -210,15 +323,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
   std::atomic<bool> stop{false};
   std::vector<double> query_ms;
-  std::thread asker([&] {
-    engine::Results results;
-    while (!stop) {
-      auto a = Clock::now();
-      engine.Query(selective, 1, 400000, results);
-      query_ms.push_back(Ms(a, Clock::now()));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  });
+  std::thread asker([&] { AskInProcess(engine, selective, stop, query_ms); });
   std::thread churner([&] { Churn(ChurnFolders(root), tag + "p", stop); });
   std::this_thread::sleep_for(std::chrono::seconds(20));
   stop = true;
@@ -230,6 +335,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
               static_cast<unsigned long long>(s.updates), static_cast<unsigned long long>(s.entries),
               s.updates ? s.writer_cpu_ns / 1e6 / s.updates : 0.0, s.longest_hold_ns / 1e6, Percentile(query_ms, 0.5),
               Percentile(query_ms, 1.0), query_ms.size());
+  LargeMoves(engine, root, tag, selective);
 }
 
 }  // namespace
@@ -250,8 +356,10 @@ int main(int argc, char** argv) {
   WaitLoaded(Clock::now());
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
   Visibility(root, tag);
+  AfterPause(engine::Utf8ToUtf16(selective));
   ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
   Burst(root, tag, 100000);
+  OutsideFlood(pid, root, tag);
   Stop(pid);
   InProcess(root, tag, selective, watch);
   std::printf("load average after: %s\n", LoadAverage().c_str());

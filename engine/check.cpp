@@ -63,19 +63,34 @@ class Checker {
     if (added_.insert({folder, e.name}).second) diff_.added.push_back({folder, std::move(e)});
   }
 
+  // A file with other names: noted, and when its size moved, the other
+  // names are looked at too.
+  void Linked(uint32_t id, const DirEntry& e) {
+    auto it = index_.linked.find(e.ino);
+    bool noted = false;
+    if (it != index_.linked.end()) {
+      for (uint32_t other : it->second) {
+        if (other == id) noted = true;
+        else if (index_.Live(other) && !(index_.flags[other] & kFolder) && e.size != index_.Size(other))
+          pending_[index_.parent[other]].names.insert(index_.Name(other));
+      }
+    }
+    if (!noted) diff_.linked.push_back({e.ino, id});
+  }
+
   void Folder(uint32_t f, const Request& r) {
     uint32_t entry = index_.folder_entry[f];
     bool root = index_.parent[entry] == kNone;
     uint64_t ino, dev;
     int64_t mtime;
     int fd = OpenFolder(index_.FolderPath(f), ino, mtime, dev);
-    if (!root && (fd < 0 || ino != index_.folder_ino[f] || dev != RootDevice(index_.RootOf(f)))) {
+    if (!root && (ino != index_.folder_ino[f] || dev != RootDevice(index_.RootOf(f)))) {
       // Gone, or another folder by now: the folder holding it decides.
       if (fd >= 0) close(fd);
       pending_[index_.parent[entry]].names.insert(index_.Name(entry));
       return;
     }
-    if (fd < 0) return;  // a root that cannot be opened stays as it was
+    if (fd < 0) return;  // a root that cannot be opened, or a folder we may not read, stays as it was
     bool whole = r.whole;
     if (root && ino != index_.folder_ino[f]) {
       diff_.moved_roots.push_back({f, ino});
@@ -130,8 +145,9 @@ class Checker {
           // Named again, or changed: made anew under the same inode, it may hold other things now.
           pending_[sub].whole = true;
         }
-      } else if (e.size != index_.Size(id)) {
-        diff_.resized.push_back({id, e.size});
+      } else {
+        if (e.links > 1) Linked(id, e);
+        if (e.size != index_.Size(id)) diff_.resized.push_back({id, e.size});
       }
     }
     for (const auto& [name, id] : existing)

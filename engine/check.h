@@ -27,6 +27,7 @@ struct Diff {
   std::vector<std::pair<uint32_t, DirEntry>> added;    // (folder, the entry there now)
   std::vector<std::pair<uint32_t, int64_t>> listed;    // folders compared whole, with their time then
   std::vector<std::pair<uint32_t, uint64_t>> moved_roots;  // a root folder made anew: its inode now
+  std::vector<std::pair<uint64_t, uint32_t>> linked;   // (inode, file) a file found to have other names
   std::map<uint32_t, uint64_t> devices;                // each root met, and its file system (walks stay on it)
   bool Empty() const { return removed.empty() && resized.empty() && added.empty() && moved_roots.empty(); }
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/compact.h"
 #include "engine/database.h"
 #include "engine/protocol.h"
 #include "engine/query.h"
@@ -18,18 +19,13 @@
 namespace engine {
 namespace {
 
-constexpr int kSettleMs = 50;            // changes are gathered this long before they are applied
+constexpr int kSettleMs = 50;            // changes are gathered this long before they are applied,
+constexpr int kReadStepMs = 5;           // read every this often meanwhile
 constexpr int kPollMs = 1000;            // folders without a watch have their times compared this often,
 constexpr size_t kPollBatch = 20000;     // this many at a time, in turn,
 constexpr size_t kSweepEntries = 5000;   // and the sizes of this many of their entries
 constexpr size_t kVerifyEntries = 20000; // entries compared per step of the whole comparison
 constexpr auto kQuietBeforeTrim = std::chrono::seconds(2);  // buffers kept while searching goes on
-
-int64_t FolderMtime(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return -1;
-  return int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-}
 
 uint64_t ThreadCpuNs() {
   struct timespec ts;
@@ -90,19 +86,18 @@ UpdateStats Engine::Stats() {
 }
 
 void Engine::Build() {
-  Index fresh;
+  auto fresh = std::make_shared<Index>();
   std::vector<WalkTop> tops;
   for (const std::string& root : config_.roots) tops.push_back({root, root, true});
-  WalkInto(fresh, tops, config_.sizes);
-  fresh.Order();
-  fresh.ShrinkToFit();
+  WalkInto(*fresh, tops, config_.sizes);
+  fresh->Order();
+  fresh->ShrinkToFit();
   {
     std::unique_lock<std::shared_mutex> write(index_lock_);
     std::swap(index_, fresh);
-    ++generation_;
   }
-  fresh = Index();
-  malloc_trim(0);  // the walk's listings and the old index are gone: give their memory back
+  fresh.reset();  // the old index goes now, or with the last result taken from it
+  malloc_trim(0);  // the walk's listings (and the old index) are gone: give their memory back
   NoteBusy();      // and again once what follows a build (the first comparison) is over
 }
 
@@ -113,8 +108,7 @@ void Engine::Writer() {
     Index saved;
     if (LoadDatabase(config_.database, saved) && SameRoots(saved, config_.roots)) {
       std::unique_lock<std::shared_mutex> write(index_lock_);
-      index_ = std::move(saved);
-      ++generation_;
+      *index_ = std::move(saved);
       loaded = true;
     }
   }
@@ -122,9 +116,9 @@ void Engine::Writer() {
     Build();
     // A database that was there but refused (corrupt, truncated, other
     // roots) is replaced at once; a missing one waits for a save request.
-    if (access(config_.database.c_str(), F_OK) == 0) SaveDatabase(index_, config_.database);
+    if (access(config_.database.c_str(), F_OK) == 0) SaveDatabase(*index_, config_.database);
   }
-  watcher_.Track(index_, 0);
+  watcher_.Track(*index_, 0);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     ready_ = true;
@@ -135,11 +129,12 @@ void Engine::Writer() {
   // What changed while the engine did not run is found by comparing every
   // folder whole (names, kinds, inodes, sizes), a step at a time; what
   // changed while a walk ran, by comparing every folder's time.
-  uint32_t verify = loaded ? 0 : index_.Folders();
+  uint32_t verify = loaded ? 0 : index_->Folders();
   bool compare_times = !loaded;
   uint32_t poll_cursor = 0, sweep_cursor = 0;
   std::vector<uint32_t> recheck;  // folders watched only after they were listed
   auto last_tick = Clock::now();
+  Clock::duration worked{};  // the writer's last piece of work, which waiting events settled through
   for (;;) {
     uint64_t asked;
     {
@@ -147,12 +142,18 @@ void Engine::Writer() {
       if (stop_) return;
       asked = rebuilds_asked_;
     }
-    if (asked != rebuilds_done_ || TooManyDead()) {
+    if (TooManyDead() && asked == rebuilds_done_) {
+      auto start = Clock::now();
+      Compact(verify, recheck);
+      worked = Clock::now() - start;
+      continue;
+    }
+    if (asked != rebuilds_done_) {
       watcher_.Reset();
       Build();
-      watcher_.Track(index_, 0);
+      watcher_.Track(*index_, 0);
       compare_times = true;
-      verify = index_.Folders();
+      verify = index_->Folders();
       recheck.clear();
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -164,7 +165,7 @@ void Engine::Writer() {
     auto now = Clock::now();
     auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_tick).count();
     bool tick = since >= kPollMs;
-    bool busy = tick || compare_times || verify < index_.Folders() || !recheck.empty();
+    bool busy = tick || compare_times || verify < index_->Folders() || !recheck.empty();
     int wait = busy ? 0 : static_cast<int>(kPollMs - since);
     struct pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}};
     Changes changes;
@@ -174,16 +175,26 @@ void Engine::Writer() {
       ssize_t n = read(wake_fd_, &v, sizeof v);
       (void)n;  // only clears the counter; nothing may have been waiting
       if (watcher_.fd() >= 0 && (fds[1].revents & POLLIN)) {
-        // Let a burst of events settle, then take them all.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kSettleMs));
-        watcher_.Read(index_, changes, lost);
+        // Let a burst of events settle, then apply them all; what came
+        // while the writer worked has settled that long already. Events
+        // are read as they come, so that a flood (most of it outside the
+        // roots, dropped as read) does not overflow the queue.
+        Clock::duration settle = std::chrono::milliseconds(kSettleMs);
+        if (Clock::now() - now < std::chrono::milliseconds(1)) settle -= std::min(settle, worked);  // no wait: they were there
+        for (auto until = Clock::now() + settle;;) {
+          watcher_.Read(*index_, changes, lost);
+          auto left = until - Clock::now();
+          if (left <= Clock::duration::zero()) break;
+          std::this_thread::sleep_for(std::min<Clock::duration>(left, std::chrono::milliseconds(kReadStepMs)));
+        }
       }
     }
+    auto work_start = Clock::now();
     if (lost) compare_times = true, verify = 0;
     if (compare_times) {
       std::vector<uint32_t> all;
-      for (uint32_t f = 0; f < index_.Folders(); ++f)
-        if (index_.LiveFolder(f)) all.push_back(f);
+      for (uint32_t f = 0; f < index_->Folders(); ++f)
+        if (index_->LiveFolder(f)) all.push_back(f);
       ChangedTimes(all, changes.relist);
       compare_times = false;
     }
@@ -197,11 +208,29 @@ void Engine::Writer() {
       // watch, sizes are compared on this slower round.
       NextUnwatched(sweep_cursor, SIZE_MAX, kSweepEntries, changes.relist);
     }
-    if (verify < index_.Folders()) NextFolders(verify, kVerifyEntries, changes.relist);
+    if (verify < index_->Folders()) NextFolders(verify, kVerifyEntries, changes.relist);
     changes.relist.insert(changes.relist.end(), recheck.begin(), recheck.end());
     recheck.clear();
     Update(changes, recheck);
+    worked = Clock::now() - work_start;
   }
+}
+
+// Removed entries go by compacting the index beside the one in use: a
+// matter of copying, so changes keep coming in and queries keep going.
+void Engine::Compact(uint32_t& verify, std::vector<uint32_t>& recheck) {
+  std::vector<uint32_t> folder_map;
+  auto compacted = std::make_shared<Index>(engine::Compact(*index_, folder_map));
+  {
+    std::unique_lock<std::shared_mutex> write(index_lock_);
+    std::swap(index_, compacted);
+  }
+  watcher_.Renumber(*index_, folder_map);
+  while (verify < folder_map.size() && folder_map[verify] == kNone) ++verify;
+  verify = verify < folder_map.size() ? folder_map[verify] : index_->Folders();
+  std::erase_if(recheck, [&](uint32_t& f) { return (f = folder_map[f]) == kNone; });
+  compacted.reset();  // the old index goes now, or with the last result taken from it
+  NoteBusy();
 }
 
 void Engine::NoteBusy() {
@@ -223,47 +252,50 @@ void Engine::TrimWhenQuiet(Clock::time_point now) {
   malloc_trim(0);
 }
 
-// Removed entries stay (their ids may be in taken results) until a walk
-// builds the index anew; after much churn, that walk is due.
-bool Engine::TooManyDead() const { return index_.dead > std::max<size_t>(100000, index_.Count() / 4); }
+// Removed entries stay (their ids may be in taken results) until the
+// index is compacted; after much churn, that is due.
+bool Engine::TooManyDead() const { return index_->dead > std::max<size_t>(100000, index_->Count() / 4); }
 
 // Folders whose modification time moved since they were listed.
 void Engine::ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint32_t>& out) const {
   for (uint32_t f : folders)
-    if (FolderMtime(index_.FolderPath(f)) != index_.folder_mtime[f]) out.push_back(f);
+    if (FolderMtime(index_->FolderPath(f)) != index_->folder_mtime[f]) out.push_back(f);
 }
 
 void Engine::NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const {
-  for (size_t entries = 0; cursor < index_.Folders() && entries < max_entries; ++cursor) {
-    if (!index_.LiveFolder(cursor)) continue;
+  for (size_t entries = 0; cursor < index_->Folders() && entries < max_entries; ++cursor) {
+    if (!index_->LiveFolder(cursor)) continue;
     out.push_back(cursor);
-    entries += 1 + index_.child_count[cursor];
+    entries += 1 + index_->child_count[cursor];
   }
 }
 
 void Engine::NextUnwatched(uint32_t& cursor, size_t max_folders, size_t max_entries,
                            std::vector<uint32_t>& out) const {
   if (!watcher_.Polls()) return;
-  uint32_t folders = index_.Folders();
+  uint32_t folders = index_->Folders();
   size_t taken = 0, entries = 0;
   for (uint32_t seen = 0; seen < folders && taken < max_folders && entries < max_entries; ++seen) {
     if (cursor >= folders) cursor = 0;
     uint32_t f = cursor++;
-    if (!index_.LiveFolder(f) || watcher_.Watched(f)) continue;
+    if (!index_->LiveFolder(f) || watcher_.Watched(f)) continue;
     out.push_back(f);
     ++taken;
-    entries += 1 + index_.child_count[f];
+    entries += 1 + index_->child_count[f];
   }
 }
 
 void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
   if (changes.Empty()) return;
   uint64_t cpu = ThreadCpuNs();
-  Diff diff = Check(index_, changes, config_.sizes);
-  if (diff.Empty() && diff.listed.empty()) return;
-  Applied applied = Apply(index_, index_lock_, diff, config_.sizes);
-  watcher_.Untrack(index_, applied.removed_folders);
-  std::vector<uint32_t> fresh = watcher_.Track(index_, applied.first_new_folder);
+  Diff diff = Check(*index_, changes, config_.sizes);
+  if (diff.Empty() && diff.listed.empty() && diff.linked.empty()) return;
+  Applied applied = Apply(*index_, index_lock_, diff, config_.sizes);
+  watcher_.Untrack(*index_, applied.removed_folders);
+  std::vector<uint32_t> listed;
+  for (const auto& [f, mtime] : diff.listed) listed.push_back(f);
+  watcher_.Retry(listed);
+  std::vector<uint32_t> fresh = watcher_.Track(*index_, applied.first_new_folder);
   recheck.insert(recheck.end(), fresh.begin(), fresh.end());
   if (applied.entries == 0) return;
   NoteBusy();
@@ -294,11 +326,11 @@ void Engine::Query(std::string_view text, uint32_t sort, uint32_t max, Results& 
   std::unique_ptr<QueryBuffers> buffers = TakeBuffers();
   {
     std::shared_lock<std::shared_mutex> read(index_lock_);
-    r.generation = generation_;
+    r.index = index_;
     r.ids.clear();
     if (can_match) {
-      Search(index_, words, buffers->hits);
-      SortResults(index_, sort, max, *buffers, r.ids);
+      Search(*index_, words, buffers->hits);
+      SortResults(*index_, sort, max, *buffers, r.ids);
     }
   }
   GiveBack(std::move(buffers));
@@ -307,14 +339,15 @@ void Engine::Query(std::string_view text, uint32_t sort, uint32_t max, Results& 
 
 std::string Engine::Rows(const Results& results, uint32_t first, uint32_t count) {
   std::string out;
+  if (!results.index) return out;
+  const Index& index = *results.index;
   std::shared_lock<std::shared_mutex> read(index_lock_);
-  if (results.generation != generation_) return out;
   for (uint64_t k = first; k < uint64_t(first) + count && k < results.ids.size(); ++k) {
     uint32_t id = results.ids[k];
-    std::string folder = index_.FolderPath(index_.parent[id]);
-    std::string name = index_.Name(id);
-    PutU64(out, index_.Size(id));
-    out += static_cast<char>((index_.flags[id] & kFolder) ? 1 : 0);
+    std::string folder = index.FolderPath(index.parent[id]);
+    std::string name = index.Name(id);
+    PutU64(out, index.Size(id));
+    out += static_cast<char>((index.flags[id] & kFolder) ? 1 : 0);
     PutU32(out, static_cast<uint32_t>(folder.size()));
     out += folder;
     PutU32(out, static_cast<uint32_t>(name.size()));
@@ -328,7 +361,7 @@ bool Engine::Save() {
   std::string bytes;
   {
     std::shared_lock<std::shared_mutex> read(index_lock_);
-    bytes = SerializeDatabase(index_);
+    bytes = SerializeDatabase(*index_);
   }
   return WriteDatabase(bytes, config_.database);
 }

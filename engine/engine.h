@@ -24,8 +24,10 @@ namespace engine {
 
 using Clock = std::chrono::steady_clock;
 
+// The rows of a result stay readable until the next query: a result keeps
+// the index its ids belong to, also when a rebuild has put another in place.
 struct Results {
-  uint64_t generation = 0;  // the index the ids belong to
+  std::shared_ptr<const Index> index;
   std::vector<uint32_t> ids;
 };
 
@@ -62,6 +64,7 @@ class Engine {
   void Writer();
   void Build();
   bool TooManyDead() const;
+  void Compact(uint32_t& verify, std::vector<uint32_t>& recheck);
   void ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint32_t>& out) const;
   // The next folders of the whole comparison, about max_entries entries' worth.
   void NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const;
@@ -77,8 +80,7 @@ class Engine {
   Config config_;
   Watcher watcher_;
   std::shared_mutex index_lock_;
-  Index index_;
-  uint64_t generation_ = 0;
+  std::shared_ptr<Index> index_ = std::make_shared<Index>();  // replaced whole by a build
 
   std::mutex mutex_;
   std::condition_variable changed_;

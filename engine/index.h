@@ -76,6 +76,10 @@ struct Index {
   std::vector<uint32_t> child_first, child_count;
   std::unordered_map<uint32_t, std::vector<uint32_t>> more_children;
   uint32_t dead = 0;  // entries marked dead
+  // Files with more than one name, by inode (a size seen through one name
+  // is every name's). Ids once noted stay, dead or not, until a rebuild.
+  std::unordered_map<uint64_t, std::vector<uint32_t>> linked;
+  void NoteLink(uint64_t ino, uint32_t id) { linked[ino].push_back(id); }
 
   uint32_t Count() const { return static_cast<uint32_t>(flags.size()); }
   uint32_t Folders() const { return static_cast<uint32_t>(folder_entry.size()); }

@@ -138,7 +138,8 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
     }
     folded.clear();
     FoldName(e.name, folded);
-    staged.Add(e.name, folded, kNone, e.size, 0);
+    uint32_t id = staged.Add(e.name, folded, kNone, e.size, 0);
+    if (e.links > 1) staged.NoteLink(e.ino, id);
     outer.push_back(f);
   }
   if (!tops.empty()) {
@@ -201,6 +202,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
       std::erase_if(more->second, [&](uint32_t child) { return index.flags[child] & kDead; });
   }
   for (uint32_t f : out.removed_folders) index.more_children.erase(f);
+  for (const auto& [ino, id] : diff.linked) index.NoteLink(ino, id);
   out.entries = dead.size() + diff.resized.size() + staged.Count();
   return out;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -24,15 +25,17 @@ struct Child {
   uint16_t name_len;
   uint16_t fold_len;
   uint32_t sub;        // listing number of a folder, kNone for a file
+  uint32_t links;      // names of a file; the inodes of those with more than one are in Listing::linked
   uint64_t size;
 };
 
 struct Listing {
   std::string text;
   std::vector<Child> children;
+  std::vector<uint64_t> linked;
   int64_t mtime = 0;
   uint64_t ino = 0;
-  bool opened = false;
+  bool found = false;  // a folder, listed if it could be read
 };
 
 struct Task {
@@ -60,16 +63,20 @@ bool ReadDir(int fd, OnEntry on_entry) {
   }
 }
 
-// Type and size of one entry; d_type tells the type on most file systems.
-bool Inspect(int dir, const char* name, unsigned char type, bool sizes, bool& folder, uint64_t& size) {
+// Type, size and number of names of one entry; d_type tells the type on
+// most file systems. Sizes (and names) are asked for files only.
+bool Inspect(int dir, const char* name, unsigned char type, bool sizes, bool& folder, uint64_t& size,
+             uint32_t& links) {
   folder = type == DT_DIR;
   size = 0;
+  links = 1;
   if (type != DT_UNKNOWN && (folder || !sizes)) return true;
   struct statx st;
-  if (statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE, &st) != 0)
+  if (statx(dir, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+            STATX_TYPE | STATX_SIZE | STATX_NLINK, &st) != 0)
     return type != DT_UNKNOWN;
   folder = S_ISDIR(st.stx_mode);
-  if (!folder) size = st.stx_size;
+  if (!folder && sizes) size = st.stx_size, links = st.stx_nlink;
   return true;
 }
 
@@ -126,34 +133,63 @@ class Walker {
   void List(const Task& task, Listing& out) {
     uint64_t dev;
     int fd = OpenFolder(task.path, out.ino, out.mtime, dev);
-    if (fd < 0) return;
-    out.opened = true;
-    if (dev != task.dev) {
-      close(fd);  // another file system mounted here: walked as its own root, if at all
-      return;
+    if (out.ino == 0) return;
+    out.found = true;
+    if (dev != task.dev || fd < 0) {
+      if (fd >= 0) close(fd);  // another file system mounted here: walked as its own root, if at all
+      return;                  // or a folder we may not read: listed, empty
     }
+    std::string names;
+    std::vector<Entry> entries;
+    ReadDir(fd, [&](const char* name, unsigned char type, uint64_t ino) {
+      entries.push_back({static_cast<uint32_t>(names.size()), type, false, false, 1, ino, 0});
+      names.append(name);
+      names += '\0';
+    });
+    // The entries of a large folder (a walk may be of that one folder
+    // alone) are looked at by several threads.
+    auto inspect = [&](size_t part, size_t parts) {
+      for (size_t k = entries.size() * part / parts; k < entries.size() * (part + 1) / parts; ++k) {
+        Entry& e = entries[k];
+        e.ok = Inspect(fd, names.data() + e.name, e.type, sizes_, e.folder, e.size, e.links);
+      }
+    };
+    size_t parts = std::min<size_t>(PoolSize(), entries.size() / kShare);
+    std::vector<std::thread> helpers;
+    for (size_t part = 1; part < parts; ++part) helpers.emplace_back(inspect, part, parts);
+    inspect(0, std::max<size_t>(parts, 1));
+    for (auto& t : helpers) t.join();
+    close(fd);
+
     std::string folded;
-    ReadDir(fd, [&](const char* name, unsigned char type, uint64_t) {
-      bool folder;
-      uint64_t size;
-      if (!Inspect(fd, name, type, sizes_, folder, size)) return;
-      std::string_view n(name);
+    for (const Entry& e : entries) {
+      if (!e.ok) continue;
+      std::string_view n(names.data() + e.name);
       folded.clear();
       FoldName(n, folded);
       Child c{static_cast<uint32_t>(out.text.size()), static_cast<uint16_t>(n.size()),
-              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, size};
+              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links, e.size};
+      if (e.links > 1) out.linked.push_back(e.ino);
       out.text.append(n);
       out.text.append(folded, 0, c.fold_len);
-      if (folder) {
+      if (e.folder) {
         std::string sub = task.path;
         if (sub.back() != '/') sub += '/';
         sub += n;
         c.sub = Push(std::move(sub), task.dev);
       }
       out.children.push_back(c);
-    });
-    close(fd);
+    }
   }
+
+  struct Entry {
+    uint32_t name;  // in the folder's names, zero-terminated
+    unsigned char type;
+    bool ok, folder;
+    uint32_t links;
+    uint64_t ino, size;
+  };
+  static constexpr size_t kShare = 4096;  // entries a thread looks at, at least
 
   bool sizes_;
   std::mutex mutex_;
@@ -186,7 +222,7 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
   for (size_t t = 0; t < tops.size(); ++t) {
     const Listing& l = listings[top_listing[t]];
     bool root = tops[t].root;
-    if (!root && !l.opened) {
+    if (!root && !l.found) {
       ids.push_back(kNone);  // gone before it was walked
       continue;
     }
@@ -199,11 +235,13 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
   }
   for (size_t q = 0; q < queue.size(); ++q) {
     Listing& l = listings[queue[q].first];
+    size_t linked = 0;
     for (const Child& c : l.children) {
       std::string_view name(l.text.data() + c.text_off, c.name_len);
       std::string_view fold(l.text.data() + c.text_off + c.name_len, c.fold_len);
       if (c.sub == kNone) {
-        index.Add(name, fold, queue[q].second, c.size, 0);
+        uint32_t id = index.Add(name, fold, queue[q].second, c.size, 0);
+        if (c.links > 1) index.NoteLink(l.linked[linked++], id);
       } else {
         const Listing& s = listings[c.sub];
         uint32_t folder;
@@ -222,25 +260,59 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
   return ids;
 }
 
-int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t& dev) {
-  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  struct statx st;
-  if (fd >= 0 && statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_INO, &st) != 0) {
-    close(fd);
-    fd = -1;
+// Pieces short of the kernel's PATH_MAX (4096), cut after a '/'.
+constexpr size_t kPathPiece = 4000;
+
+PathAt::PathAt(const std::string& path) : dir(AT_FDCWD), path_(path) {
+  rest = path_.c_str();
+  while (std::strlen(rest) >= kPathPiece) {
+    std::string_view left(rest);
+    size_t cut = left.rfind('/', kPathPiece - 1);
+    if (cut == std::string_view::npos || cut == 0) break;  // a name longer than any file system takes
+    std::string piece(left.substr(0, cut));
+    int next = openat(dir, piece.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) close(dir);
+    dir = next;
+    rest += cut + 1;
+    if (dir < 0) break;
   }
-  if (fd < 0) return -1;
+}
+
+PathAt::~PathAt() {
+  if (dir >= 0) close(dir);
+}
+
+int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t& dev) {
+  ino = 0;
+  PathAt at(path);
+  if (at.dir == -1) return -1;
+  int fd = openat(at.dir, at.rest, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct statx st;
+  bool known = fd >= 0 ? statx(fd, "", AT_EMPTY_PATH, STATX_MTIME | STATX_INO, &st) == 0
+                       : statx(at.dir, at.rest, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                               STATX_TYPE | STATX_MTIME | STATX_INO, &st) == 0 && S_ISDIR(st.stx_mode);
+  if (!known) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
   ino = st.stx_ino;
   mtime = Nanos(st.stx_mtime);
   dev = makedev(st.stx_dev_major, st.stx_dev_minor);
   return fd;
 }
 
+int64_t FolderMtime(const std::string& path) {
+  PathAt at(path);
+  struct statx st;
+  if (at.dir == -1 || statx(at.dir, at.rest, AT_NO_AUTOMOUNT, STATX_MTIME, &st) != 0) return -1;
+  return Nanos(st.stx_mtime);
+}
+
 bool ReadFolder(int fd, bool sizes, std::vector<DirEntry>& out) {
   out.clear();
   return ReadDir(fd, [&](const char* name, unsigned char type, uint64_t ino) {
     DirEntry e;
-    if (!Inspect(fd, name, type, sizes, e.folder, e.size)) return;
+    if (!Inspect(fd, name, type, sizes, e.folder, e.size, e.links)) return;
     e.name = name;
     e.ino = ino;
     out.push_back(std::move(e));
@@ -250,11 +322,12 @@ bool ReadFolder(int fd, bool sizes, std::vector<DirEntry>& out) {
 bool StatEntry(int fd, const std::string& name, bool sizes, DirEntry& out) {
   struct statx st;
   if (statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
-            STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME, &st) != 0)
+            STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_NLINK, &st) != 0)
     return false;
   out.name = name;
   out.folder = S_ISDIR(st.stx_mode);
   out.size = out.folder || !sizes ? 0 : st.stx_size;
+  out.links = out.folder || !sizes ? 1 : st.stx_nlink;
   out.ino = st.stx_ino;
   out.mtime = Nanos(st.stx_mtime);
   return true;

@@ -28,13 +28,33 @@ struct DirEntry {
   std::string name;
   bool folder = false;
   uint64_t size = 0;
+  uint32_t links = 1;  // a file's names, when sizes are kept
   uint64_t ino = 0;    // as the folder lists it (a mount point's may differ from its root's)
   int64_t mtime = -1;  // a folder's, from StatEntry only
 };
 
+// Where the last name of a path can be reached by the *at calls: the path
+// itself from the working folder when the kernel takes it whole, else the
+// rest of it from a folder on the way, opened a piece at a time (so the
+// length of a path does not matter).
+struct PathAt {
+  explicit PathAt(const std::string& path);
+  ~PathAt();
+  PathAt(const PathAt&) = delete;
+  PathAt& operator=(const PathAt&) = delete;
+  int dir;           // AT_FDCWD, an open folder, or -1 when the way is closed
+  const char* rest;  // relative to dir
+ private:
+  std::string path_;
+};
+
 // Opens a folder (not through a symbolic link) with its inode and
-// modification time; -1 when it cannot be opened.
+// modification time; -1 when it cannot be opened. A folder that is there
+// but may not be read still gives its inode, time and device (ino is 0
+// when there is no folder).
 int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t& dev);
+// Modification time of a folder in ns; -1 when none.
+int64_t FolderMtime(const std::string& path);
 // Reads the entries of an open folder; false on a read error.
 bool ReadFolder(int fd, bool sizes, std::vector<DirEntry>& out);
 // Type, size and inode of one entry of an open folder; false when it is not there.

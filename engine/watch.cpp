@@ -11,12 +11,16 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/walk.h"
+
 namespace engine {
 namespace {
 
-constexpr uint64_t kFanMask = FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_MODIFY | FAN_ONDIR;
-constexpr uint32_t kInMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ONLYDIR |
-                             IN_DONT_FOLLOW | IN_EXCL_UNLINK;
+// A change of mode or owner (ATTRIB) may open a folder that could not be read.
+constexpr uint64_t kFanMask =
+    FAN_CREATE | FAN_DELETE | FAN_MOVED_FROM | FAN_MOVED_TO | FAN_MODIFY | FAN_ATTRIB | FAN_ONDIR;
+constexpr uint32_t kInMask =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr size_t kMaxHandles = 65536;  // resolved directory handles kept
 
 uint64_t Fsid(const fsid_t& id) {
@@ -110,6 +114,23 @@ void Watcher::Reset() {
   rewatch_.clear();
 }
 
+void Watcher::Renumber(const Index& index, const std::vector<uint32_t>& folder_map) {
+  auto renumber = [&](FolderMap& map) {
+    std::vector<std::pair<uint64_t, uint32_t>> pairs;
+    map.ForEach([&](uint64_t key, uint32_t f) {
+      if (f < folder_map.size() && folder_map[f] != kNone) pairs.push_back({key, folder_map[f]});
+    });
+    map.Clear();
+    map.Set(std::move(pairs));
+  };
+  renumber(by_inode_);
+  renumber(by_wd_);
+  handles_.clear();
+  wd_.assign(index.Folders(), -1);
+  by_wd_.ForEach([&](uint64_t wd, uint32_t f) { wd_[f] = static_cast<int>(wd); });
+  std::erase_if(rewatch_, [&](uint32_t& f) { return f >= folder_map.size() || (f = folder_map[f]) == kNone; });
+}
+
 size_t Watcher::RootPlace(const Index& index, uint32_t root) const {
   std::string name = index.Name(index.folder_entry[root]);
   return std::find(roots_.begin(), roots_.end(), name) - roots_.begin();
@@ -140,7 +161,7 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
   for (uint32_t f : todo) {
     if (by_wd_.size() >= budget_) break;
     if (f >= folders || wd_[f] >= 0 || !index.LiveFolder(f)) continue;
-    int wd = inotify_add_watch(fd_, index.FolderPath(f).c_str(), kInMask);
+    int wd = AddWatch(index.FolderPath(f));
     if (wd < 0) continue;
     uint32_t old = by_wd_.Find(wd);  // the same folder under another number: the new one has it
     if (old != FolderMap::kAbsent) wd_[old] = -1;
@@ -149,6 +170,24 @@ std::vector<uint32_t> Watcher::Track(const Index& index, uint32_t first_folder) 
     fresh.push_back(f);
   }
   return fresh;
+}
+
+// A watch on the folder itself, not through a link: opened first (by pieces
+// when the path is long), then watched through its descriptor.
+int Watcher::AddWatch(const std::string& path) {
+  PathAt at(path);
+  if (at.dir == AT_FDCWD) return inotify_add_watch(fd_, path.c_str(), kInMask | IN_DONT_FOLLOW);
+  int dir = at.dir < 0 ? -1 : openat(at.dir, at.rest, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (dir < 0) return -1;
+  int wd = inotify_add_watch(fd_, ("/proc/self/fd/" + std::to_string(dir)).c_str(), kInMask);
+  close(dir);
+  return wd;
+}
+
+void Watcher::Retry(const std::vector<uint32_t>& folders) {
+  if (kind_ != kInotify) return;
+  for (uint32_t f : folders)
+    if (f >= wd_.size() || wd_[f] < 0) rewatch_.push_back(f);
 }
 
 void Watcher::Untrack(const Index& index, const std::vector<uint32_t>& folders) {
@@ -203,7 +242,7 @@ void Watcher::ReadInotify(const Index& index, Changes& changes, bool& lost) {
   }
 }
 
-uint32_t Watcher::FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid) {
+uint32_t Watcher::FolderOfHandle(const Index& index, std::string_view key, uint64_t fsid) {
   auto hit = handles_.find(key);
   if (hit != handles_.end() && (hit->second == kNone || index.LiveFolder(hit->second))) return hit->second;
   uint32_t folder = kNone;
@@ -221,7 +260,7 @@ uint32_t Watcher::FolderOfHandle(const Index& index, const std::string& key, uin
     close(dir);
   }
   if (handles_.size() >= kMaxHandles) handles_.clear();
-  handles_[key] = folder;
+  handles_.insert_or_assign(std::string(key), folder);
   return folder;
 }
 
@@ -257,7 +296,7 @@ void Watcher::ReadFanotify(const Index& index, Changes& changes, bool& lost) {
       uint64_t fsid;
       std::memcpy(&fsid, &info.fsid, sizeof fsid);
       // The directory: its file system and handle.
-      std::string key(at + sizeof info.hdr, sizeof info.fsid + sizeof fh + fh.handle_bytes);
+      std::string_view key(at + sizeof info.hdr, sizeof info.fsid + sizeof fh + fh.handle_bytes);
       uint32_t folder = FolderOfHandle(index, key, fsid);
       if (folder != kNone) Note(folder, EventName(name, info_end), changes);
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -33,7 +34,12 @@ class Watcher {
   // was put on only now: what changed in them before is not reported.
   std::vector<uint32_t> Track(const Index& index, uint32_t first_folder);
   void Untrack(const Index& index, const std::vector<uint32_t>& folders);
+  // Tries again, on the next Track, to watch those of these folders that
+  // have no watch (one that could not be read may be readable now).
+  void Retry(const std::vector<uint32_t>& folders);
   void Reset();  // forget all folders (before a new index)
+  // The index was compacted: folder f is now folder_map[f] (kNone: gone).
+  void Renumber(const Index& index, const std::vector<uint32_t>& folder_map);
 
   int fd() const { return fd_; }  // readable when events wait; -1 when polling only
   // Reads the waiting events into changes; sets lost when events were lost.
@@ -48,7 +54,8 @@ class Watcher {
   enum Kind { kFanotify, kInotify, kPoll };
   void ReadFanotify(const Index& index, Changes& changes, bool& lost);
   void ReadInotify(const Index& index, Changes& changes, bool& lost);
-  uint32_t FolderOfHandle(const Index& index, const std::string& key, uint64_t fsid);
+  int AddWatch(const std::string& path);
+  uint32_t FolderOfHandle(const Index& index, std::string_view key, uint64_t fsid);
   // The place of an index root folder in roots_ (its mark's file system); roots_.size() when none.
   size_t RootPlace(const Index& index, uint32_t root) const;
 
@@ -59,7 +66,13 @@ class Watcher {
   // directory handles already resolved (kNone: not ours)
   FolderMap by_inode_;
   std::vector<std::pair<uint64_t, int>> mounts_;  // fsid, fd
-  std::unordered_map<std::string, uint32_t> handles_;
+  // Looked up by the bytes in the event buffer: an event (most are on
+  // folders not ours) costs no copy.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+  };
+  std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>> handles_;
   // inotify
   FolderMap by_wd_;
   std::vector<int> wd_;              // per folder, -1 when not watched

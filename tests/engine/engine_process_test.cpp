@@ -2,11 +2,8 @@
 // them, on a generated tree, through the calls the assistant makes.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstring>
@@ -22,55 +19,15 @@
 #include "engine/protocol.h"
 #include "engine/sdk.h"
 #include "engine/utf.h"
+#include "tests/engine/engine_process.h"
 #include "tests/engine/tree.h"
-
-extern char** environ;
 
 namespace {
 
+using enginetest::Connect;
+using enginetest::EngineProcess;
+using enginetest::Eventually;
 using enginetest::OracleEntry;
-
-std::string ProgramDir() {
-  const char* dir = std::getenv("ASSISTANT_PROGRAM_DIR");
-  return dir ? dir : "bin";
-}
-
-class EngineProcess {
- public:
-  // An empty socket leaves the engine to find its own folder.
-  EngineProcess(const std::string& root, const std::string& socket, const std::string& db, const std::string& watch,
-                std::vector<std::string> env = {}) {
-    env.push_back("ASSISTANT_ENGINE_ROOT=" + root);
-    env.push_back("ASSISTANT_ENGINE_DB=" + db);
-    env.push_back("ASSISTANT_ENGINE_WATCH=" + watch);
-    if (!socket.empty()) env.push_back("ASSISTANT_ENGINE_SOCKET=" + socket);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string exe = ProgramDir() + "/main.dll";
-    std::string arg0 = exe, arg1 = "-startup";
-    char* argv[] = {arg0.data(), arg1.data(), nullptr};
-    if (posix_spawn(&pid_, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) pid_ = -1;
-  }
-  ~EngineProcess() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      Wait();
-    }
-  }
-  // Exit status, or -1 when it did not end normally.
-  int Wait() {
-    int status = 0;
-    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  bool Alive() const { return pid_ > 0 && kill(pid_, 0) == 0; }
-  void Signal(int sig) const { kill(pid_, sig); }
-
- private:
-  pid_t pid_ = -1;
-};
 
 std::u16string U(const std::string& s) { return engine::Utf8ToUtf16(s); }
 
@@ -102,16 +59,6 @@ std::set<std::string> OracleSet(const std::vector<OracleEntry>& oracle, const st
     if (folded.find(want) != std::string::npos) out.insert(e.FullPath());
   }
   return out;
-}
-
-// Polls until the engine's answer satisfies done (or gives up after a while).
-template <typename Done>
-bool Eventually(Done done) {
-  for (int i = 0; i < 500; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 // Every entry under the root with its size, as the engine gives them, and as they are on disk.
@@ -306,18 +253,6 @@ TEST_F(EngineTest, SecondEngineIsRefusedAndExitEndsTheFirst) {
   EXPECT_EQ(first->Wait(), 0);
   Everything_QueryW(1);
   EXPECT_EQ(Everything_GetNumResults(), 0u);
-}
-
-int Connect(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-  struct sockaddr_un addr = {};
-  addr.sun_family = AF_UNIX;
-  std::memcpy(addr.sun_path, path.c_str(), path.size());
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 // One request on a connection of its own; the reply's bytes, empty when none came.

@@ -12,6 +12,7 @@
 #include <shared_mutex>
 
 #include "engine/check.h"
+#include "engine/compact.h"
 #include "engine/database.h"
 #include "engine/fold.h"
 #include "engine/query.h"
@@ -381,6 +382,16 @@ TEST(Update, RandomChurnKeepsEveryStructureTrue) {
       Update(t.index, touched, whole);
       ExpectLikeFreshWalk(t.index, t.root);
       if (HasFailure()) return;
+    }
+    // Without its dead entries, the index holds the same, each folder renumbered to the same path.
+    ASSERT_GT(t.index.dead, 0u);
+    std::vector<uint32_t> folder_map;
+    Index compacted = Compact(t.index, folder_map);
+    EXPECT_EQ(compacted.Count(), t.index.Count() - t.index.dead);
+    ExpectLikeFreshWalk(compacted, t.root);
+    for (uint32_t f = 0; f < t.index.Folders(); ++f) {
+      if (!t.index.LiveFolder(f)) EXPECT_EQ(folder_map[f], kNone);
+      else EXPECT_EQ(compacted.FolderPath(folder_map[f]), t.index.FolderPath(f));
     }
   }
 }

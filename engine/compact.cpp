@@ -1,0 +1,53 @@
+#include "engine/compact.h"
+
+#include "engine/order.h"
+
+namespace engine {
+
+Index Compact(const Index& old, std::vector<uint32_t>& folder_map) {
+  std::vector<uint32_t> id_map(old.Count(), kNone);
+  uint32_t live = 0;
+  size_t bytes = 0;
+  for (uint32_t id = 0; id < old.Count(); ++id) {
+    if (old.flags[id] & kDead) continue;
+    id_map[id] = live++;
+    bytes += old.fold_off[id + 1] - old.fold_off[id];
+  }
+  folder_map.assign(old.Folders(), kNone);
+  uint32_t folders = 0;
+  for (uint32_t f = 0; f < old.Folders(); ++f)
+    if (old.LiveFolder(f)) folder_map[f] = folders++;
+
+  Index out;
+  out.Reserve(live, bytes, folders);
+  for (uint32_t id = 0; id < old.Count(); ++id) {
+    uint32_t to = id_map[id];
+    if (to == kNone) continue;
+    out.folded.append(old.folded, old.fold_off[id], old.fold_off[id + 1] - old.fold_off[id]);
+    out.fold_off.push_back(static_cast<uint32_t>(out.folded.size()));
+    out.parent.push_back(old.parent[id] == kNone ? kNone : folder_map[old.parent[id]]);  // a live entry's folder lives
+    out.size.push_back(old.size[id]);
+    if (old.size[id] == kBigSize) out.big_size[to] = old.big_size.at(id);
+    out.flags.push_back(old.flags[id]);
+  }
+  for (uint32_t f = 0; f < old.Folders(); ++f) {
+    if (folder_map[f] == kNone) continue;
+    out.folder_entry.push_back(id_map[old.folder_entry[f]]);
+    out.folder_mtime.push_back(old.folder_mtime[f]);
+    out.folder_ino.push_back(old.folder_ino[f]);
+  }
+  std::vector<uint32_t> by_name = old.by_name.Flatten();
+  for (uint32_t& id : by_name) id = id_map[id];  // the name order holds live entries only
+  out.by_name.Assign(by_name);
+  out.folder_order.reserve(folders);
+  for (uint32_t f : old.folder_order)
+    if (folder_map[f] != kNone) out.folder_order.push_back(folder_map[f]);
+  PlaceFolders(out.folder_order, folders, out.folder_pos);
+  out.CountChildren();
+  for (const auto& [ino, ids] : old.linked)
+    for (uint32_t id : ids)
+      if (id_map[id] != kNone) out.NoteLink(ino, id_map[id]);
+  return out;
+}
+
+}  // namespace engine

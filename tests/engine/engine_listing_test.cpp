@@ -1,0 +1,200 @@
+// What a plain walk of the tree shows, the engine shows: folders it may not
+// read, paths beyond the length the kernel takes at once, each name of a
+// file with several; and the rows of a result stay readable while the index
+// is built anew.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "tests/engine/engine_process.h"
+#include "tests/engine/tree.h"
+
+namespace {
+
+using enginetest::EngineProcess;
+using enginetest::Eventually;
+using enginetest::RawClient;
+
+void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+// More files than the engine keeps removed entries of before it drops them.
+void MakeBulk(const std::string& folder) {
+  enginetest::MakeDir(folder);
+  for (int i = 0; i < 100005; ++i)
+    close(open((folder + "/bulk_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+}
+
+std::map<std::string, uint64_t> OnDisk(const std::string& root) {
+  std::vector<enginetest::OracleEntry> entries;
+  enginetest::Walk(root, entries);
+  std::map<std::string, uint64_t> out;
+  for (const auto& e : entries) out[e.FullPath()] = e.size;
+  return out;
+}
+
+class ListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = tree_.path + "/root";
+    enginetest::MakeDir(root_);
+    // An engine run as another user keeps its socket and database here.
+    if (geteuid() == 0) ASSERT_EQ(chown(tree_.path.c_str(), enginetest::kNobody, enginetest::kNobody), 0);
+    ASSERT_EQ(chmod(tree_.path.c_str(), 0755), 0);
+  }
+  // Starts an engine (each with a socket of its own) and waits until its index is there.
+  std::unique_ptr<EngineProcess> Start(const std::string& watch, bool as_nobody = false) {
+    socket_ = tree_.path + "/engine" + std::to_string(++started_) + ".sock";
+    auto engine = std::make_unique<EngineProcess>(root_, socket_, tree_.path + "/engine.db", watch,
+                                                  std::vector<std::string>{}, as_nobody, tree_.path);
+    EXPECT_TRUE(engine->Started());
+    EXPECT_TRUE(Eventually([&] { return RawClient(socket_).Yes(engine::kOpLoaded); })) << "the engine did not start";
+    return engine;
+  }
+  std::map<std::string, uint64_t> Find(const std::string& text) { return RawClient(socket_).Find(text); }
+
+  enginetest::TempDir tree_;
+  std::string root_, socket_;
+  int started_ = 0;
+};
+
+// Root reads a folder of mode 000; another user does not: run as that user
+// (dropped to from root), the engine must list the folder as a walk does
+// and take in what it holds once it may.
+TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
+  struct Case {
+    const char* watch;
+    bool as_nobody;
+  } cases[] = {{"inotify", true}, {"inotify", false}, {"fanotify", false}};
+  std::string locked = root_ + "/locked";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.watch) + (c.as_nobody ? " as another user" : " as this user"));
+    Shell("cd '" + root_ + "' && rm -rf locked && mkdir locked && echo 12 > locked/inner.txt && chmod 000 locked");
+    auto engine = Start(c.watch, c.as_nobody);
+    EXPECT_TRUE(Eventually([&] { return Find("locked").count(locked) == 1; }));
+    bool reads = geteuid() == 0 && !c.as_nobody;
+    EXPECT_EQ(Find("inner.txt").size(), reads ? 1u : 0u);
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+    enginetest::WriteFile(locked + "/added_later", 3);
+    EXPECT_TRUE(Eventually([&] {
+      return Find("inner.txt").count(locked + "/inner.txt") == 1 && Find("added_later").count(locked + "/added_later") == 1;
+    }));
+  }
+}
+
+// Thirty nested folders of 200-byte names: the deepest paths are over 6,000
+// bytes, made and reached a folder at a time.
+TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
+  for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    SCOPED_TRACE(watch);
+    Shell("rm -rf '" + root_ + "'/*");
+    int dir = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    std::string path = root_;
+    for (int level = 0; level < 30; ++level) {
+      std::string name = "nest" + std::to_string(100 + level) + std::string(193, 'n');
+      ASSERT_EQ(mkdirat(dir, name.c_str(), 0755), 0);
+      int next = openat(dir, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      close(dir);
+      ASSERT_GE(next, 0);
+      dir = next;
+      path += "/" + name;
+    }
+    ASSERT_GT(path.size(), 6000u);
+    auto make = [&](const char* name) {
+      int fd = openat(dir, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      EXPECT_EQ(write(fd, "12345", 5), 5);
+      close(fd);
+    };
+    make("bottom.txt");
+    auto engine = Start(watch);
+    EXPECT_TRUE(Eventually([&] { return Find("nest1").size() == 30 && Find("bottom.txt").count(path + "/bottom.txt"); }));
+    make("made later.txt");
+    EXPECT_TRUE(Eventually([&] { return Find("made later").count(path + "/made later.txt") == 1; }));
+    EXPECT_EQ(Find("made later")[path + "/made later.txt"], 5u);
+    close(dir);
+  }
+}
+
+// A file with two names in two folders, linked before the engine starts or
+// while it runs: grown through one name, both names and both folders show
+// the new size.
+TEST_F(ListingTest, AFileGrownThroughOneNameHasTheNewSizeUnderEveryName) {
+  std::string one = root_ + "/first_dir/one", two = root_ + "/second_dir/two";
+  for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    for (bool linked_before : {true, false}) {
+      SCOPED_TRACE(std::string(watch) + (linked_before ? ", linked before the start" : ", linked while running"));
+      Shell("cd '" + root_ + "' && rm -rf first_dir second_dir && mkdir first_dir second_dir && printf 0123456789 > first_dir/one");
+      if (linked_before) ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      auto engine = Start(watch);
+      if (!linked_before) ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      EXPECT_TRUE(Eventually([&] { return Find("two").count(two) == 1; }));
+      std::ofstream(one, std::ios::app) << std::string(100, 'x');
+      EXPECT_TRUE(Eventually([&] {
+        return Find("one")[one] == 110 && Find("two")[two] == 110 && Find("first_dir")[root_ + "/first_dir"] == 110 &&
+               Find("second_dir")[root_ + "/second_dir"] == 110;
+      }));
+    }
+  }
+}
+
+// A client reads the rows of its result while another asks for a rebuild,
+// or while so many entries were removed that one starts by itself: the
+// rows are those of its result until its next query.
+TEST_F(ListingTest, RowsOfAResultStayReadableAcrossARebuild) {
+  Shell("cd '" + root_ + "' && mkdir rows && cd rows && for i in $(seq 1000 1999); do : > row_$i; done");
+  for (bool by_threshold : {false, true}) {
+    SCOPED_TRACE(by_threshold ? "many entries removed" : "a rebuild asked for");
+    if (by_threshold) MakeBulk(root_ + "/bulk");
+    auto engine = Start("");
+    RawClient reader(socket_);
+    ASSERT_EQ(reader.Query("row_"), 1000);
+    std::vector<RawClient::Row> before = reader.Rows(100, 1), also = reader.Rows(900, 1);
+    ASSERT_EQ(before.size(), 1u);
+    ASSERT_EQ(also.size(), 1u);
+    EXPECT_EQ(before[0].path, root_ + "/rows/row_1100");
+    if (by_threshold) {
+      ASSERT_TRUE(Eventually([&] { return Find("bulk_100004").size() == 1; }));
+      Shell("rm -rf '" + root_ + "/bulk'");
+      // Once the removal is in, what it starts comes before anything later is taken in.
+      EXPECT_TRUE(Eventually([&] { return Find("bulk_100004").empty(); }));
+      enginetest::WriteFile(root_ + "/after the removal", 1);
+      EXPECT_TRUE(Eventually([&] { return Find("after the removal").size() == 1; }));
+    } else {
+      EXPECT_TRUE(RawClient(socket_).Yes(engine::kOpRebuild));
+    }
+    EXPECT_EQ(reader.Rows(100, 1), before);
+    EXPECT_EQ(reader.Rows(900, 1), also);
+    EXPECT_EQ(reader.Query("row_"), 1000);
+    EXPECT_EQ(reader.Rows(900, 1), also);
+  }
+}
+
+// Once the removed entries are dropped (their folders renumbered), every
+// kind of watcher still follows what changes.
+TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
+  const char* steps[] = {
+      "printf 333 > keep/inner/new",
+      "mv keep/inner keep/moved && rm keep/y",
+      "mkdir keep/moved/deeper && printf 4444 > keep/moved/deeper/z && head -c 5000 /dev/zero >> keep/moved/x",
+  };
+  for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    SCOPED_TRACE(watch);
+    Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/inner/x && printf 22 > keep/y");
+    MakeBulk(root_ + "/gone");
+    auto engine = Start(watch);
+    ASSERT_TRUE(Eventually([&] { return Find("bulk_100004").size() == 1; }));
+    Shell("rm -rf '" + root_ + "/gone'");
+    EXPECT_TRUE(Eventually([&] { return Find("bulk_").empty(); }));
+    for (const char* step : steps) {
+      SCOPED_TRACE(step);
+      Shell("cd '" + root_ + "' && " + step);
+      EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
+    }
+  }
+}
+
+}  // namespace
