@@ -394,9 +394,13 @@ void ExpectRoundTrip(records::FolderView& source, records::FolderView& fresh, st
   ASSERT_TRUE(fresh.view.ImportHistory(exported, error, true, true)) << error;
   EXPECT_EQ(error, -1);
   EXPECT_EQ(fresh.Added().size(), files);
+  // The page stands alone as any message does: its head and script are left
+  // out (a few line breaks stay), and the body it showed comes back.
   std::size_t sourceReferences = 0, freshReferences = 0;
-  const std::string want = Canonical(source.Page(), sourceReferences);
-  EXPECT_TRUE(Canonical(fresh.Body(), freshReferences) == want);
+  const std::string want = Canonical(source.Body(), sourceReferences);
+  std::string got = Canonical(fresh.Body(), freshReferences);
+  got.erase(0, got.find_first_not_of('\n'));
+  EXPECT_TRUE(got == want);
   EXPECT_EQ(freshReferences, sourceReferences);
   EXPECT_EQ(fresh.Body().find(source.Folder()), std::string::npos);
 }
