@@ -20,6 +20,7 @@
 #include "shell/globals.h"
 #include "shell/login_window.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/skips.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_ca.h"
 
@@ -519,7 +520,7 @@ int RunTests() {
   FreeAllGlobals();
   programDir.reset();
   std::fflush(nullptr);
-  std::_Exit(result);
+  std::_Exit(test::ExitStatus(result));
 }
 
 }  // namespace
