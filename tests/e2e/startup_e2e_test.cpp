@@ -19,12 +19,11 @@ namespace {
 // The greeting asks a closed port on this machine, never the outside service.
 const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=小林\r\n";
 
-// The page control's pixels (at (10, 12) in the main window, above the page
-// buttons) once they have painted, show none of the pages `seen` and no
+// The page's pixels once they have painted, show none of the pages `seen` and no
 // longer change; empty when they do not come to that.
 std::vector<test::Argb> NewPage(unsigned long main, const std::string& name,
                                 const std::vector<std::vector<test::Argb>>& seen) {
-  return e2e::WaitSettled([&] { return e2e::WindowArea(main, {10, 12, 900, 520}, name); },
+  return e2e::WaitSettled([&] { return e2e::WindowArea(main, e2e::kPageArea, name); },
                           [&](const std::vector<test::Argb>& page) {
                             return std::find(seen.begin(), seen.end(), page) == seen.end();
                           });

@@ -58,6 +58,9 @@ struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 Rect Geometry(unsigned long window);
+// The main window's page, below the title bar's buttons (whose hover state
+// changes) and above the page buttons.
+inline constexpr Rect kPageArea{10, 60, 880, 470};
 // Clicks at (x, y) relative to the window's top left corner.
 void Click(unsigned long window, int x, int y, int button = 1);
 void DoubleClick(unsigned long window, int x, int y);
