@@ -26,13 +26,6 @@ void LeftDrag(int x, int y, int dx, int dy) {
   e2e::Run("xdotool mouseup 1");
 }
 
-bool WaitAt(unsigned long window, int x, int y) {
-  return e2e::WaitUntil([&] {
-    const e2e::Rect r = e2e::Geometry(window);
-    return r.x == x && r.y == y;
-  }, 10000);
-}
-
 class WindowDrag : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +75,7 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
       e2e::Run("xdotool " + std::string(p.xdotool));
       Wander(x, y, p.heldButton);
       const int afterX = before.x + (p.moves ? 80 : 0), afterY = before.y + (p.moves ? 50 : 0);
-      if (p.moves) EXPECT_TRUE(WaitAt(window, afterX, afterY)) << what;
+      if (p.moves) EXPECT_TRUE(e2e::WaitAt(window, afterX, afterY)) << what;
       if (std::string(p.name) == "right click") e2e::Screenshot(std::string("drag-") + w.name + "-after-right-click");
       // Nothing is stuck to the pointer afterwards either.
       e2e::MoveTo(afterX + w.x + 150, afterY + w.y + 100);
@@ -90,7 +83,7 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
       // had the press or the pointer moving on moved it, it ends elsewhere.
       const int dx = afterX <= start.x ? 40 : -40, dy = afterY <= start.y ? 30 : -30;
       LeftDrag(afterX + w.x, afterY + w.y, dx, dy);
-      EXPECT_TRUE(WaitAt(window, afterX + dx, afterY + dy)) << what;
+      EXPECT_TRUE(e2e::WaitAt(window, afterX + dx, afterY + dy)) << what;
       const e2e::Rect later = e2e::Geometry(window);
       EXPECT_EQ(later.x, afterX + dx) << what;
       EXPECT_EQ(later.y, afterY + dy) << what;

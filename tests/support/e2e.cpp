@@ -245,6 +245,13 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
   return done();
 }
 
+bool WaitAt(unsigned long window, int x, int y, int ms) {
+  return WaitUntil([&] {
+    const Rect r = Geometry(window);
+    return r.x == x && r.y == y;
+  }, ms);
+}
+
 std::vector<test::Argb> WaitSettled(const std::function<std::vector<test::Argb>()>& look,
                                     const std::function<bool(const std::vector<test::Argb>&)>& fits, int ms) {
   std::vector<test::Argb> last, now;

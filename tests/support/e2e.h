@@ -58,6 +58,8 @@ struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 Rect Geometry(unsigned long window);
+// Waits up to `ms` until the window's top left corner is at (x, y).
+bool WaitAt(unsigned long window, int x, int y, int ms = 10000);
 // The main window's page, below the title bar's buttons (whose hover state
 // changes) and above the page buttons.
 inline constexpr Rect kPageArea{10, 60, 880, 470};
