@@ -113,8 +113,9 @@ TEST_F(Shutdown, SignalsEndThroughTheExitPath) {
     int pid = 0;
     std::vector<pid_t> below = StartMainWindow(program, &pid);
     // The window maps before it first paints: the picture waits for its pixels.
-    if (signo == SIGTERM)
+    if (signo == SIGTERM) {
       EXPECT_TRUE(WaitPainted(program.WaitWindow("澄翎助手"), "shutdown-main-window-before-signal"));
+    }
     ASSERT_EQ(kill(pid, signo), 0);
     ExpectEndedCleanly(program, pid, below, strsignal(signo));
   }

@@ -18,10 +18,13 @@ void Wander(int x, int y, int buttonHeld) {
   if (buttonHeld) e2e::Run("xdotool mouseup " + std::to_string(buttonHeld));
 }
 
-// A left-button drag from (x, y) by (dx, dy).
+// A left-button drag from (x, y) by (dx, dy). The hand rests a moment with
+// the button down before it moves, as the program takes the pointer's place
+// on the window when it sees the press.
 void LeftDrag(int x, int y, int dx, int dy) {
   e2e::MoveTo(x, y);
   e2e::Run("xdotool mousedown 1");
+  e2e::Pause(200);
   e2e::Glide(x, y, dx, dy);
   e2e::Run("xdotool mouseup 1");
 }
@@ -73,9 +76,12 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
       const int x = before.x + w.x, y = before.y + w.y;
       e2e::MoveTo(x, y);
       e2e::Run("xdotool " + std::string(p.xdotool));
+      e2e::Pause(200);  // the hand rests, as in LeftDrag
       Wander(x, y, p.heldButton);
       const int afterX = before.x + (p.moves ? 80 : 0), afterY = before.y + (p.moves ? 50 : 0);
-      if (p.moves) EXPECT_TRUE(e2e::WaitAt(window, afterX, afterY)) << what;
+      if (p.moves) {
+        EXPECT_TRUE(e2e::WaitAt(window, afterX, afterY)) << what;
+      }
       if (std::string(p.name) == "right click") e2e::Screenshot(std::string("drag-") + w.name + "-after-right-click");
       // Nothing is stuck to the pointer afterwards either.
       e2e::MoveTo(afterX + w.x + 150, afterY + w.y + 100);
