@@ -5,7 +5,9 @@ endfunction()
 
 # A GoogleTest executable registered with CTest. LABELS: "unit" runs without a
 # display (also in the sanitizer build), "gui" needs Qt's offscreen platform,
-# "e2e" needs the virtual X display that scripts/test starts.
+# "e2e" needs the virtual X display that scripts/test starts. A program whose
+# cases skipped exits with 77 (tests/support/skips.h) and CTest reports it as
+# skipped, not passed.
 function(assistant_test name)
   cmake_parse_arguments(T "GBK" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
@@ -15,7 +17,7 @@ function(assistant_test name)
     return()
   endif()
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} test_main GTest::gtest GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_GBK)
     assistant_gbk(${name})
@@ -29,7 +31,7 @@ function(assistant_test name)
   else()
     set(env "${env};QT_QPA_PLATFORM=offscreen")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600 ENVIRONMENT "${env}")
+  set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} TIMEOUT 600 SKIP_RETURN_CODE 77 ENVIRONMENT "${env}")
 endfunction()
 
 # Links the given libraries that exist in this build (a layer appears when it

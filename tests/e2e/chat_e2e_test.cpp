@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "tests/support/chat_driver.h"
 #include "tests/support/chatbot_peer.h"
@@ -92,13 +93,34 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   EXPECT_TRUE(Page().ends_with("</script></body></html>"));
 }
 
-// A chatbot that answers each question after five seconds.
+// A chatbot that holds each answer until the test lets it go.
 class SlowChat : public Chat {
  protected:
+  ~SlowChat() override { Release(); }  // before the server waits for its handlers
+
+  void Release() {
+    {
+      std::lock_guard<std::mutex> lock(gate);
+      released = true;
+    }
+    opened.notify_all();
+  }
+  std::vector<std::string> Questions() const {
+    std::vector<std::string> questions;
+    for (const auto& r : slow.Requests()) questions.push_back(test_support::ChatbotPeer::Field(r.body, "info"));
+    return questions;
+  }
+
   std::string Endpoint() const override { return slow.Url("/openapi/api"); }
+  std::mutex gate;
+  std::condition_variable opened;
+  bool released = false;
   std::atomic<bool> answered{false};
   test_support::LoopbackHttpServer slow{[this](const test_support::HttpRequest& r) {
-    std::this_thread::sleep_for(std::chrono::seconds(5));
+    {
+      std::unique_lock<std::mutex> lock(gate);
+      opened.wait(lock, [this] { return released; });
+    }
     answered = true;
     const std::string question = test_support::ChatbotPeer::Field(r.body, "info");
     return test_support::HttpReply(200, test_support::ChatbotPeer::ReplyFor(question),
@@ -112,21 +134,24 @@ TEST_F(SlowChat, WindowAnswersWhileAQuestionWaitsAndASecondSendIsIgnored) {
   ASSERT_TRUE(WaitPage("bubble_right\">Hi slow<"));
   // While the chatbot thinks: the page shows the question, and neither Enter
   // nor the send button sends it again.
-  e2e::Pause(1000);
   e2e::Key("Return");
   e2e::Click(window, kSendX, kSendY);
-  e2e::Pause(700);
   e2e::Screenshot("chat-slow-1-waiting");
-  // Delete clears the transcript before the answer has come.
+  // Delete, handled after them, clears the transcript before the answer has come.
   e2e::Key("Delete");
   EXPECT_TRUE(WaitChatPageCleared(program));
   EXPECT_FALSE(answered);
 
+  Release();
   ASSERT_TRUE(WaitPage("bubble_left"));
-  e2e::Pause(1500);
   e2e::Screenshot("chat-slow-2-answered");
-  EXPECT_EQ(slow.Requests().size(), 1u);
   EXPECT_EQ(Count(Page(), "bubble_right"), 0);
+  EXPECT_EQ(Count(Page(), "bubble_left\">" + Gbk("你好！你说的是：Hi slow")), 1);
+  // A question sent now is answered after anything sent before it: by then
+  // a second send of the first would have been asked and answered too.
+  Ask("Hi again");
+  ASSERT_TRUE(WaitPage("bubble_left\">" + Gbk("你好！你说的是：Hi again")));
+  EXPECT_EQ(Questions(), (std::vector<std::string>{"Hi slow", "Hi again"}));
   EXPECT_EQ(Count(Page(), "bubble_left\">" + Gbk("你好！你说的是：Hi slow")), 1);
 }
 

@@ -32,15 +32,16 @@ const char kNoAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0
 // "小林" in GBK, as the program writes its configuration.
 const char kXiaoLinGbk[] = "\xd0\xa1\xc1\xd6";
 
-// Drags the window by its body, above the logo, as a hand would.
-void Drag(unsigned long window, int dx, int dy) {
+// Drags the window by its body, above the logo, as a hand would; whether it
+// came to rest moved by (dx, dy).
+bool Drag(unsigned long window, int dx, int dy) {
   const e2e::Rect at = e2e::Geometry(window);
   const int x = at.x + 190, y = at.y + 20;
   e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  e2e::Pause(200);
+  e2e::Pause(200);  // the hand rests with the button down before it moves
   e2e::Glide(x, y, dx, dy);
   e2e::Run("xdotool mouseup 1");
-  e2e::Pause(500);
+  return e2e::WaitAt(window, at.x + dx, at.y + dy);
 }
 
 class Login : public ::testing::Test {
@@ -212,7 +213,7 @@ TEST_F(Login, HoverAndDrag) {
   e2e::Pause(400);
   e2e::Screenshot("login-hover-qq");
 
-  Drag(login, 80, 50);
+  EXPECT_TRUE(Drag(login, 80, 50));
   const e2e::Rect after = e2e::Geometry(login);
   EXPECT_EQ(after.x - before.x, 80);
   EXPECT_EQ(after.y - before.y, 50);
@@ -237,10 +238,11 @@ TEST_F(Login, WindowAnswersWhileALookUpWaitsAndClosingRecordsNothing) {
   ASSERT_EQ(qqPortrait.Requests().size(), 1u);
 
   // The panel slides to its second half while the service is silent.
-  e2e::Pause(1000);
-  e2e::Screenshot("login-wait-1-sliding-done");
   const e2e::Rect before = e2e::Geometry(login);
-  Drag(login, 80, 50);
+  EXPECT_FALSE(e2e::WaitSettled([&] {
+    return e2e::WindowArea(login, {0, 0, before.width, before.height}, "login-wait-1-sliding-done");
+  }).empty()) << "the slide comes to rest";
+  EXPECT_TRUE(Drag(login, 80, 50));
   const e2e::Rect after = e2e::Geometry(login);
   EXPECT_EQ(after.x - before.x, 80);
   EXPECT_EQ(after.y - before.y, 50);

@@ -26,27 +26,24 @@ class Pictures : public ::testing::Test {
     program.Write("lvconfig.ini", kSettings + extra + "\r\n[sign up]\r\nID=tester\r\n" +
                                       (avatar.empty() ? "" : "TX=" + avatar + "\r\n"));
     program.Start();
-    const unsigned long main = program.WaitWindow("澄翎助手");
-    e2e::Pause(1500);  // the skin thread paints the background
-    return main;
+    return program.WaitWindow("澄翎助手");
   }
 
   // The avatar box's pixels on a screenshot of the home page.
   static std::vector<test::Argb> Avatar(unsigned long main, const std::string& name) {
-    const test::DecodedPicture screen = e2e::ScreenshotPixels(name);
-    const e2e::Rect at = e2e::Geometry(main);
-    std::vector<test::Argb> box;
-    for (int y = 0; y < kAvatarSide; ++y)
-      for (int x = 0; x < kAvatarSide; ++x)
-        box.push_back(screen.At(at.x + kPageX + kAvatarX + x, at.y + kPageY + kAvatarY + y));
-    return box;
+    return e2e::WindowArea(main, {kPageX + kAvatarX, kPageY + kAvatarY, kAvatarSide, kAvatarSide}, name);
+  }
+
+  // The avatar box once the window has painted it and it no longer changes.
+  static std::vector<test::Argb> SettledAvatar(unsigned long main, const std::string& name) {
+    return e2e::WaitSettled([&] { return Avatar(main, name); });
   }
 
   // The avatar box as it shows with no "TX" at all: the built-in picture.
   static std::vector<test::Argb> BuiltInAvatar() {
     e2e::Program program;
     const unsigned long main = Start(program, "");
-    return main ? Avatar(main, "pictures-avatar-built-in") : std::vector<test::Argb>{};
+    return main ? SettledAvatar(main, "pictures-avatar-built-in") : std::vector<test::Argb>{};
   }
 };
 
@@ -57,20 +54,20 @@ TEST_F(Pictures, AnAvatarFileThatIsNoPictureShowsTheBuiltInAvatar) {
   program.Write("portrait.png", "<html><head><title>404 Not Found</title></head><body>Not Found</body></html>");
   const unsigned long main = Start(program, program.File("portrait.png"));
   ASSERT_NE(main, 0u);
-  EXPECT_EQ(Avatar(main, "pictures-avatar-error-page"), builtIn);
+  EXPECT_EQ(SettledAvatar(main, "pictures-avatar-error-page"), builtIn);
 }
 
 TEST_F(Pictures, APipeAsTheAvatarDoesNotHoldTheWindowUp) {
   const std::vector<test::Argb> builtIn = BuiltInAvatar();
+  ASSERT_FALSE(builtIn.empty());
   e2e::Program program;
   ASSERT_EQ(mkfifo(program.File("portrait.png").c_str(), 0600), 0);
   const unsigned long main = Start(program, program.File("portrait.png"));
   ASSERT_NE(main, 0u);
-  EXPECT_EQ(Avatar(main, "pictures-avatar-pipe"), builtIn);
+  EXPECT_EQ(SettledAvatar(main, "pictures-avatar-pipe"), builtIn);
   // The window answers: 关于 shows its page, where the home page's avatar was.
   e2e::Click(main, 744 + 92, 539 + 35);
-  e2e::Pause(500);
-  EXPECT_NE(Avatar(main, "pictures-avatar-pipe-about"), builtIn);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return Avatar(main, "pictures-avatar-pipe-about") != builtIn; }, 20000));
 }
 
 TEST_F(Pictures, ACustomBackgroundClaimingToBeHugeIsBlack) {
@@ -79,6 +76,8 @@ TEST_F(Pictures, ACustomBackgroundClaimingToBeHugeIsBlack) {
   program.Write("huge.jpg", std::string(huge.begin(), huge.end()));
   const unsigned long main = Start(program, "", "skin1=" + program.File("huge.jpg") + "\r\n");
   ASSERT_NE(main, 0u);
+  // The window maps black too: its avatar shows once it has painted.
+  ASSERT_FALSE(SettledAvatar(main, "pictures-skin-huge").empty());
   const test::DecodedPicture screen = e2e::ScreenshotPixels("pictures-skin-huge");
   const e2e::Rect at = e2e::Geometry(main);
   for (auto [x, y] : {std::pair{5, 60}, {450, 500}, {900, 60}, {900, 500}})

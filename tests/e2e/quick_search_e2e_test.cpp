@@ -9,9 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/temp_dir.h"
@@ -48,6 +50,30 @@ bool WaitFor(const std::string& path, const std::string& text, int ms = 10000) {
   for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
     if (access(path.c_str(), F_OK) == 0 && ReadFile(path).find(text) != std::string::npos) return true;
   return false;
+}
+
+// The result list's first three rows, their pixels.
+std::vector<test::Argb> Rows(unsigned long window, const std::string& name) {
+  return e2e::WindowArea(window, {kRowX - 90, kFirstRowY - kRowHeight / 2, 480, 3 * kRowHeight}, name);
+}
+
+// Each of the first `count` rows shows something (more than one colour).
+bool RowsFilled(const std::vector<test::Argb>& rows, int count) {
+  const std::size_t row = rows.size() / 3;
+  for (int i = 0; i < count; ++i) {
+    const auto begin = rows.begin() + static_cast<std::ptrdiff_t>(i * row);
+    if (std::all_of(begin, begin + static_cast<std::ptrdiff_t>(row), [&](test::Argb p) { return p == *begin; }))
+      return false;
+  }
+  return true;
+}
+
+// The rows once `count` of them show, unlike `before`, and have settled;
+// empty when they do not come to that.
+std::vector<test::Argb> WaitRows(unsigned long window, const std::string& name, int count,
+                                 const std::vector<test::Argb>& before = {}) {
+  return e2e::WaitSettled([&] { return Rows(window, name); },
+                          [&](const std::vector<test::Argb>& rows) { return rows != before && RowsFilled(rows, count); });
 }
 
 class QuickSearch : public ::testing::Test {
@@ -106,8 +132,8 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
   e2e::Click(main, kHomeButtonX, kHomeY);
   for (int i = 0; i < 100 && access(program.File("Everything.db").c_str(), F_OK) != 0; ++i) e2e::Pause(100);
   EXPECT_EQ(access(program.File("Everything.db").c_str(), F_OK), 0);
-  e2e::Pause(800);
-  e2e::Screenshot("quick-search-results");
+  const std::vector<test::Argb> byName = WaitRows(main, "quick-search-results", 3);
+  ASSERT_FALSE(byName.empty()) << "three results show";
 
   // Name ascending: "report 报告.md", "report_alpha.txt", "reports".
   e2e::DoubleClick(main, kRowX, kFirstRowY);
@@ -118,8 +144,7 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
   e2e::Pause(300);
   e2e::Screenshot("quick-search-sort-choices");
   e2e::Click(main, kSortX, kSortY + kChoiceHeight);
-  e2e::Pause(800);
-  e2e::Screenshot("quick-search-sorted");
+  ASSERT_FALSE(WaitRows(main, "quick-search-sorted", 3, byName).empty()) << "the rows change their order";
   e2e::DoubleClick(main, kRowX, kFirstRowY);
   EXPECT_TRUE(WaitFor(tools.File("opened"), tree.File("reports") + "\n"));
 
@@ -142,7 +167,7 @@ TEST_F(QuickSearch, OpenPathWithoutAFileManagerOpensTheFolder) {
   e2e::Click(main, kHomeBoxX, kHomeY);
   e2e::Type("notes");
   e2e::Click(main, kHomeButtonX, kHomeY);
-  e2e::Pause(1500);
+  ASSERT_FALSE(WaitRows(main, "quick-search-notes", 1).empty()) << "the result shows";
   ChooseFromMenu(main, kRowX, kFirstRowY, 2);  // 打开路径
   EXPECT_TRUE(WaitFor(tools.File("opened"), tree.Path() + "\n"));
 }

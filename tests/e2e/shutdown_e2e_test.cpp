@@ -30,6 +30,19 @@ std::vector<pid_t> Named(const std::vector<pid_t>& pids, const std::string& name
   return found;
 }
 
+// Waits until the window has painted (it maps before it first paints: black)
+// and saves that picture as `name`.
+bool WaitPainted(unsigned long window, const std::string& name) {
+  return e2e::WaitUntil([&] {
+    const test::DecodedPicture shot = e2e::ScreenshotPixels(name);
+    const e2e::Rect r = e2e::Geometry(window);
+    long lit = 0;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.height, shot.height); ++y)
+      for (int x = std::max(r.x, 0); x < std::min(r.x + r.width, shot.width); ++x) lit += (shot.At(x, y) & 0xFFFFFF) != 0;
+    return r.width > 0 && lit > static_cast<long>(r.width) * r.height / 2;
+  }, 20000);
+}
+
 class Shutdown : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,13 +92,14 @@ TEST_F(Shutdown, ClosingTheOnlyWindowEndsTheProgram) {
     int pid = program.Start();
     unsigned long window = program.WaitWindow(c.title);
     ASSERT_NE(window, 0u) << c.name;
+    // The main window starts the engine; the login window starts none.
+    const bool withEngine = std::string(c.title) != "登录";
     std::vector<pid_t> below;
-    e2e::WaitUntil([&] {
+    ASSERT_TRUE(e2e::WaitUntil([&] {
       below = test::Descendants(pid);
-      return std::string(c.title) == "登录" || !Named(below, kEngine).empty();
-    }, 20000);
-    e2e::Pause(1000);
-    e2e::Screenshot(std::string("shutdown-before-alt-f4-") + (c.config[0] ? "main" : "login"));
+      return !withEngine || !Named(below, kEngine).empty();
+    }, 20000)) << c.name << ": the engine started";
+    EXPECT_TRUE(WaitPainted(window, std::string("shutdown-before-alt-f4-") + (withEngine ? "main" : "login"))) << c.name;
     e2e::Run("xdotool windowactivate --sync " + std::to_string(window) + " key --clearmodifiers alt+F4");
     ExpectEndedCleanly(program, pid, below, c.name);
     EXPECT_FALSE(e2e::WindowShown(c.title)) << c.name;
@@ -99,12 +113,9 @@ TEST_F(Shutdown, SignalsEndThroughTheExitPath) {
     int pid = 0;
     std::vector<pid_t> below = StartMainWindow(program, &pid);
     // The window maps before it first paints: the picture waits for its pixels.
-    if (signo == SIGTERM)
-      e2e::WaitUntil([] {
-        test::DecodedPicture shot = e2e::ScreenshotPixels("shutdown-main-window-before-signal");
-        auto lit = std::count_if(shot.pixels.begin(), shot.pixels.end(), [](test::Argb p) { return (p & 0xFFFFFF) != 0; });
-        return lit > static_cast<std::ptrdiff_t>(shot.pixels.size() / 4);  // the window, not just the tray
-      }, 10000);
+    if (signo == SIGTERM) {
+      EXPECT_TRUE(WaitPainted(program.WaitWindow("澄翎助手"), "shutdown-main-window-before-signal"));
+    }
     ASSERT_EQ(kill(pid, signo), 0);
     ExpectEndedCleanly(program, pid, below, strsignal(signo));
   }

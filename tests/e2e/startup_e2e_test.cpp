@@ -5,12 +5,29 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/support/e2e.h"
 
 namespace {
 
 // The greeting asks a closed port on this machine, never the outside service.
 const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=小林\r\n";
+
+// The page's pixels once they have painted, show none of the pages `seen` and no
+// longer change; empty when they do not come to that.
+std::vector<test::Argb> NewPage(unsigned long main, const std::string& name,
+                                const std::vector<std::vector<test::Argb>>& seen) {
+  return e2e::WaitSettled([&] { return e2e::WindowArea(main, e2e::kPageArea, name); },
+                          [&](const std::vector<test::Argb>& page) {
+                            return std::find(seen.begin(), seen.end(), page) == seen.end();
+                          });
+}
 
 class Startup : public ::testing::Test {
  protected:
@@ -24,13 +41,15 @@ TEST_F(Startup, FirstStartWritesHiddenConfigurationAndShowsLogin) {
   int pid = program.Start();
   ASSERT_NE(program.WaitWindow("登录"), 0u);
   EXPECT_EQ(program.Read("lvconfig.ini"), "[Lumvale helper]\r\nskin=skin_a\r\n");
-  char attr[32] = {};
-  ssize_t n = getxattr(program.File("lvconfig.ini").c_str(), "user.DOSATTRIB", attr, sizeof attr - 1);
-  if (n >= 0) {
-    EXPECT_EQ(std::string(attr, n), "0x2");
-  }
   e2e::Screenshot("startup-login");
   EXPECT_TRUE(program.Running(pid));
+  // Hidden is kept as an extended attribute; only a file system without
+  // them excuses its absence.
+  char attr[32] = {};
+  ssize_t n = getxattr(program.File("lvconfig.ini").c_str(), "user.DOSATTRIB", attr, sizeof attr - 1);
+  if (n < 0 && errno == ENOTSUP) GTEST_SKIP() << "no extended attributes on " << program.Dir();
+  ASSERT_GE(n, 0) << "the configuration was not marked hidden: " << std::strerror(errno);
+  EXPECT_EQ(std::string(attr, n), "0x2");
 }
 
 TEST_F(Startup, EmptyIdShowsLogin) {
@@ -63,15 +82,19 @@ TEST_F(Startup, PageButtonsSettingsAndLauncher) {
   program.Start();
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  e2e::Pause(1500);
-  e2e::Screenshot("main-home");
-
-  e2e::Click(main, 194 + 92, 539 + 35);  // AI助手
-  e2e::Screenshot("main-chat-page");
-  e2e::Click(main, 744 + 92, 539 + 35);  // 关于
-  e2e::Screenshot("main-about-page");
-  e2e::Click(main, 378 + 92, 539 + 35);  // 工具箱
-  e2e::Screenshot("main-tools-page");
+  std::vector<std::vector<test::Argb>> pages{NewPage(main, "main-home", {})};
+  ASSERT_FALSE(pages.back().empty()) << "the home page";
+  // Each button shows a page unlike any shown before.
+  const std::pair<int, const char*> buttons[] = {
+      {194, "main-chat-page"},   // AI助手
+      {744, "main-about-page"},  // 关于
+      {378, "main-tools-page"},  // 工具箱
+  };
+  for (const auto& [left, name] : buttons) {
+    e2e::Click(main, left + 92, 539 + 35);
+    pages.push_back(NewPage(main, name, pages));
+    ASSERT_FALSE(pages.back().empty()) << name;
+  }
 
   e2e::Click(main, 10 + 115, 12 + 132 + 293 + 51);  // 随便听听
   bool started = false;

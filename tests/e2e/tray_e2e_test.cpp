@@ -108,6 +108,13 @@ void ChooseMenuItem(int downs) {
   e2e::Key(keys + "Return");
 }
 
+// The page's pixels once they have painted, `fit` and no longer change; empty when
+// they do not come to that.
+std::vector<test::Argb> SettledPage(unsigned long main, const std::string& name,
+                                    const std::function<bool(const std::vector<test::Argb>&)>& fit = nullptr) {
+  return e2e::WaitSettled([&] { return e2e::WindowArea(main, e2e::kPageArea, name); }, fit);
+}
+
 class Tray : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -174,6 +181,15 @@ TEST_F(Tray, TheBalloonShowsBesideTheIcon) {
 }
 
 TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
+  // Page six as its own button 关于 shows it, then back to 首页.
+  const std::vector<test::Argb> home = SettledPage(main, "tray-home");
+  ASSERT_FALSE(home.empty());
+  e2e::Click(main, 744 + 92, 539 + 35);
+  const std::vector<test::Argb> about = SettledPage(main, "tray-about-button", [&](const auto& p) { return p != home; });
+  ASSERT_FALSE(about.empty());
+  e2e::Click(main, 10 + 92, 539 + 35);
+  ASSERT_FALSE(SettledPage(main, "tray-home-again", [&](const auto& p) { return p == home; }).empty());
+
   e2e::Rect before = e2e::Geometry(main);
   Close();
   unsigned long icon = WaitTrayIcon();
@@ -186,8 +202,8 @@ TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
   e2e::Rect after = e2e::Geometry(main);
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(after.y, before.y);
-  e2e::Pause(500);
-  e2e::Screenshot("tray-about");
+  EXPECT_FALSE(SettledPage(main, "tray-about", [&](const auto& p) { return p == about; }).empty())
+      << "page six shows";
 
   // Closing again works as the first time.
   Close();
@@ -203,18 +219,16 @@ TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
   unsigned long icon = WaitTrayIcon();
   ASSERT_NE(icon, 0u);
   ClickIcon(icon, "1");
-  e2e::Pause(600);
-  EXPECT_FALSE(e2e::WindowShown(kTitle));
   EXPECT_EQ(TrayIconWindow(), icon);
 
-  // Another program broadcasts the registered message "eMenu".
+  // Another program broadcasts the registered message "eMenu": the icon
+  // comes back, after the click, which by then has left the window hidden.
   e2e::Run("dbus-send --session --type=signal / studio.lumvale.WindowMessages.Broadcast string:eMenu uint64:0 "
            "int64:0");
   unsigned long again = WaitTrayIcon(icon);
   EXPECT_NE(again, 0u);
-  e2e::Pause(500);
-  e2e::Screenshot("tray-refreshed");
   EXPECT_FALSE(e2e::WindowShown(kTitle));
+  e2e::Screenshot("tray-refreshed");
 
   ClickIcon(again ? again : icon, "3");
   ChooseMenuItem(4);  // 退出助手

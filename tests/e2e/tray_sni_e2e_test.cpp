@@ -22,6 +22,13 @@ bool WaitShown(bool shown, int ms = 10000) {
   return false;
 }
 
+// A shown window of the program (the main window being hidden: its menu);
+// 0 when none.
+unsigned long ShownProgramWindow() {
+  const std::string ids = e2e::Run("xdotool search --onlyvisible --class '^assistant$' 2>/dev/null");
+  return ids.empty() ? 0 : std::stoul(ids.substr(0, ids.find('\n')));
+}
+
 TEST(TrayStatusNotifier, ItemWithTipMenuAndDoubleActivation) {
   if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
   test_support::SniHost host;
@@ -39,17 +46,17 @@ TEST(TrayStatusNotifier, ItemWithTipMenuAndDoubleActivation) {
   ASSERT_FALSE(item.empty());
   EXPECT_NE(host.ItemProperty(item, "ToolTip").find(kTitle), std::string::npos) << host.ItemProperty(item, "ToolTip");
 
-  host.ItemCall(item, "ContextMenu");
-  e2e::Pause(500);
+  // A single activation is handled (the call is answered and the menu asked
+  // for after it opens) and leaves the window hidden.
+  ASSERT_TRUE(host.ItemCall(item, "Activate"));
+  ASSERT_TRUE(host.ItemCall(item, "ContextMenu"));
+  ASSERT_TRUE(e2e::WaitUntil([] { return ShownProgramWindow() != 0; }, 10000)) << "the menu opens";
   e2e::Screenshot("tray-sni-menu");
-  e2e::Key("Escape");
-
-  host.ItemCall(item, "Activate");
-  e2e::Pause(1000);  // longer than a double click takes
   EXPECT_FALSE(e2e::WindowShown(kTitle));
+  e2e::Key("Escape");
+  EXPECT_TRUE(e2e::WaitUntil([] { return ShownProgramWindow() == 0; }, 10000)) << "the menu closes";
 
-  host.ItemCall(item, "Activate");
-  host.ItemCall(item, "Activate");
+  ASSERT_TRUE(host.ItemCall(item, "Activate", 2));
   EXPECT_TRUE(WaitShown(true));
   for (int i = 0; i < 50 && host.HasOwner(item); ++i) e2e::Pause(100);
   EXPECT_FALSE(host.HasOwner(item));

@@ -16,7 +16,17 @@ const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0
 void Wander(int x, int y, int buttonHeld) {
   e2e::Glide(x, y, 80, 50);
   if (buttonHeld) e2e::Run("xdotool mouseup " + std::to_string(buttonHeld));
-  e2e::Pause(500);
+}
+
+// A left-button drag from (x, y) by (dx, dy). The hand rests a moment with
+// the button down before it moves, as the program takes the pointer's place
+// on the window when it sees the press.
+void LeftDrag(int x, int y, int dx, int dy) {
+  e2e::MoveTo(x, y);
+  e2e::Run("xdotool mousedown 1");
+  e2e::Pause(200);
+  e2e::Glide(x, y, dx, dy);
+  e2e::Run("xdotool mouseup 1");
 }
 
 class WindowDrag : public ::testing::Test {
@@ -56,31 +66,33 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
     program.Start();
     unsigned long window = program.WaitWindow(w.title);
     ASSERT_NE(window, 0u) << w.name;
-    e2e::Pause(1500);
+    const e2e::Rect start = e2e::Geometry(window);
+    ASSERT_FALSE(e2e::WaitSettled([&] {
+      return e2e::WindowArea(window, {0, 0, start.width, start.height}, std::string("drag-") + w.name);
+    }).empty()) << w.name << " paints";
     for (const auto& p : presses) {
       const std::string what = std::string(w.name) + ", " + p.name;
       const e2e::Rect before = e2e::Geometry(window);
       const int x = before.x + w.x, y = before.y + w.y;
       e2e::MoveTo(x, y);
-      e2e::Pause(200);
       e2e::Run("xdotool " + std::string(p.xdotool));
-      e2e::Pause(200);
+      e2e::Pause(200);  // the hand rests, as in LeftDrag
       Wander(x, y, p.heldButton);
-      const e2e::Rect after = e2e::Geometry(window);
+      const int afterX = before.x + (p.moves ? 80 : 0), afterY = before.y + (p.moves ? 50 : 0);
       if (p.moves) {
-        EXPECT_EQ(after.x - before.x, 80) << what;
-        EXPECT_EQ(after.y - before.y, 50) << what;
-      } else {
-        EXPECT_EQ(after.x, before.x) << what;
-        EXPECT_EQ(after.y, before.y) << what;
+        EXPECT_TRUE(e2e::WaitAt(window, afterX, afterY)) << what;
       }
       if (std::string(p.name) == "right click") e2e::Screenshot(std::string("drag-") + w.name + "-after-right-click");
       // Nothing is stuck to the pointer afterwards either.
-      e2e::MoveTo(after.x + w.x + 150, after.y + w.y + 100);
-      e2e::Pause(400);
+      e2e::MoveTo(afterX + w.x + 150, afterY + w.y + 100);
+      // A left drag after all that moves the window by its own way alone:
+      // had the press or the pointer moving on moved it, it ends elsewhere.
+      const int dx = afterX <= start.x ? 40 : -40, dy = afterY <= start.y ? 30 : -30;
+      LeftDrag(afterX + w.x, afterY + w.y, dx, dy);
+      EXPECT_TRUE(e2e::WaitAt(window, afterX + dx, afterY + dy)) << what;
       const e2e::Rect later = e2e::Geometry(window);
-      EXPECT_EQ(later.x, after.x) << what << ", pointer moved on";
-      EXPECT_EQ(later.y, after.y) << what << ", pointer moved on";
+      EXPECT_EQ(later.x, afterX + dx) << what;
+      EXPECT_EQ(later.y, afterY + dy) << what;
     }
     e2e::Screenshot(std::string("drag-") + w.name + "-after-left-drag");
   }

@@ -251,18 +251,22 @@ TEST(Ini, TemporariesOfDeadWritersGoAtTheNextWrite) {
   test::TempDir dir;
   const std::string f = dir.File("lvconfig.ini");
   Put(f, "[s]\r\nk=old\r\n");
-  for (int kill9 = 0; kill9 < 20; ++kill9) {
+  // Kills until five have landed during a write (its temporary file is left).
+  int landed = 0, kill9 = 0;
+  for (; landed < 5 && kill9 < 2000; ++kill9) {
     pid_t writer = fork();
     if (writer == 0) {
       for (int i = 0;; ++i) rt::WriteIni(f, "s", "k", "v" + std::to_string(i % 2) + std::string(4096, 'x'));
     }
-    usleep(static_cast<useconds_t>(2000 + kill9 * 700));
+    usleep(static_cast<useconds_t>(2000 + kill9 % 20 * 700));
     kill(writer, SIGKILL);
     waitpid(writer, nullptr, 0);
+    if (Names(dir.Path()).size() > 1) ++landed;
     ASSERT_TRUE(rt::WriteIni(f, "s", "n", std::to_string(kill9)));
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"lvconfig.ini"}) << kill9;
+    ASSERT_EQ(Names(dir.Path()), std::vector<std::string>{"lvconfig.ini"}) << kill9;
   }
-  EXPECT_EQ(rt::ReadIni(f, "s", "n"), "19");
+  EXPECT_EQ(landed, 5) << "kills that landed during a write, of " << kill9;
+  EXPECT_EQ(rt::ReadIni(f, "s", "n"), std::to_string(kill9 - 1));
 
   pid_t gone = fork();
   if (gone == 0) _exit(0);

@@ -32,11 +32,12 @@ rt::Unit Main(const char* unit) { return rt::Unit("MainWindow", unit); }
 class GreetingTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new test::TempDir();
+    dir = std::make_unique<test::TempDir>();
     setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
     test_support::EnsureGuiApplication();
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
   }
+  static void TearDownTestSuite() { dir.reset(); }
 
   void SetUp() override {
     server = std::make_unique<LoopbackHttpServer>([](const HttpRequest&) {
@@ -59,11 +60,10 @@ class GreetingTest : public ::testing::Test {
 
   void RememberTime() { before = rt::Now(); }
 
-  static test::TempDir* dir;
+  static inline std::unique_ptr<test::TempDir> dir;
   static inline rt::DateTime before;
   std::unique_ptr<LoopbackHttpServer> server;
 };
-test::TempDir* GreetingTest::dir = nullptr;
 
 TEST_F(GreetingTest, GreetsByTheHourAndShowsTheQuotationExactly) {
   RememberTime();

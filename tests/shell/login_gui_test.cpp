@@ -23,6 +23,7 @@
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/pictures.h"
+#include "tests/support/skips.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_ca.h"
 #include "tests/support/unit_pictures.h"
@@ -586,7 +587,7 @@ int RunTests() {
   FreeAllGlobals();
   programDir.reset();
   std::fflush(nullptr);
-  std::_Exit(result);
+  std::_Exit(test::ExitStatus(result));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "platform/runtime/window.h"
@@ -28,7 +29,7 @@ std::string ReadAll(const std::string& path) {
 class MainWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new test::TempDir();
+    dir = std::make_unique<test::TempDir>();
     // "TX" names a pipe nobody writes to: the window still loads.
     ASSERT_EQ(mkfifo(dir->File("portrait.png").c_str(), 0600), 0);
     test_support::UseProgramDir(dir->Path(), "");
@@ -39,14 +40,14 @@ class MainWindowTest : public ::testing::Test {
     RegisterMainWindowHandlers();
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
   }
+  static void TearDownTestSuite() { dir.reset(); }
   static void WriteConfig(const std::string& avatarLine) {
     std::ofstream(dir->File("lvconfig.ini"), std::ios::binary)
         << "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n"
         << "[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n" << avatarLine;
   }
-  static test::TempDir* dir;
+  static inline std::unique_ptr<test::TempDir> dir;
 };
-test::TempDir* MainWindowTest::dir = nullptr;
 
 TEST_F(MainWindowTest, CreationSetsNicknameChoicesAndCredits) {
   EXPECT_EQ(UserNickname, "小林");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,7 +55,7 @@ void Observe(const char* call) {
 class QuickSearchTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new test::TempDir();
+    dir = std::make_unique<test::TempDir>();
     setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
     setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
     // No file manager: showing a file in its folder opens the folder.
@@ -90,6 +91,7 @@ class QuickSearchTest : public ::testing::Test {
     for (int i = 0; i < 500 && (SearchEngineProcessId == 0 || !RowsAskForTexts()); ++i) rt::WaitProcessing(10);
     Main("选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
   }
+  static void TearDownTestSuite() { dir.reset(); }
 
   static bool RowsAskForTexts() {
     SetResults(1);
@@ -119,10 +121,9 @@ class QuickSearchTest : public ::testing::Test {
     OnFastSearchClick();
   }
 
-  static test::TempDir* dir;
+  static inline std::unique_ptr<test::TempDir> dir;
   static SdkStubState* stub;
 };
-test::TempDir* QuickSearchTest::dir = nullptr;
 SdkStubState* QuickSearchTest::stub = nullptr;
 
 TEST_F(QuickSearchTest, EngineStartWritesTheBuiltInConfigurationAndKeepsTheId) {

@@ -5,6 +5,7 @@
 // the longest ones a person meets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/runtime/app.h"
@@ -59,7 +60,7 @@ class SkinContrastTest : public ::testing::Test {
     quotes = new LoopbackHttpServer([](const HttpRequest&) {
       return HttpReply(200, Utf8(kQuotation), {{"Content-Type", "text/plain; charset=utf-8"}});
     });
-    dir = new test::TempDir();
+    dir = std::make_unique<test::TempDir>();
     test_support::UseProgramDir(dir->Path(), "[Lumvale helper]\r\nskin=skin_a\r\nquote=" + quotes->Url("/") +
                                                  "\r\n[sign up]\r\nID=" + kNickname + "\r\n");
     test_support::EnsureGuiApplication();
@@ -74,12 +75,12 @@ class SkinContrastTest : public ::testing::Test {
     ASSERT_FALSE(Main("标签EX_问候语1").Caption().empty());
     Main("标签EX_搜索状态").SetCaption("找到 400000 个结果\r\n用时 1234 毫秒");
   }
+  static void TearDownTestSuite() { dir.reset(); }
 
   static LoopbackHttpServer* quotes;
-  static test::TempDir* dir;
+  static inline std::unique_ptr<test::TempDir> dir;
 };
 LoopbackHttpServer* SkinContrastTest::quotes = nullptr;
-test::TempDir* SkinContrastTest::dir = nullptr;
 
 TEST_F(SkinContrastTest, EveryTextReadsOnEveryBuiltInSkin) {
   const std::string window = Utf8(u8"澄翎助手");

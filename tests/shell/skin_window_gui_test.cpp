@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <memory>
 
 #include "platform/gdiplus/startup.h"
 #include "platform/runtime/app.h"
@@ -87,7 +88,7 @@ MarkState Mark() {
 class SkinWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new test::TempDir();
+    dir = std::make_unique<test::TempDir>();
     setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
     setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
     test_support::EnsureGuiApplication();
@@ -98,6 +99,7 @@ class SkinWindowTest : public ::testing::Test {
     ASSERT_TRUE(rt::LoadWindow("MainWindow"));
     ASSERT_TRUE(rt::LoadWindow("SkinWindow"));
   }
+  static void TearDownTestSuite() { dir.reset(); }
 
   void SetUp() override { WriteConfig("[Lumvale helper]\r\nskin=skin_a\r\n"); }
 
@@ -110,9 +112,8 @@ class SkinWindowTest : public ::testing::Test {
     return path;
   }
 
-  static test::TempDir* dir;
+  static inline std::unique_ptr<test::TempDir> dir;
 };
-test::TempDir* SkinWindowTest::dir = nullptr;
 
 TEST_F(SkinWindowTest, TemplateGivesTheWindowItsUnitsHidden) {
   const rt::Unit window("SkinWindow");

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ void CountDoubleClick() { ++doubleClicks; }
 class TrayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir = new test::TempDir();
+    dir = std::make_unique<test::TempDir>();
     setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
     test_support::EnsureGuiApplication();
     InitAllGlobals();
@@ -48,13 +49,13 @@ class TrayTest : public ::testing::Test {
     ASSERT_TRUE(rt::LoadWindow(kMain));
     rt::SetWindowProc(MainHandle(), RecordingProc);
   }
+  static void TearDownTestSuite() { dir.reset(); }
   void SetUp() override {
     passedOn.clear();
     Main().SetVisible(true);
   }
-  static test::TempDir* dir;
+  static inline std::unique_ptr<test::TempDir> dir;
 };
-test::TempDir* TrayTest::dir = nullptr;
 
 // Runs first: nothing has been added yet.
 TEST_F(TrayTest, RemoveBeforeAnyIconChangesNothing) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +223,16 @@ test::DecodedPicture ScreenshotPixels(const std::string& name) {
   return test::DecodePicture(std::vector<std::uint8_t>(png.begin(), png.end()));
 }
 
+std::vector<test::Argb> WindowArea(unsigned long window, const Rect& area, const std::string& name) {
+  const test::DecodedPicture screen = ScreenshotPixels(name);
+  const Rect at = Geometry(window);
+  std::vector<test::Argb> pixels;
+  for (int y = at.y + area.y; y < at.y + area.y + area.height; ++y)
+    for (int x = at.x + area.x; x < at.x + area.x + area.width; ++x)
+      pixels.push_back(x >= 0 && y >= 0 && x < screen.width && y < screen.height ? screen.At(x, y) : 0);
+  return pixels;
+}
+
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 bool WindowShown(const std::string& title) {
@@ -232,6 +243,26 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
   for (int waited = 0; waited < ms; waited += 100, Pause(100))
     if (done()) return true;
   return done();
+}
+
+bool WaitAt(unsigned long window, int x, int y, int ms) {
+  return WaitUntil([&] {
+    const Rect r = Geometry(window);
+    return r.x == x && r.y == y;
+  }, ms);
+}
+
+std::vector<test::Argb> WaitSettled(const std::function<std::vector<test::Argb>()>& look,
+                                    const std::function<bool(const std::vector<test::Argb>&)>& fits, int ms) {
+  std::vector<test::Argb> last, now;
+  const bool settled = WaitUntil([&] {
+    now = look();
+    const bool painted = std::any_of(now.begin(), now.end(), [](test::Argb p) { return (p & 0xFFFFFF) != 0; });
+    const bool same = painted && (!fits || fits(now)) && now == last;
+    last = now;
+    return same;
+  }, ms);
+  return settled ? now : std::vector<test::Argb>{};
 }
 
 std::string Artwork(const std::string& name) { return test::Get(BuiltDir() + "/../artwork/" + name); }

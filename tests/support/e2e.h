@@ -58,6 +58,11 @@ struct Rect {
   int x = 0, y = 0, width = 0, height = 0;
 };
 Rect Geometry(unsigned long window);
+// Waits up to `ms` until the window's top left corner is at (x, y).
+bool WaitAt(unsigned long window, int x, int y, int ms = 10000);
+// The main window's page, below the title bar's buttons (whose hover state
+// changes) and above the page buttons.
+inline constexpr Rect kPageArea{10, 60, 880, 470};
 // Clicks at (x, y) relative to the window's top left corner.
 void Click(unsigned long window, int x, int y, int button = 1);
 void DoubleClick(unsigned long window, int x, int y);
@@ -72,6 +77,9 @@ void Key(const std::string& keys);  // xdotool key names, e.g. "Return", "ctrl+a
 std::string Screenshot(const std::string& name);
 // The same, and its pixels.
 test::DecodedPicture ScreenshotPixels(const std::string& name);
+// The pixels of `area` (relative to the window's top left corner), row by
+// row, from a screenshot saved as `name`; those off the screen read as 0.
+std::vector<test::Argb> WindowArea(unsigned long window, const Rect& area, const std::string& name);
 // Waits ms milliseconds (pictures need a moment to reach the screen).
 void Pause(int ms);
 // Whether a window with this title is shown (mapped) now.
@@ -79,6 +87,12 @@ bool WindowShown(const std::string& title);
 // Asks `done` every 100 ms for about `ms` (pauses counted, so a slow check
 // does not shorten the wait); whether it said yes.
 bool WaitUntil(const std::function<bool()>& done, int ms);
+// Looks at a picture until it has painted (not all black: windows map
+// black), `fits` (when given) and shows the same on two looks in a row, for
+// about `ms`; that picture, empty when it does not come to that.
+std::vector<test::Argb> WaitSettled(const std::function<std::vector<test::Argb>()>& look,
+                                    const std::function<bool(const std::vector<test::Argb>&)>& fits = nullptr,
+                                    int ms = 20000);
 // A picture the build drew (build/artwork/<name>), its bytes.
 std::string Artwork(const std::string& name);
 

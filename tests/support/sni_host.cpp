@@ -27,11 +27,11 @@ std::string ReadAll(const std::string& path) {
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The stubs are built next to the test programs.
-std::string StubPath() {
+std::string StubPath(const std::string& name) {
   char exe[4096] = {};
   ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
   std::string path(exe, n > 0 ? static_cast<std::size_t>(n) : 0);
-  return path.substr(0, path.rfind('/') + 1) + "sni_watcher_stub";
+  return path.substr(0, path.rfind('/') + 1) + name;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ SniHost::SniHost() {
   started >> busPid_;
   if (address_.empty() || busPid_ <= 0) return;
 
-  std::string exe = StubPath(), log = dir_.File("items");
+  std::string exe = StubPath("sni_watcher_stub"), log = dir_.File("items");
   std::string bus = "DBUS_SESSION_BUS_ADDRESS=" + address_;
   std::vector<char*> env;
   for (char** e = environ; *e; ++e)
@@ -90,9 +90,9 @@ std::string SniHost::ItemProperty(const std::string& item, const std::string& na
                "org.kde.StatusNotifierItem " + name);
 }
 
-void SniHost::ItemCall(const std::string& item, const std::string& method) const {
-  Gdbus("call --session --dest '" + item + "' --object-path /StatusNotifierItem --method org.kde.StatusNotifierItem." +
-        method + " 0 0");
+bool SniHost::ItemCall(const std::string& item, const std::string& method, int times) const {
+  return e2e::Run("DBUS_SESSION_BUS_ADDRESS='" + address_ + "' '" + StubPath("sni_item_caller") + "' '" + item +
+                  "' " + method + " " + std::to_string(times) + " && echo answered") == "answered";
 }
 
 bool SniHost::HasOwner(const std::string& name) const {

@@ -25,8 +25,10 @@ class SniHost {
   std::string Gdbus(const std::string& arguments) const;
   // An item's property as gdbus prints it (empty when the item is gone).
   std::string ItemProperty(const std::string& item, const std::string& name) const;
-  // Calls an item method with (x, y) = (0, 0), e.g. "Activate", "ContextMenu".
-  void ItemCall(const std::string& item, const std::string& method) const;
+  // Calls an item method with (x, y) = (0, 0), e.g. "Activate", "ContextMenu",
+  // `times` times in a row from one process (so two activations always make
+  // a double click); whether every call was answered.
+  bool ItemCall(const std::string& item, const std::string& method, int times = 1) const;
   bool HasOwner(const std::string& name) const;
 
  private:
