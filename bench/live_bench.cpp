@@ -266,8 +266,10 @@ void AskInProcess(engine::Engine& engine, const std::string& selective, std::ato
 
 // A folder of 50 000 files moved into the root and out again, eight times
 // (the removed entries pass the point where the engine drops them): how
-// soon a file made right after each move shows, and the slowest selective
-// query meanwhile (one every 2 ms).
+// soon a file made right after each move shows, and one made as soon as
+// that one shows (when what the move started, such as dropping removed
+// entries, is under way), and the slowest selective query meanwhile (one
+// every 2 ms).
 void LargeMoves(engine::Engine& engine, const std::string& root, const std::string& tag, const std::string& selective) {
   constexpr int kFiles = 50000, kRounds = 8;
   std::string outside = root + "-" + tag + "-outside";  // beside the root: the same file system
@@ -281,31 +283,34 @@ void LargeMoves(engine::Engine& engine, const std::string& root, const std::stri
     return results.ids.size();
   };
   std::atomic<bool> stop{false};
-  std::vector<double> query_ms, in_ms, out_ms;
+  std::vector<double> query_ms, in_ms, out_ms, next_ms;
   std::thread asker([&] { AskInProcess(engine, selective, stop, query_ms); });
   for (int round = 0; round < kRounds; ++round) {
     for (bool into : {true, false}) {
       rename((into ? away : inside).c_str(), (into ? inside : away).c_str());
-      std::string name = tag + "m" + std::to_string(round) + (into ? "in" : "out");
-      auto t = Clock::now();
-      Touch(root + "/" + name);
-      auto give_up = t + std::chrono::seconds(10);
-      while (count(name) != 1 && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      (into ? in_ms : out_ms).push_back(Ms(t, Clock::now()));
-      unlink((root + "/" + name).c_str());
+      for (int k = 0; k < 2; ++k) {
+        std::string name = tag + "m" + std::to_string(round) + (into ? "in" : "out") + std::to_string(k);
+        auto t = Clock::now();
+        Touch(root + "/" + name);
+        auto give_up = t + std::chrono::seconds(10);
+        while (count(name) != 1 && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        (k == 1 ? next_ms : into ? in_ms : out_ms).push_back(Ms(t, Clock::now()));
+        unlink((root + "/" + name).c_str());
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
   }
   stop = true;
   asker.join();
   std::printf("%d moves of a %d-file folder into the root and out: a file made right after shows after\n"
-              "  p50 %.1f ms, max %.1f ms (in), p50 %.1f ms, max %.1f ms (out); selective query p50 %.3f ms,\n"
-              "  p99 %.3f ms, max %.3f ms (%zu queries)\n",
+              "  p50 %.1f ms, max %.1f ms (in), p50 %.1f ms, max %.1f ms (out); the next one p50 %.1f ms, max %.1f ms;\n"
+              "  selective query p50 %.3f ms, p99 %.3f ms, max %.3f ms (%zu queries)\n",
               kRounds, kFiles, Percentile(in_ms, 0.5), Percentile(in_ms, 1.0), Percentile(out_ms, 0.5),
-              Percentile(out_ms, 1.0), Percentile(query_ms, 0.5), Percentile(query_ms, 0.99), Percentile(query_ms, 1.0),
-              query_ms.size());
-  std::printf("  each move (in, out):");
-  for (int round = 0; round < kRounds; ++round) std::printf(" %.0f/%.0f", in_ms[round], out_ms[round]);
+              Percentile(out_ms, 1.0), Percentile(next_ms, 0.5), Percentile(next_ms, 1.0), Percentile(query_ms, 0.5),
+              Percentile(query_ms, 0.99), Percentile(query_ms, 1.0), query_ms.size());
+  std::printf("  each move (in, next, out, next):");
+  for (int round = 0; round < kRounds; ++round)
+    std::printf(" %.0f/%.0f/%.0f/%.0f", in_ms[round], next_ms[2 * round], out_ms[round], next_ms[2 * round + 1]);
   std::printf(" ms\n");
   std::system(("rm -rf '" + outside + "'").c_str());
 }

@@ -3,7 +3,6 @@
 #include <immintrin.h>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -20,11 +19,6 @@ namespace {
 // A query runs several rounds one right after the other: between them the
 // workers stay awake this long instead of being put to sleep and woken.
 constexpr auto kSpin = std::chrono::microseconds(500);
-// After that, they look for the next call every kDozeStep for kDoze before
-// they sleep: a sleeping thread can take longer to wake than a selective
-// query takes, and the next letter a user types comes within that time.
-constexpr auto kDoze = std::chrono::milliseconds(300);
-constexpr auto kDozeStep = std::chrono::microseconds(50);
 
 // Spins until done() holds or kSpin has passed; true when it holds. It
 // yields as it goes, so that on a busy processor the others run first.
@@ -39,16 +33,6 @@ bool SpinUntil(Done done) {
     if (std::chrono::steady_clock::now() > until) return done();
     sched_yield();
   }
-}
-
-template <typename Done>
-bool DozeUntil(Done done) {
-  auto until = std::chrono::steady_clock::now() + kDoze;
-  while (std::chrono::steady_clock::now() < until) {
-    if (done()) return true;
-    std::this_thread::sleep_for(kDozeStep);
-  }
-  return done();
 }
 
 class Pool {
@@ -109,11 +93,10 @@ class Pool {
 
   void Work() {
     pthread_setname_np(pthread_self(), "engine-pool");  // not the name of the thread that made the pool
-    prctl(PR_SET_TIMERSLACK, 1000);  // ns: a doze's step as asked, not 50 us later
     uint64_t seen = 0;
     for (;;) {
       auto called = [&] { return number_.load() != seen; };
-      if (!SpinUntil(called) && !DozeUntil(called)) {
+      if (!SpinUntil(called)) {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, called);
       }

@@ -45,6 +45,7 @@ class ListingTest : public ::testing::Test {
     // An engine run as another user keeps its socket and database here.
     if (geteuid() == 0) ASSERT_EQ(chown(tree_.path.c_str(), enginetest::kNobody, enginetest::kNobody), 0);
     ASSERT_EQ(chmod(tree_.path.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
   }
   // Starts an engine (each with a socket of its own) and waits until its index is there.
   std::unique_ptr<EngineProcess> Start(const std::string& watch, bool as_nobody = false) {
