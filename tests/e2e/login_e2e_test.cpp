@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "login_points.h"
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
 
@@ -18,13 +19,7 @@ using test_support::HttpReply;
 using test_support::HttpRequest;
 using test_support::LoopbackHttpServer;
 
-// Points inside the window: the body at (6, 7), its page control at (0, 201).
-constexpr int kPageLeft = 6, kPageTop = 7 + 201;
-constexpr int kLocalX = kPageLeft + 66 + 150, kLocalY = kPageTop + 40 + 24;
-constexpr int kQqX = kPageLeft + 66 + 150, kQqY = kPageTop + 112 + 24;
-constexpr int kNextX = kPageLeft + 84 + 100, kNextY = kPageTop + 130 + 21;
-// The left end of the return button, beside its caption.
-constexpr int kReturnX = kPageLeft + 84 + 12, kReturnY = kPageTop + 187 + 21;
+using namespace login_points;
 
 // No account yet; the quotation's peer does not answer.
 const char kNoAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n";

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "login_points.h"
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/pictures.h"
@@ -19,13 +20,8 @@ using test_support::HttpReply;
 using test_support::HttpRequest;
 using test_support::LoopbackHttpServer;
 
-// Window points: the body at (6, 7), its page control at (0, 201), the
-// sliding panel at (0, 23) in the page.
-constexpr int kPageLeft = 6, kPageTop = 7 + 201;
-constexpr int kBaiduX = kPageLeft + 66 + 150, kBaiduY = kPageTop + 184 + 24;
-constexpr int kInputX = kPageLeft + 54 + 130, kInputY = kPageTop + 23 + 43 + 12;
-constexpr int kNextX = kPageLeft + 84 + 100, kNextY = kPageTop + 130 + 21;
-constexpr int kReturnX = kPageLeft + 84 + 12, kReturnY = kPageTop + 187 + 21;
+using namespace login_points;
+
 // The login window's avatar box (90 x 90) and the home page's (100 x 100).
 constexpr int kLoginAvatarX = 6 + 139, kLoginAvatarY = 7 + 111, kLoginAvatarSide = 90;
 constexpr int kHomeAvatarX = 10 + 94, kHomeAvatarY = 12 + 84, kHomeAvatarSide = 100;
