@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -43,17 +44,19 @@ class ChatReplies : public ::testing::Test {
   virtual std::string Endpoint() const { return peer.Endpoint(); }
   std::string Evaluate(const std::string& expression) const { return page->Evaluate(expression); }
 
-  // Pixels of the web view in the screenshot `name` that are strongly red.
-  int RedPixels(const std::string& name) const {
+  // Pixels of the web view in the screenshot `name` that `is` picks.
+  int ViewPixels(const std::string& name, bool (*is)(const QColor&)) const {
     const QImage image(QString::fromStdString(Screenshot(name)));
     const Rect at = Geometry(window);
     int n = 0;
     for (int y = kViewTop; y < kViewTop + kViewHeight; y += 2)
-      for (int x = kViewLeft; x < kViewLeft + kViewWidth; x += 2) {
-        const QColor c = image.pixelColor(at.x + x, at.y + y);
-        n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-      }
+      for (int x = kViewLeft; x < kViewLeft + kViewWidth; x += 2) n += is(image.pixelColor(at.x + x, at.y + y));
     return n;
+  }
+  static bool StronglyRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+  // The robot's bubbles are drawn in this green.
+  static bool BubbleGreen(const QColor& c) {
+    return std::abs(c.red() - 169) < 20 && std::abs(c.green() - 232) < 20 && std::abs(c.blue() - 139) < 25;
   }
 
   test_support::ChatbotPeer peer;
@@ -92,7 +95,7 @@ TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
   }
   EXPECT_EQ(Evaluate("document.querySelectorAll('body>.msg').length"), std::to_string(4 * asked));
   // The red cover stays inside its own two bubbles, scrolled above the view.
-  EXPECT_LT(RedPixels("chat-replies-after-hiding-markup"), kViewWidth * kViewHeight / 4 / 20);
+  EXPECT_LT(ViewPixels("chat-replies-after-hiding-markup", StronglyRed), kViewWidth * kViewHeight / 4 / 20);
   // The page file, which a reload reads, holds each message closed: no
   // comment or literal text runs on into the messages after it.
   const std::string file = ChatPage(program);
@@ -105,7 +108,8 @@ TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
 TEST_F(ChatReplies, ALongNewsReplyShowsItsFirstItemsAndTheWindowAnswers) {
   Ask(window, "news 20000");
   ASSERT_TRUE(WaitChatPage(program, "bubble_left", 10));
-  Screenshot("chat-replies-long-news");
+  // As the user sees them: the bubbles drawn in the view, not only written.
+  EXPECT_TRUE(WaitUntil([&] { return ViewPixels("chat-replies-long-news", BubbleGreen) > 2000; }, 30000));
   // 首页: the chat page, and its web view with it, goes out of sight.
   Click(window, kNavHome, kNavY);
   EXPECT_TRUE(WaitUntil([&] { return Evaluate("document.visibilityState") == "hidden"; }, 30000));
