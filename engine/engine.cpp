@@ -137,18 +137,25 @@ void Engine::Writer() {
   Clock::duration worked{};  // the writer's last piece of work, which waiting events settled through
   for (;;) {
     uint64_t asked;
+    bool stop;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (stop_) return;
+      stop = stop_;
       asked = rebuilds_asked_;
     }
-    if (TooManyDead() && asked == rebuilds_done_) {
+    if (stop) {
+      aside_.reset();
+      return;
+    }
+    // Folder numbers stay as they are while new folders are walked aside.
+    if (TooManyDead() && asked == rebuilds_done_ && !aside_) {
       auto start = Clock::now();
       Compact(verify, recheck);
       worked = Clock::now() - start;
       continue;
     }
     if (asked != rebuilds_done_) {
+      aside_.reset();  // the new walk takes in what it was walking
       watcher_.Reset();
       Build();
       watcher_.Track(*index_, 0);
@@ -212,6 +219,14 @@ void Engine::Writer() {
     changes.relist.insert(changes.relist.end(), recheck.begin(), recheck.end());
     recheck.clear();
     Update(changes, recheck);
+    if (aside_ && aside_->done) {
+      // After the small changes that waited, so that they show first.
+      Changes merged;
+      lost = false;
+      MergeAside(merged, recheck, lost);
+      if (lost) compare_times = true, verify = 0;
+      Update(merged, recheck);
+    }
     worked = Clock::now() - work_start;
   }
 }
@@ -289,6 +304,18 @@ void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
   if (changes.Empty()) return;
   uint64_t cpu = ThreadCpuNs();
   Diff diff = Check(*index_, changes, config_.sizes);
+  if (!aside_) {
+    NewFolders folders = TakeNewFolders(*index_, diff);
+    if (!folders.Empty()) WalkAside(std::move(folders));
+  } else {
+    // Those being walked aside are looked at again when they are merged.
+    const NewFolders& walking = aside_->folders;
+    std::erase_if(diff.added, [&](const std::pair<uint32_t, DirEntry>& add) {
+      for (size_t t = 0; t < walking.tops.size(); ++t)
+        if (walking.parents[t] == add.first && walking.tops[t].name == add.second.name) return true;
+      return false;
+    });
+  }
   if (diff.Empty() && diff.listed.empty() && diff.linked.empty()) return;
   Applied applied = Apply(*index_, index_lock_, diff, config_.sizes);
   watcher_.Untrack(*index_, applied.removed_folders);
@@ -297,6 +324,55 @@ void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
   watcher_.Retry(listed);
   std::vector<uint32_t> fresh = watcher_.Track(*index_, applied.first_new_folder);
   recheck.insert(recheck.end(), fresh.begin(), fresh.end());
+  Count(applied, cpu);
+}
+
+void Engine::WalkAside(NewFolders folders) {
+  watcher_.Hold();
+  aside_ = std::make_unique<Aside>();
+  aside_->folders = std::move(folders);
+  Aside* aside = aside_.get();
+  aside->thread = std::thread([this, aside] {
+    WalkNew(aside->folders, config_.sizes, aside->staged);
+    aside->done = true;
+    Wake();
+  });
+  pthread_setname_np(aside->thread.native_handle(), "engine-aside");
+}
+
+// The folders walked aside go in with the usual short swap. What changed
+// in them during their walk comes from the held events (or, with inotify,
+// from listing them again once watched); a top that went or was replaced
+// meanwhile is looked at again.
+void Engine::MergeAside(Changes& changes, std::vector<uint32_t>& recheck, bool& lost) {
+  std::unique_ptr<Aside> aside = std::move(aside_);
+  aside->thread.join();
+  uint64_t cpu = ThreadCpuNs();
+  const NewFolders& folders = aside->folders;
+  bool placed = std::all_of(folders.parents.begin(), folders.parents.end(),
+                            [&](uint32_t f) { return index_->LiveFolder(f); });
+  if (!placed) {
+    for (size_t t = 0; t < folders.tops.size(); ++t)
+      if (index_->LiveFolder(folders.parents[t])) changes.named.push_back({folders.parents[t], folders.tops[t].name});
+  } else {
+    Applied applied = Apply(*index_, index_lock_, Diff{}, config_.sizes, std::move(aside->staged));
+    std::vector<uint32_t> fresh = watcher_.Track(*index_, applied.first_new_folder);
+    recheck.insert(recheck.end(), fresh.begin(), fresh.end());
+    Count(applied, cpu);
+    for (uint32_t f = applied.first_new_folder; f < index_->Folders(); ++f) {
+      uint32_t e = index_->folder_entry[f], parent = index_->parent[e];
+      if (parent >= applied.first_new_folder) continue;  // under a top
+      uint64_t ino, dev;
+      int64_t mtime;
+      int fd = OpenFolder(index_->FolderPath(f), ino, mtime, dev);
+      if (fd >= 0) close(fd);
+      if (ino != index_->folder_ino[f]) changes.named.push_back({parent, index_->Name(e)});
+    }
+  }
+  watcher_.Replay(*index_, changes, lost);
+}
+
+void Engine::Count(const Applied& applied, uint64_t cpu) {
   if (applied.entries == 0) return;
   NoteBusy();
   std::lock_guard<std::mutex> lock(mutex_);

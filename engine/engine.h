@@ -18,6 +18,7 @@
 #include "engine/config.h"
 #include "engine/index.h"
 #include "engine/sort.h"
+#include "engine/update.h"
 #include "engine/watch.h"
 
 namespace engine {
@@ -71,6 +72,9 @@ class Engine {
   // The next folders without a watch, in turn from cursor on.
   void NextUnwatched(uint32_t& cursor, size_t max_folders, size_t max_entries, std::vector<uint32_t>& out) const;
   void Update(const Changes& changes, std::vector<uint32_t>& recheck);
+  void WalkAside(NewFolders folders);
+  void MergeAside(Changes& changes, std::vector<uint32_t>& recheck, bool& lost);
+  void Count(const Applied& applied, uint64_t cpu);
   void NoteBusy();
   void TrimWhenQuiet(Clock::time_point now);
   void Wake();
@@ -94,6 +98,18 @@ class Engine {
   std::vector<std::unique_ptr<QueryBuffers>> spare_buffers_;  // guarded by mutex_
   std::atomic<int64_t> last_busy_ns_{0};  // steady clock; 0 when given back since
   int wake_fd_ = -1;
+  // New folders (a large one moved in) walked beside the writer, so that
+  // the changes that come meanwhile are not held back behind the walk.
+  struct Aside {
+    NewFolders folders;
+    Staged staged;
+    std::atomic<bool> done{false};
+    std::thread thread;
+    ~Aside() {
+      if (thread.joinable()) thread.join();
+    }
+  };
+  std::unique_ptr<Aside> aside_;  // the writer's
   std::thread writer_;
 };
 

@@ -105,9 +105,34 @@ std::vector<uint32_t> NewFolderOrder(const Index& index, const std::unordered_se
   return order;
 }
 
+void AddTop(const Index& index, const Diff& diff, uint32_t f, const DirEntry& e, NewFolders& out) {
+  std::string path = index.FolderPath(f);
+  if (path.back() != '/') path += '/';
+  auto dev = diff.devices.find(index.RootOf(f));
+  out.tops.push_back({path + e.name, e.name, false, dev != diff.devices.end() ? dev->second : 0});
+  out.parents.push_back(f);
+}
+
 }  // namespace
 
-Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool sizes) {
+NewFolders TakeNewFolders(const Index& index, Diff& diff) {
+  NewFolders out;
+  std::erase_if(diff.added, [&](const std::pair<uint32_t, DirEntry>& add) {
+    if (add.second.folder) AddTop(index, diff, add.first, add.second, out);
+    return add.second.folder;
+  });
+  return out;
+}
+
+void WalkNew(const NewFolders& folders, bool sizes, Staged& staged) {
+  if (folders.Empty()) return;
+  std::vector<uint32_t> ids = WalkInto(staged.entries, folders.tops, sizes);
+  staged.outer.resize(staged.entries.Count(), kNone);
+  for (size_t t = 0; t < ids.size(); ++t)
+    if (ids[t] != kNone) staged.outer[ids[t]] = folders.parents[t];
+}
+
+Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool sizes, Staged staged) {
   Applied out;
   out.first_new_folder = index.Folders();
 
@@ -121,59 +146,49 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   auto gone = [&](uint32_t folder) { return dead_folders.count(folder) != 0; };
 
   // New files are staged as they are, new folders by walking them.
-  Index staged;
-  std::vector<uint32_t> outer;  // per staged entry: the folder of ours it goes under (tops only)
-  std::vector<WalkTop> tops;
-  std::vector<uint32_t> top_parent;
+  NewFolders folders;
+  Index& entries = staged.entries;
+  std::vector<uint32_t>& outer = staged.outer;
   std::string folded;
   for (const auto& [f, e] : diff.added) {
     if (gone(f)) continue;
     if (e.folder) {
-      std::string path = index.FolderPath(f);
-      if (path.back() != '/') path += '/';
-      auto dev = diff.devices.find(index.RootOf(f));
-      tops.push_back({path + e.name, e.name, false, dev != diff.devices.end() ? dev->second : 0});
-      top_parent.push_back(f);
+      AddTop(index, diff, f, e, folders);
       continue;
     }
     folded.clear();
     FoldName(e.name, folded);
-    uint32_t id = staged.Add(e.name, folded, kNone, e.size, 0);
-    if (e.links > 1) staged.NoteLink(e.ino, id);
+    uint32_t id = entries.Add(e.name, folded, kNone, e.size, 0);
+    if (e.links > 1) entries.NoteLink(e.ino, id);
     outer.push_back(f);
   }
-  if (!tops.empty()) {
-    std::vector<uint32_t> ids = WalkInto(staged, tops, sizes);
-    outer.resize(staged.Count(), kNone);
-    for (size_t t = 0; t < ids.size(); ++t)
-      if (ids[t] != kNone) outer[ids[t]] = top_parent[t];
-  }
+  WalkNew(folders, sizes, staged);
 
   // Both orders, made without the lock; the unchanged name blocks are shared.
   uint32_t base = index.Count();
-  std::vector<uint32_t> staged_names = SortedByName(staged);
+  std::vector<uint32_t> staged_names = SortedByName(entries);
   std::vector<uint32_t> added(staged_names.size());
   for (size_t k = 0; k < added.size(); ++k) added[k] = base + staged_names[k];
-  auto entry = [&](uint32_t id) { return id < base ? std::make_pair(&index, id) : std::make_pair(&staged, id - base); };
+  auto entry = [&](uint32_t id) { return id < base ? std::make_pair(&index, id) : std::make_pair(&entries, id - base); };
   NameOrder by_name = index.by_name.With(added, dead, [&](uint32_t a, uint32_t b) {
     auto [ia, la] = entry(a);
     auto [ib, lb] = entry(b);
     int c = CompareNames(*ia, la, *ib, lb);
     return c != 0 ? c < 0 : a < b;
   });
-  bool folders_changed = staged.Folders() > 0 || !dead_folders.empty();
+  bool folders_changed = entries.Folders() > 0 || !dead_folders.empty();
   std::vector<uint32_t> folder_order, folder_pos;
   if (folders_changed) {
-    folder_order = NewFolderOrder(index, dead_folders, staged, staged_names, outer);
-    PlaceFolders(folder_order, index.Folders() + staged.Folders(), folder_pos);
+    folder_order = NewFolderOrder(index, dead_folders, entries, staged_names, outer);
+    PlaceFolders(folder_order, index.Folders() + entries.Folders(), folder_pos);
   }
-  Growth growth = index.Grow(staged.Count(), staged.folded.size(), staged.Folders());
+  Growth growth = index.Grow(entries.Count(), entries.folded.size(), entries.Folders());
 
   {
     std::unique_lock<std::shared_mutex> write(lock);
     auto held = std::chrono::steady_clock::now();
     index.Use(growth);
-    index.Append(staged, outer);
+    index.Append(entries, outer);
     for (uint32_t id : diff.removed)
       if (!gone(index.parent[id])) index.AddToFolders(index.parent[id], -static_cast<int64_t>(index.Size(id)));
     for (uint32_t id : dead) index.flags[id] |= kDead;
@@ -183,8 +198,8 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
       index.AddToFolders(index.parent[id], static_cast<int64_t>(size) - static_cast<int64_t>(index.Size(id)));
       index.SetSize(id, size);
     }
-    for (uint32_t s = 0; s < staged.Count(); ++s)
-      if (staged.parent[s] == kNone) index.AddToFolders(outer[s], static_cast<int64_t>(staged.Size(s)));
+    for (uint32_t s = 0; s < entries.Count(); ++s)
+      if (entries.parent[s] == kNone) index.AddToFolders(outer[s], static_cast<int64_t>(entries.Size(s)));
     for (const auto& [f, mtime] : diff.listed) index.folder_mtime[f] = mtime;
     for (const auto& [f, ino] : diff.moved_roots) index.folder_ino[f] = ino;
     std::swap(index.by_name, by_name);
@@ -203,7 +218,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   }
   for (uint32_t f : out.removed_folders) index.more_children.erase(f);
   for (const auto& [ino, id] : diff.linked) index.NoteLink(ino, id);
-  out.entries = dead.size() + diff.resized.size() + staged.Count();
+  out.entries = dead.size() + diff.resized.size() + entries.Count();
   return out;
 }
 

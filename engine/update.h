@@ -10,6 +10,7 @@
 
 #include "engine/check.h"
 #include "engine/index.h"
+#include "engine/walk.h"
 
 namespace engine {
 
@@ -20,7 +21,27 @@ struct Applied {
   uint64_t hold_ns = 0;           // how long the exclusive lock was held
 };
 
-// Called by the index's only writer.
-Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool sizes);
+// New folders walked beside the index: their entries, and per top entry
+// the folder of ours it goes under (kNone for the entries below them).
+struct Staged {
+  Index entries;
+  std::vector<uint32_t> outer;
+};
+
+// The new folders of a diff, to be walked.
+struct NewFolders {
+  std::vector<WalkTop> tops;
+  std::vector<uint32_t> parents;  // per top, the folder of ours it goes under
+  bool Empty() const { return tops.empty(); }
+};
+
+// Moves the new folders out of diff (by the writer, which may read the index).
+NewFolders TakeNewFolders(const Index& index, Diff& diff);
+// Walks them into staged; needs nothing of the index, so it may run aside.
+void WalkNew(const NewFolders& folders, bool sizes, Staged& staged);
+
+// Called by the index's only writer. What staged holds (walked before) is
+// added with what the diff adds; the diff's new folders are walked here.
+Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool sizes, Staged staged = {});
 
 }  // namespace engine

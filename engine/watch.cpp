@@ -22,6 +22,7 @@ constexpr uint64_t kFanMask =
 constexpr uint32_t kInMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr size_t kMaxHandles = 65536;  // resolved directory handles kept
+constexpr size_t kMaxHeld = 65536;     // events kept during a walk aside; beyond, they count as lost
 
 uint64_t Fsid(const fsid_t& id) {
   uint64_t v;
@@ -112,6 +113,21 @@ void Watcher::Reset() {
   }
   wd_.clear();
   rewatch_.clear();
+  holding_ = false;
+  held_.clear();
+}
+
+void Watcher::Hold() { holding_ = kind_ == kFanotify; }
+
+void Watcher::Replay(const Index& index, Changes& changes, bool& lost) {
+  if (held_.size() > kMaxHeld) lost = true;
+  else
+    for (Held& h : held_) {
+      uint32_t folder = FolderOfHandle(index, h.key, h.fsid);
+      if (folder != kNone) Note(folder, std::move(h.name), changes);
+    }
+  holding_ = false;
+  held_.clear();
 }
 
 void Watcher::Renumber(const Index& index, const std::vector<uint32_t>& folder_map) {
@@ -299,6 +315,7 @@ void Watcher::ReadFanotify(const Index& index, Changes& changes, bool& lost) {
       std::string_view key(at + sizeof info.hdr, sizeof info.fsid + sizeof fh + fh.handle_bytes);
       uint32_t folder = FolderOfHandle(index, key, fsid);
       if (folder != kNone) Note(folder, EventName(name, info_end), changes);
+      else if (holding_ && held_.size() <= kMaxHeld) held_.push_back({std::string(key), fsid, EventName(name, info_end)});
     }
   }
 }

@@ -41,6 +41,12 @@ class Watcher {
   // The index was compacted: folder f is now folder_map[f] (kNone: gone).
   void Renumber(const Index& index, const std::vector<uint32_t>& folder_map);
 
+  // While new folders are walked aside, events in folders not yet in the
+  // index are kept (fanotify: nothing else would report them), and looked
+  // at again once those folders are tracked.
+  void Hold();
+  void Replay(const Index& index, Changes& changes, bool& lost);
+
   int fd() const { return fd_; }  // readable when events wait; -1 when polling only
   // Reads the waiting events into changes; sets lost when events were lost.
   void Read(const Index& index, Changes& changes, bool& lost);
@@ -73,6 +79,13 @@ class Watcher {
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
   std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>> handles_;
+  struct Held {
+    std::string key;
+    uint64_t fsid;
+    std::string name;
+  };
+  bool holding_ = false;
+  std::vector<Held> held_;
   // inotify
   FolderMap by_wd_;
   std::vector<int> wd_;              // per folder, -1 when not watched
