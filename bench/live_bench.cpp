@@ -3,11 +3,13 @@
 // SDK see (how soon a change shows, query round trips during churn, a burst
 // of creations, the processor time churn costs); then the engine in process
 // for what only it knows (the longest time queries were locked out).
-// Usage: live_bench <root> <selective query> [watcher: fanotify, inotify, poll]
+// Usage: live_bench <root> <selective query> [watcher: fanotify, inotify, poll, best] [part ...]
+// (parts: visibility pause churn burst flood inprocess moves; all by default)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -317,7 +319,8 @@ void LargeMoves(engine::Engine& engine, const std::string& root, const std::stri
 
 // The engine in this process: how long queries were locked out by updates
 // while the tree churned and a query ran every 2 ms.
-void InProcess(const std::string& root, const std::string& tag, const std::string& selective, const std::string& watch) {
+void InProcess(const std::string& root, const std::string& tag, const std::string& selective, const std::string& watch,
+               bool churn, bool moves) {
   engine::Config config;
   config.roots = {root};
   config.watch = watch;
@@ -326,6 +329,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
   engine.Start();
   engine.WaitReady();
   std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
+  if (moves && !churn) return LargeMoves(engine, root, tag, selective);
   std::atomic<bool> stop{false};
   std::vector<double> query_ms;
   std::thread asker([&] { AskInProcess(engine, selective, stop, query_ms); });
@@ -340,33 +344,38 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
               static_cast<unsigned long long>(s.updates), static_cast<unsigned long long>(s.entries),
               s.updates ? s.writer_cpu_ns / 1e6 / s.updates : 0.0, s.longest_hold_ns / 1e6, Percentile(query_ms, 0.5),
               Percentile(query_ms, 1.0), query_ms.size());
-  LargeMoves(engine, root, tag, selective);
+  if (moves) LargeMoves(engine, root, tag, selective);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: %s root selective-query [watcher]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s root selective-query [watcher|best] [part ...]\n"
+                         "  parts: visibility pause churn burst flood inprocess moves (all by default)\n", argv[0]);
     return 2;
   }
-  std::string root = argv[1], selective = argv[2], watch = argc > 3 ? argv[3] : "";
+  std::string root = argv[1], selective = argv[2], watch = argc > 3 && std::strcmp(argv[3], "best") ? argv[3] : "";
+  std::vector<std::string> parts(argv + std::min(argc, 4), argv + argc);
+  auto wanted = [&](const char* part) { return parts.empty() || std::find(parts.begin(), parts.end(), part) != parts.end(); };
   std::string tag = "livebench" + std::to_string(getpid());
   std::string socket = "/tmp/live-bench-" + std::to_string(getpid()) + ".sock";
   std::string db = "/tmp/live-bench-" + std::to_string(getpid()) + ".engine.db";
   setenv("ASSISTANT_ENGINE_SOCKET", socket.c_str(), 1);
   std::printf("## live updates on %s, watcher %s (load average %s)\n", root.c_str(),
               watch.empty() ? "the best available" : watch.c_str(), LoadAverage().c_str());
-  pid_t pid = Spawn(root, socket, db, watch);
-  WaitLoaded(Clock::now());
-  std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
-  Visibility(root, tag);
-  AfterPause(engine::Utf8ToUtf16(selective));
-  ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
-  Burst(root, tag, 100000);
-  OutsideFlood(pid, root, tag);
-  Stop(pid);
-  InProcess(root, tag, selective, watch);
+  if (wanted("visibility") || wanted("pause") || wanted("churn") || wanted("burst") || wanted("flood")) {
+    pid_t pid = Spawn(root, socket, db, watch);
+    WaitLoaded(Clock::now());
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
+    if (wanted("visibility")) Visibility(root, tag);
+    if (wanted("pause")) AfterPause(engine::Utf8ToUtf16(selective));
+    if (wanted("churn")) ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
+    if (wanted("burst")) Burst(root, tag, 100000);
+    if (wanted("flood")) OutsideFlood(pid, root, tag);
+    Stop(pid);
+  }
+  if (wanted("inprocess") || wanted("moves")) InProcess(root, tag, selective, watch, wanted("inprocess"), wanted("moves"));
   std::printf("load average after: %s\n", LoadAverage().c_str());
   return 0;
 }

@@ -44,31 +44,28 @@ class Pool {
 
   size_t size() const { return size_; }
 
+  // Callers at the same time share the workers: each worker takes its next
+  // task from the newest round that has tasks left, so that a query is not
+  // left to run alone behind a long sort (which its own caller goes on with).
   void Run(size_t n, const std::function<void(size_t)>& task) {
-    // The pool serves one caller at a time; another one (a second query)
-    // runs its tasks itself rather than wait behind the first.
-    std::unique_lock<std::mutex> one(run_mutex_, std::try_to_lock);
-    if (!one.owns_lock()) {
-      for (size_t i = 0; i < n; ++i) task(i);
-      return;
-    }
     auto round = std::make_shared<Round>();
     round->task = &task;
     round->count = n;
     round->pending = n;
-    current_.store(round);
     {
       std::lock_guard<std::mutex> lock(mutex_);
+      rounds_.push_back(round);
       number_.fetch_add(1);
     }
     wake_.notify_all();
-    Drain(*round);
+    Drain(*round, nullptr);
     auto finished = [&] { return round->pending.load() == 0; };
     if (!SpinUntil(finished)) {
       std::unique_lock<std::mutex> lock(mutex_);
       done_.wait(lock, finished);
     }
-    current_.store(nullptr);
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::erase(rounds_, round);
   }
 
  private:
@@ -79,8 +76,10 @@ class Pool {
     std::atomic<size_t> pending{0};
   };
 
-  void Drain(Round& round) {
-    for (;;) {
+  // Runs the round's tasks until none is left, or (for a worker, which
+  // passes the number of rounds it has seen) until a newer round came.
+  void Drain(Round& round, const uint64_t* seen) {
+    while (!seen || number_.load() == *seen) {
       size_t i = round.next.fetch_add(1);
       if (i >= round.count) return;
       (*round.task)(i);
@@ -89,6 +88,14 @@ class Pool {
         done_.notify_all();
       }
     }
+  }
+
+  // The newest round with tasks left, or none.
+  std::shared_ptr<Round> Newest() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = rounds_.rbegin(); it != rounds_.rend(); ++it)
+      if ((*it)->next.load() < (*it)->count) return *it;
+    return nullptr;
   }
 
   void Work() {
@@ -100,19 +107,20 @@ class Pool {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, called);
       }
+      // Seen before looking: a round added meanwhile wakes this loop again.
       seen = number_.load();
-      // The round of that call, or a later one, or none when it is over.
-      std::shared_ptr<Round> round = current_.load();
-      if (round) Drain(*round);
+      while (std::shared_ptr<Round> round = Newest()) {
+        Drain(*round, &seen);
+        seen = number_.load();
+      }
     }
   }
 
   size_t size_ = 1;
-  std::mutex run_mutex_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
-  std::atomic<std::shared_ptr<Round>> current_;
-  std::atomic<uint64_t> number_{0};  // changed under mutex_, read without it while spinning
+  std::vector<std::shared_ptr<Round>> rounds_;  // under mutex_, oldest first
+  std::atomic<uint64_t> number_{0};  // rounds begun; changed under mutex_, read without it while spinning
 };
 
 Pool& GetPool() {

@@ -8,8 +8,8 @@ namespace engine {
 
 size_t PoolSize();
 // Runs task(0) .. task(n - 1) on the pool and the calling thread; returns
-// when all have finished. While the pool serves one caller, the calls of
-// others run on their own thread.
+// when all have finished. Callers at the same time share the workers, the
+// newest first.
 void ParallelFor(size_t n, const std::function<void(size_t)>& task);
 
 }  // namespace engine

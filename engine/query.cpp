@@ -14,16 +14,16 @@ namespace {
 // Candidate places are where both the first and the last byte of the
 // needle stand; only those are compared in full. At each place where the
 // whole needle stands, on(place) tells where to go on from (end stops).
-template <typename On>
-inline const char* Candidates(const char* p, uint32_t mask, const char* next, std::string_view needle, On& on) {
+template <typename Mask, typename On>
+inline const char* Candidates(const char* p, Mask mask, const char* next, std::string_view needle, On& on) {
   size_t n = needle.size();
   while (mask) {
-    const char* hit = p + __builtin_ctz(mask);
+    const char* hit = p + __builtin_ctzll(mask);
     mask &= mask - 1;
     if (n > 2 && (hit[1] != needle[1] || (n > 3 && std::memcmp(hit + 2, needle.data() + 2, n - 3) != 0))) continue;
     const char* resume = on(hit);
     if (resume >= next) return resume;
-    if (resume > hit + 1) mask &= ~0u << (resume - p);
+    if (resume > hit + 1) mask &= ~Mask(0) << (resume - p);
   }
   return next;
 }
@@ -37,6 +37,20 @@ inline void ScanTail(const char* p, const char* end, std::string_view needle, On
     else
       ++p;
   }
+}
+
+template <typename On>
+__attribute__((target("avx512f,avx512bw"))) void ScanAvx512(const char* p, const char* end, std::string_view needle, On& on) {
+  size_t n = needle.size();
+  const __m512i first = _mm512_set1_epi8(needle[0]);
+  const __m512i last = _mm512_set1_epi8(needle[n - 1]);
+  while (p + n - 1 + 64 <= end) {
+    __m512i a = _mm512_loadu_si512(p);
+    __m512i b = _mm512_loadu_si512(p + n - 1);
+    uint64_t mask = _mm512_cmpeq_epi8_mask(a, first) & _mm512_cmpeq_epi8_mask(b, last);
+    p = mask ? Candidates(p, mask, p + 64, needle, on) : p + 64;
+  }
+  ScanTail(p, end, needle, on);
 }
 
 template <typename On>
@@ -68,25 +82,31 @@ void ScanSse2(const char* p, const char* end, std::string_view needle, On& on) {
   ScanTail(p, end, needle, on);
 }
 
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-
 template <typename On>
-void Scan(const char* p, const char* end, std::string_view needle, On on) {
+void Scan(const char* p, const char* end, std::string_view needle, Simd simd, On on) {
   if (needle.empty() || static_cast<size_t>(end - p) < needle.size()) return;
-  if (kAvx2)
+  if (simd == Simd::kAvx512)
+    ScanAvx512(p, end, needle, on);
+  else if (simd == Simd::kAvx2)
     ScanAvx2(p, end, needle, on);
   else
     ScanSse2(p, end, needle, on);
 }
 
+const Simd kBest = __builtin_cpu_supports("avx512bw") ? Simd::kAvx512
+                   : __builtin_cpu_supports("avx2")   ? Simd::kAvx2
+                                                      : Simd::kSse2;
+
 bool Contains(std::string_view hay, std::string_view needle) { return hay.find(needle) != std::string_view::npos; }
 
 }  // namespace
 
-const char* FindBytes(const char* begin, const char* end, std::string_view needle) {
+Simd BestSimd() { return kBest; }
+
+const char* FindBytes(const char* begin, const char* end, std::string_view needle, Simd simd) {
   if (needle.empty()) return begin;
   const char* found = end;
-  Scan(begin, end, needle, [&](const char* hit) {
+  Scan(begin, end, needle, simd, [&](const char* hit) {
     found = hit;
     return end;
   });
@@ -143,7 +163,7 @@ void RarestFirst(const Index& index, std::vector<std::string>& words) {
 
 // The entry holding byte pos, from id (at or before it) on: eight starts
 // are compared at a time, as hits are often a few entries apart.
-uint32_t EntryAt(const uint32_t* offs, uint32_t id, uint32_t end, uint32_t pos) {
+__attribute__((always_inline)) inline uint32_t EntryAt(const uint32_t* offs, uint32_t id, uint32_t end, uint32_t pos) {
   const __m128i flip = _mm_set1_epi32(INT32_MIN);  // unsigned order through signed compares
   const __m128i at = _mm_xor_si128(_mm_set1_epi32(static_cast<int32_t>(pos)), flip);
   while (id + 8 < end) {
@@ -161,7 +181,7 @@ uint32_t EntryAt(const uint32_t* offs, uint32_t id, uint32_t end, uint32_t pos) 
 
 // Whether no zero byte (the end of a folded name) lies in [start, pos):
 // looked at 32 bytes at a time, back from pos.
-bool InName(const char* base, uint32_t start, uint32_t pos) {
+__attribute__((always_inline)) inline bool InName(const char* base, uint32_t start, uint32_t pos) {
   const __m128i zero = _mm_setzero_si128();
   while (pos > start && pos >= 32) {
     const __m128i* before = reinterpret_cast<const __m128i*>(base + pos - 32);
@@ -216,8 +236,8 @@ void Search(const Index& index, const std::vector<std::string>& given, Hits& hit
       // The scan goes on from the next byte, so that where it reads next
       // never waits for the entry to be found; further places in an entry
       // already looked at are passed over. (Inlined: the scan is compiled
-      // for AVX2 and would otherwise call out at every place.)
-      Scan(base + offs[a], base + offs[b], words[0], [&](const char* hit) __attribute__((always_inline)) {
+      // for AVX2 or AVX-512 and would otherwise call out at every place.)
+      Scan(base + offs[a], base + offs[b], words[0], kBest, [&](const char* hit) __attribute__((always_inline)) {
         uint32_t pos = static_cast<uint32_t>(hit - base);
         if (pos < done) return hit + 1;
         id = EntryAt(offs, id, b, pos);

@@ -31,7 +31,12 @@ struct Hits {
 // The live entries that match; no words matches all.
 void Search(const Index& index, const std::vector<std::string>& given, Hits& hits);
 
+// The vector instructions a scan uses: the best the processor has, or
+// (for the tests of each) a lesser one.
+enum class Simd { kSse2, kAvx2, kAvx512 };
+Simd BestSimd();
+
 // Position of needle in [begin, end), or end. Exposed for its tests.
-const char* FindBytes(const char* begin, const char* end, std::string_view needle);
+const char* FindBytes(const char* begin, const char* end, std::string_view needle, Simd simd = BestSimd());
 
 }  // namespace engine

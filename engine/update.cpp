@@ -126,7 +126,7 @@ NewFolders TakeNewFolders(const Index& index, Diff& diff) {
 
 void WalkNew(const NewFolders& folders, bool sizes, Staged& staged) {
   if (folders.Empty()) return;
-  std::vector<uint32_t> ids = WalkInto(staged.entries, folders.tops, sizes);
+  std::vector<uint32_t> ids = WalkInto(staged.entries, folders.tops, sizes, kLiveWalkThreads);
   staged.outer.resize(staged.entries.Count(), kNone);
   for (size_t t = 0; t < ids.size(); ++t)
     if (ids[t] != kNone) staged.outer[ids[t]] = folders.parents[t];

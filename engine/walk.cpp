@@ -82,7 +82,7 @@ bool Inspect(int dir, const char* name, unsigned char type, bool sizes, bool& fo
 
 class Walker {
  public:
-  Walker(bool sizes) : sizes_(sizes) {}
+  Walker(bool sizes, size_t threads) : sizes_(sizes), threads_(std::max<size_t>(1, std::min<size_t>(threads, 16))) {}
 
   uint32_t AddTop(const std::string& path, uint64_t dev) {
     struct stat st;
@@ -91,9 +91,8 @@ class Walker {
   }
 
   void Run() {
-    size_t n = std::max<size_t>(1, std::min<size_t>(PoolSize(), 16));
     std::vector<std::thread> threads;
-    for (size_t i = 1; i < n; ++i) threads.emplace_back([this] { Work(); });
+    for (size_t i = 1; i < threads_; ++i) threads.emplace_back([this] { Work(); });
     Work();
     for (auto& t : threads) t.join();
   }
@@ -154,7 +153,7 @@ class Walker {
         e.ok = Inspect(fd, names.data() + e.name, e.type, sizes_, e.folder, e.size, e.links);
       }
     };
-    size_t parts = std::min<size_t>(PoolSize(), entries.size() / kShare);
+    size_t parts = std::min<size_t>(threads_, entries.size() / kShare);
     std::vector<std::thread> helpers;
     for (size_t part = 1; part < parts; ++part) helpers.emplace_back(inspect, part, parts);
     inspect(0, std::max<size_t>(parts, 1));
@@ -192,6 +191,7 @@ class Walker {
   static constexpr size_t kShare = 4096;  // entries a thread looks at, at least
 
   bool sizes_;
+  size_t threads_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<Task> tasks_;
@@ -201,8 +201,8 @@ class Walker {
 
 }  // namespace
 
-std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes) {
-  Walker walker(sizes);
+std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes, size_t threads) {
+  Walker walker(sizes, threads ? threads : PoolSize());
   std::vector<uint32_t> top_listing;
   for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path, top.dev));
   walker.Run();

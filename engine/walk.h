@@ -20,8 +20,9 @@ struct WalkTop {
 // Appends each top folder and everything under it; sub-mounts are entered
 // only when they are on the same device as their top. Fills folder sizes of
 // what it added; returns the entry ids of the tops, kNone for a top that is
-// not a root and could not be opened (it is left out).
-std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes);
+// not a root and could not be opened (it is left out). At most threads
+// list at once (0: as many as the pool has).
+std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes, size_t threads = 0);
 
 // One entry of a folder, as a check sees it.
 struct DirEntry {

@@ -58,5 +58,31 @@ TEST(Pool, ASecondCallerIsNotHeldUpByTheFirst) {
   EXPECT_EQ(ran, 8);
 }
 
+// A caller that comes while a long round runs gets workers too: the two
+// tasks of the later round wait for each other, which only happens when
+// a worker leaves the earlier round to take one of them.
+TEST(Pool, ALaterCallerSharesTheWorkersOfAnEarlierOne) {
+  if (PoolSize() < 2) GTEST_SKIP() << "one processor: no workers to share";
+  std::atomic<bool> later_done{false}, earlier_running{false};
+  std::thread earlier([&] {
+    ParallelFor(1000000, [&](size_t) {
+      earlier_running = true;
+      if (!later_done) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+  });
+  while (!earlier_running) std::this_thread::yield();
+  std::atomic<int> arrived{0};
+  std::atomic<bool> met{true};
+  ParallelFor(2, [&](size_t) {
+    ++arrived;
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (arrived < 2 && std::chrono::steady_clock::now() < give_up) std::this_thread::yield();
+    if (arrived < 2) met = false;
+  });
+  later_done = true;
+  earlier.join();
+  EXPECT_TRUE(met) << "the later round ran on its caller alone";
+}
+
 }  // namespace
 }  // namespace engine

@@ -77,16 +77,26 @@ TEST(Fold, NoZeroByteAndInvalidBytesKept) {
   EXPECT_EQ(folded, std::string("a\xc3\x28\xff", 4));
 }
 
-TEST(FindBytes, AgreesWithAPlainSearch) {
-  std::mt19937 rng(11);
-  for (int round = 0; round < 2000; ++round) {
-    std::string hay(rng() % 300, 'a');
-    for (char& c : hay) c = "abc\0d"[rng() % 5];
-    std::string needle(1 + rng() % 6, 'a');
-    for (char& c : needle) c = "abcd"[rng() % 4];
-    const char* hit = FindBytes(hay.data(), hay.data() + hay.size(), needle);
-    size_t want = hay.find(needle);
-    EXPECT_EQ(hit - hay.data(), static_cast<ptrdiff_t>(want == std::string::npos ? hay.size() : want));
+// Every level of vector instructions this processor has; long haystacks
+// so that the widest loads run, and needles up to past a vector's width.
+TEST(FindBytes, AgreesWithAPlainSearchAtEachLevel) {
+  std::vector<Simd> levels{Simd::kSse2};
+  if (__builtin_cpu_supports("avx2")) levels.push_back(Simd::kAvx2);
+  if (__builtin_cpu_supports("avx512bw")) levels.push_back(Simd::kAvx512);
+  EXPECT_EQ(levels.back(), BestSimd());
+  for (Simd simd : levels) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+      std::string hay(rng() % 600, 'a');
+      for (char& c : hay) c = "abc\0d"[rng() % 5];
+      std::string needle(1 + rng() % (round % 10 == 0 ? 80 : 6), 'a');
+      for (char& c : needle) c = "abcd"[rng() % 4];
+      if (round % 10 == 0 && hay.size() > needle.size() + 200) hay.replace(150 + rng() % 50, needle.size(), needle);
+      const char* hit = FindBytes(hay.data(), hay.data() + hay.size(), needle, simd);
+      size_t want = hay.find(needle);
+      ASSERT_EQ(hit - hay.data(), static_cast<ptrdiff_t>(want == std::string::npos ? hay.size() : want))
+          << "level " << static_cast<int>(simd) << " round " << round;
+    }
   }
 }
 
