@@ -4,7 +4,7 @@
 // of creations, the processor time churn costs); then the engine in process
 // for what only it knows (the longest time queries were locked out).
 // Usage: live_bench <root> <selective query> [watcher: fanotify, inotify, poll, best] [part ...]
-// (parts: visibility pause churn burst flood inprocess moves; all by default)
+// (parts: visibility pause churn burst flood lost inprocess moves; all by default)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -233,6 +233,31 @@ void OutsideFlood(pid_t pid, const std::string& root, const std::string& tag) {
   std::system(("rm -rf '" + outside + "'").c_str());
 }
 
+// Events lost: the engine stopped (SIGSTOP) while 40 000 files are made
+// in one folder of the root, far more than the kernel queues; then how
+// soon they show once it runs again, and its processor time over the
+// next 20 s (the catching up that losing events costs).
+void Lost(pid_t pid, const std::string& root, const std::string& tag) {
+  constexpr int kFiles = 40000;
+  std::string dir = root + "/" + tag + " lost";
+  mkdir(dir.c_str(), 0755);
+  std::u16string folder = engine::Utf8ToUtf16(tag + " lost");
+  Until(folder, 1, Clock::now(), 5);
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  kill(pid, SIGSTOP);
+  std::string word = tag + "l";
+  for (int i = 0; i < kFiles; ++i) Touch(dir + "/" + word + " " + std::to_string(i));
+  double cpu = CpuMs(stat);
+  auto resumed = Clock::now();
+  kill(pid, SIGCONT);
+  double visible = Until(engine::Utf8ToUtf16(word), kFiles, resumed, 10);
+  std::this_thread::sleep_for(std::chrono::seconds(20) - (Clock::now() - resumed));
+  std::printf("%d files made while the engine was stopped (events lost): all visible %.0f ms after it ran again;\n"
+              "  engine processor time over the next 20 s: %.0f ms\n",
+              kFiles, visible, CpuMs(stat) - cpu);
+  std::system(("rm -rf '" + dir + "'").c_str());
+}
+
 void Burst(const std::string& root, const std::string& tag, int files) {
   std::string dir = root + "/" + tag + " burst";
   mkdir(dir.c_str(), 0755);
@@ -352,7 +377,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s root selective-query [watcher|best] [part ...]\n"
-                         "  parts: visibility pause churn burst flood inprocess moves (all by default)\n", argv[0]);
+                         "  parts: visibility pause churn burst flood lost inprocess moves (all by default)\n", argv[0]);
     return 2;
   }
   std::string root = argv[1], selective = argv[2], watch = argc > 3 && std::strcmp(argv[3], "best") ? argv[3] : "";
@@ -364,7 +389,8 @@ int main(int argc, char** argv) {
   setenv("ASSISTANT_ENGINE_SOCKET", socket.c_str(), 1);
   std::printf("## live updates on %s, watcher %s (load average %s)\n", root.c_str(),
               watch.empty() ? "the best available" : watch.c_str(), LoadAverage().c_str());
-  if (wanted("visibility") || wanted("pause") || wanted("churn") || wanted("burst") || wanted("flood")) {
+  if (wanted("visibility") || wanted("pause") || wanted("churn") || wanted("burst") || wanted("flood") ||
+      wanted("lost")) {
     pid_t pid = Spawn(root, socket, db, watch);
     WaitLoaded(Clock::now());
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
@@ -373,6 +399,7 @@ int main(int argc, char** argv) {
     if (wanted("churn")) ChurnCost(pid, root, tag, engine::Utf8ToUtf16(selective));
     if (wanted("burst")) Burst(root, tag, 100000);
     if (wanted("flood")) OutsideFlood(pid, root, tag);
+    if (wanted("lost")) Lost(pid, root, tag);
     Stop(pid);
   }
   if (wanted("inprocess") || wanted("moves")) InProcess(root, tag, selective, watch, wanted("inprocess"), wanted("moves"));

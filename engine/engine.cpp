@@ -25,6 +25,7 @@ constexpr int kPollMs = 1000;            // folders without a watch have their t
 constexpr size_t kPollBatch = 20000;     // this many at a time, in turn,
 constexpr size_t kSweepEntries = 5000;   // and the sizes of this many of their entries
 constexpr size_t kVerifyEntries = 20000; // entries compared per step of the whole comparison
+constexpr size_t kLostEntries = 20000;   // after lost events, entries whose sizes are compared per tick
 constexpr auto kQuietBeforeTrim = std::chrono::seconds(2);  // buffers kept while searching goes on
 
 uint64_t ThreadCpuNs() {
@@ -133,6 +134,18 @@ void Engine::Writer() {
   bool compare_times = !loaded;
   uint32_t poll_cursor = 0, sweep_cursor = 0;
   std::vector<uint32_t> recheck;  // folders watched only after they were listed
+  // After events were lost, what was made, removed or renamed shows in its
+  // folder's time: every folder's is compared (at most once a tick). A file
+  // that grew leaves it as it was: sizes are compared a share each tick,
+  // until every folder has had its turn since the last loss.
+  bool times_due = false;
+  auto last_times = Clock::time_point();
+  uint32_t lost_cursor = 0;
+  size_t lost_left = 0;
+  auto note_lost = [&] {
+    times_due = true;
+    lost_left = index_->Folders();
+  };
   auto last_tick = Clock::now();
   Clock::duration worked{};  // the writer's last piece of work, which waiting events settled through
   for (;;) {
@@ -162,6 +175,8 @@ void Engine::Writer() {
       compare_times = true;
       verify = index_->Folders();
       recheck.clear();
+      times_due = false;
+      lost_left = 0;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         rebuilds_done_ = asked;
@@ -172,7 +187,8 @@ void Engine::Writer() {
     auto now = Clock::now();
     auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_tick).count();
     bool tick = since >= kPollMs;
-    bool busy = tick || compare_times || verify < index_->Folders() || !recheck.empty();
+    bool busy = tick || compare_times || verify < index_->Folders() || !recheck.empty() ||
+                (times_due && now - last_times >= std::chrono::milliseconds(kPollMs));
     int wait = busy ? 0 : static_cast<int>(kPollMs - since);
     struct pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}};
     Changes changes;
@@ -197,7 +213,12 @@ void Engine::Writer() {
       }
     }
     auto work_start = Clock::now();
-    if (lost) compare_times = true, verify = 0;
+    if (lost) note_lost();
+    if (times_due && now - last_times >= std::chrono::milliseconds(kPollMs)) {
+      times_due = false;
+      compare_times = true;
+      last_times = now;
+    }
     if (compare_times) {
       std::vector<uint32_t> all;
       for (uint32_t f = 0; f < index_->Folders(); ++f)
@@ -209,11 +230,15 @@ void Engine::Writer() {
       last_tick = now;
       TrimWhenQuiet(now);
       std::vector<uint32_t> polled;
-      NextUnwatched(poll_cursor, kPollBatch, SIZE_MAX, polled);
-      ChangedTimes(polled, changes.relist);
-      // A file that grows leaves its folder's time as it was: without a
-      // watch, sizes are compared on this slower round.
-      NextUnwatched(sweep_cursor, SIZE_MAX, kSweepEntries, changes.relist);
+      if (watcher_.Polls()) {
+        NextInTurn(poll_cursor, kPollBatch, SIZE_MAX, true, polled);
+        ChangedTimes(polled, changes.relist);
+        // A file that grows leaves its folder's time as it was: without a
+        // watch, sizes are compared on this slower round.
+        NextInTurn(sweep_cursor, SIZE_MAX, kSweepEntries, true, changes.relist);
+      }
+      if (lost_left > 0)
+        lost_left -= std::min(lost_left, NextInTurn(lost_cursor, SIZE_MAX, kLostEntries, false, changes.relist));
     }
     if (verify < index_->Folders()) NextFolders(verify, kVerifyEntries, changes.relist);
     changes.relist.insert(changes.relist.end(), recheck.begin(), recheck.end());
@@ -224,7 +249,7 @@ void Engine::Writer() {
       Changes merged;
       lost = false;
       MergeAside(merged, recheck, lost);
-      if (lost) compare_times = true, verify = 0;
+      if (lost) note_lost();
       Update(merged, recheck);
     }
     worked = Clock::now() - work_start;
@@ -285,25 +310,29 @@ void Engine::NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint3
   }
 }
 
-void Engine::NextUnwatched(uint32_t& cursor, size_t max_folders, size_t max_entries,
-                           std::vector<uint32_t>& out) const {
-  if (!watcher_.Polls()) return;
-  uint32_t folders = index_->Folders();
+size_t Engine::NextInTurn(uint32_t& cursor, size_t max_folders, size_t max_entries, bool unwatched,
+                          std::vector<uint32_t>& out) const {
+  uint32_t folders = index_->Folders(), seen = 0;
   size_t taken = 0, entries = 0;
-  for (uint32_t seen = 0; seen < folders && taken < max_folders && entries < max_entries; ++seen) {
+  for (; seen < folders && taken < max_folders && entries < max_entries; ++seen) {
     if (cursor >= folders) cursor = 0;
     uint32_t f = cursor++;
-    if (!index_->LiveFolder(f) || watcher_.Watched(f)) continue;
+    if (!index_->LiveFolder(f) || (unwatched && watcher_.Watched(f))) continue;
     out.push_back(f);
     ++taken;
     entries += 1 + index_->child_count[f];
   }
+  return seen;
 }
 
 void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
   if (changes.Empty()) return;
   uint64_t cpu = ThreadCpuNs();
   Diff diff = Check(*index_, changes, config_.sizes);
+  // A new folder may be one whose events the kernel was told to drop (a
+  // busy folder moved in): it is walked once they come again.
+  if (std::any_of(diff.added.begin(), diff.added.end(), [](const auto& add) { return add.second.folder; }))
+    watcher_.Unignore();
   if (!aside_) {
     NewFolders folders = TakeNewFolders(*index_, diff);
     if (!folders.Empty()) WalkAside(std::move(folders));

@@ -69,8 +69,11 @@ class Engine {
   void ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint32_t>& out) const;
   // The next folders of the whole comparison, about max_entries entries' worth.
   void NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const;
-  // The next folders without a watch, in turn from cursor on.
-  void NextUnwatched(uint32_t& cursor, size_t max_folders, size_t max_entries, std::vector<uint32_t>& out) const;
+  // The next live folders in turn from cursor on (only those without a
+  // watch, when unwatched), up to so many folders or entries; returns the
+  // folders passed.
+  size_t NextInTurn(uint32_t& cursor, size_t max_folders, size_t max_entries, bool unwatched,
+                    std::vector<uint32_t>& out) const;
   void Update(const Changes& changes, std::vector<uint32_t>& recheck);
   void WalkAside(NewFolders folders);
   void MergeAside(Changes& changes, std::vector<uint32_t>& recheck, bool& lost);

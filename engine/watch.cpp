@@ -23,6 +23,8 @@ constexpr uint32_t kInMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr size_t kMaxHandles = 65536;  // resolved directory handles kept
 constexpr size_t kMaxHeld = 65536;     // events kept during a walk aside; beyond, they count as lost
+constexpr uint32_t kIgnoreAfter = 256; // events from a folder not ours before the kernel is told to drop its events
+constexpr size_t kMaxIgnored = 4096;   // folders so dropped (each mark holds its folder in the kernel's cache)
 
 uint64_t Fsid(const fsid_t& id) {
   uint64_t v;
@@ -105,8 +107,8 @@ void Watcher::Start() {
 }
 
 void Watcher::Reset() {
+  Unignore();
   by_inode_.Clear();
-  handles_.clear();
   if (kind_ == kInotify) {
     by_wd_.ForEach([&](uint64_t wd, uint32_t) { inotify_rm_watch(fd_, static_cast<int>(wd)); });
     by_wd_.Clear();
@@ -260,7 +262,13 @@ void Watcher::ReadInotify(const Index& index, Changes& changes, bool& lost) {
 
 uint32_t Watcher::FolderOfHandle(const Index& index, std::string_view key, uint64_t fsid) {
   auto hit = handles_.find(key);
-  if (hit != handles_.end() && (hit->second == kNone || index.LiveFolder(hit->second))) return hit->second;
+  if (hit != handles_.end() && (hit->second.folder == kNone || index.LiveFolder(hit->second.folder))) {
+    Handle& h = hit->second;
+    // A folder not ours sending a flood: the kernel drops the rest. Not
+    // while holding: events of folders walked aside are not ours yet.
+    if (h.folder == kNone && ++h.events == kIgnoreAfter && !holding_) Ignore(key, fsid);
+    return h.folder;
+  }
   uint32_t folder = kNone;
   for (size_t m = 0; m < mounts_.size() && folder == kNone; ++m) {
     if (mounts_[m].first != fsid) continue;
@@ -276,8 +284,30 @@ uint32_t Watcher::FolderOfHandle(const Index& index, std::string_view key, uint6
     close(dir);
   }
   if (handles_.size() >= kMaxHandles) handles_.clear();
-  handles_.insert_or_assign(std::string(key), folder);
+  handles_.insert_or_assign(std::string(key), Handle{folder});
   return folder;
+}
+
+void Watcher::Ignore(std::string_view key, uint64_t fsid) {
+  if (ignored_ >= kMaxIgnored) return;
+  for (auto& [mount_fsid, mount_fd] : mounts_) {
+    if (mount_fsid != fsid) continue;
+    std::string copy(key.substr(sizeof(fsid_t)));
+    int dir = open_by_handle_at(mount_fd, reinterpret_cast<struct file_handle*>(copy.data()),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return;
+    if (fanotify_mark(fd_, FAN_MARK_ADD | FAN_MARK_IGNORE_SURV, kFanMask | FAN_EVENT_ON_CHILD, dir, nullptr) == 0)
+      ++ignored_;
+    close(dir);
+    return;
+  }
+}
+
+void Watcher::Unignore() {
+  handles_.clear();  // their counts start again
+  if (ignored_ == 0) return;
+  fanotify_mark(fd_, FAN_MARK_FLUSH, 0, AT_FDCWD, nullptr);  // folder marks only: ours are file-system marks
+  ignored_ = 0;
 }
 
 void Watcher::ReadFanotify(const Index& index, Changes& changes, bool& lost) {

@@ -46,6 +46,10 @@ class Watcher {
   // at again once those folders are tracked.
   void Hold();
   void Replay(const Index& index, Changes& changes, bool& lost);
+  // Folders not ours that sent many events are left out by the kernel
+  // (fanotify ignore marks); before a folder is walked into the index
+  // (it may be one of them, moved in), they are all taken back.
+  void Unignore();
 
   int fd() const { return fd_; }  // readable when events wait; -1 when polling only
   // Reads the waiting events into changes; sets lost when events were lost.
@@ -62,6 +66,7 @@ class Watcher {
   void ReadInotify(const Index& index, Changes& changes, bool& lost);
   int AddWatch(const std::string& path);
   uint32_t FolderOfHandle(const Index& index, std::string_view key, uint64_t fsid);
+  void Ignore(std::string_view key, uint64_t fsid);
   // The place of an index root folder in roots_ (its mark's file system); roots_.size() when none.
   size_t RootPlace(const Index& index, uint32_t root) const;
 
@@ -78,7 +83,12 @@ class Watcher {
     using is_transparent = void;
     size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
   };
-  std::unordered_map<std::string, uint32_t, KeyHash, std::equal_to<>> handles_;
+  struct Handle {
+    uint32_t folder;      // kNone: not ours
+    uint32_t events = 0;  // read since, for one not ours
+  };
+  std::unordered_map<std::string, Handle, KeyHash, std::equal_to<>> handles_;
+  size_t ignored_ = 0;  // ignore marks put
   struct Held {
     std::string key;
     uint64_t fsid;

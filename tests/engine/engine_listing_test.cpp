@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -195,6 +197,65 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
       Shell("cd '" + root_ + "' && " + step);
       EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
     }
+  }
+}
+
+// Whether a process has the kernel drop the events of a folder: an ignore
+// mask on the folder's inode in its fanotify descriptors, as /proc shows them.
+bool Ignores(pid_t pid, const std::string& folder) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return false;
+  char inode[32];
+  std::snprintf(inode, sizeof inode, "fanotify ino:%lx ", static_cast<unsigned long>(st.st_ino));
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fdinfo")) {
+    std::ifstream in(fd.path());
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind(inode, 0) == 0 && line.find("ignored_mask:") != std::string::npos &&
+          line.find("ignored_mask:0 ") == std::string::npos)
+        return true;
+  }
+  return false;
+}
+
+// A folder beside the root sending many events has the kernel drop them;
+// moved into the root, it is followed like any other folder.
+TEST_F(ListingTest, ABusyFolderMovedInIsFollowedLikeAnyOther) {
+  if (geteuid() != 0) GTEST_SKIP() << "fanotify marks need root";
+  std::string busy = tree_.path + "/busy", moved = root_ + "/busy";  // beside the root: on its file system
+  enginetest::MakeDir(busy);
+  auto engine = Start("fanotify");
+  for (int i = 0; i < 1000; ++i) close(open((busy + "/f_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  ASSERT_TRUE(Eventually([&] { return Ignores(engine->pid(), busy); })) << "the engine kept reading the busy folder";
+  Shell("mv '" + busy + "' '" + moved + "'");
+  ASSERT_TRUE(Eventually([&] { return Find("f_").size() == 1000; }));
+  Shell("cd '" + moved + "' && printf 12345 > after_move && rm f_1 && head -c 100 /dev/zero >> f_2 && "
+        "mkdir sub && printf 1 > sub/inner");
+  EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
+  EXPECT_FALSE(Ignores(engine->pid(), moved));
+}
+
+// More events than the kernel queues for the engine (it is stopped while
+// they come): it must still end up with what is on disk, also the size of
+// a file that grew (which leaves its folder's time as it was).
+TEST_F(ListingTest, WhatChangedWhileEventsWereLostIsFoundAgain) {
+  int queued = 0;
+  for (const char* limit : {"/proc/sys/fs/inotify/max_queued_events", "/proc/sys/fs/fanotify/max_queued_events"}) {
+    int n = 16384;
+    std::ifstream(limit) >> n;
+    queued = std::max(queued, n);
+  }
+  for (const char* watch : {"fanotify", "inotify"}) {
+    SCOPED_TRACE(watch);
+    Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/grows && printf 22 > keep/goes && "
+          "printf 333 > keep/inner/renamed");
+    auto engine = Start(watch);
+    ASSERT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
+    engine->Signal(SIGSTOP);
+    for (int i = 0; i < queued + 2000; ++i)
+      close(open((root_ + "/keep/many_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    Shell("cd '" + root_ + "/keep' && head -c 5000 /dev/zero >> grows && rm goes && mv inner/renamed inner/new_name");
+    engine->Signal(SIGCONT);
+    EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
   }
 }
 

@@ -84,6 +84,7 @@ class EngineProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   bool Alive() const { return pid_ > 0 && kill(pid_, 0) == 0; }
+  pid_t pid() const { return pid_; }
   void Signal(int sig) const { kill(pid_, sig); }
 
  private:
