@@ -331,10 +331,10 @@ void LargeMoves(engine::Engine& engine, const std::string& root, const std::stri
   asker.join();
   std::printf("%d moves of a %d-file folder into the root and out: a file made right after shows after\n"
               "  p50 %.1f ms, max %.1f ms (in), p50 %.1f ms, max %.1f ms (out); the next one p50 %.1f ms, max %.1f ms;\n"
-              "  selective query p50 %.3f ms, p99 %.3f ms, max %.3f ms (%zu queries)\n",
+              "  selective query p50 %.3f ms, p99 %.3f ms, max %.3f ms (%zu queries); locked out at most %.3f ms\n",
               kRounds, kFiles, Percentile(in_ms, 0.5), Percentile(in_ms, 1.0), Percentile(out_ms, 0.5),
               Percentile(out_ms, 1.0), Percentile(next_ms, 0.5), Percentile(next_ms, 1.0), Percentile(query_ms, 0.5),
-              Percentile(query_ms, 0.99), Percentile(query_ms, 1.0), query_ms.size());
+              Percentile(query_ms, 0.99), Percentile(query_ms, 1.0), query_ms.size(), engine.Stats().longest_hold_ns / 1e6);
   std::printf("  each move (in, next, out, next):");
   for (int round = 0; round < kRounds; ++round)
     std::printf(" %.0f/%.0f/%.0f/%.0f", in_ms[round], next_ms[2 * round], out_ms[round], next_ms[2 * round + 1]);

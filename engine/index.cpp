@@ -1,5 +1,8 @@
 #include "engine/index.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace engine {
@@ -11,7 +14,35 @@ void GrowOne(const V& from, V& to, size_t needed) {
   to.assign(from.begin(), from.end());
 }
 
+// Asks for the pages of bytes [from, to) past base to be there (rounded
+// out to whole pages: those already there stay as they are).
+void PrefaultBytes(const void* base, size_t from, size_t to) {
+  static const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  uintptr_t a = (reinterpret_cast<uintptr_t>(base) + from) & ~(page - 1);
+  uintptr_t b = reinterpret_cast<uintptr_t>(base) + to;
+  if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);  // older kernels: faults as before
+}
+
+template <typename V>
+void PrefaultTail(const V& v, size_t size, size_t more) {
+  using T = typename V::value_type;
+  size_t to = std::min(v.capacity(), size + more);
+  if (to > size) PrefaultBytes(v.data(), size * sizeof(T), to * sizeof(T));
+}
+
 }  // namespace
+
+void Index::Prefault(const Growth& g, size_t entries, size_t name_bytes, size_t folders) const {
+  auto tail = [&](const auto& mine, const auto& grown, size_t more) { PrefaultTail(g.any ? grown : mine, mine.size(), more); };
+  tail(folded, g.folded, name_bytes);
+  tail(fold_off, g.fold_off, entries);
+  tail(parent, g.parent, entries);
+  tail(size, g.size, entries);
+  tail(flags, g.flags, entries);
+  tail(folder_entry, g.folder_entry, folders);
+  tail(folder_mtime, g.folder_mtime, folders);
+  tail(folder_ino, g.folder_ino, folders);
+}
 
 void Index::SetSize(uint32_t id, uint64_t value) {
   if (size[id] == kBigSize && value < kBigSize) big_size.erase(id);

@@ -106,6 +106,10 @@ struct Index {
   // folders outer_parent names; the staged folder numbers follow ours.
   void Append(const Index& staged, const std::vector<uint32_t>& outer_parent);
   Growth Grow(size_t entries, size_t name_bytes, size_t folders) const;
+  // Has the system back the room that appending so much will write (in the
+  // grown arrays, if any), so that doing it under the lock takes no page
+  // faults. Reads and writes no element.
+  void Prefault(const Growth& growth, size_t entries, size_t name_bytes, size_t folders) const;
   void Use(Growth& growth);  // swaps the grown arrays in; growth then holds the old ones
   void Reserve(size_t entries, size_t name_bytes, size_t folders);
   void ShrinkToFit();

@@ -183,6 +183,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
     PlaceFolders(folder_order, index.Folders() + entries.Folders(), folder_pos);
   }
   Growth growth = index.Grow(entries.Count(), entries.folded.size(), entries.Folders());
+  index.Prefault(growth, entries.Count(), entries.folded.size(), entries.Folders());
 
   {
     std::unique_lock<std::shared_mutex> write(lock);
