@@ -44,6 +44,7 @@ Index Compact(const Index& old, std::vector<uint32_t>& folder_map) {
     if (folder_map[f] != kNone) out.folder_order.push_back(folder_map[f]);
   PlaceFolders(out.folder_order, folders, out.folder_pos);
   out.CountChildren();
+  out.MakeGrams();
   for (const auto& [ino, ids] : old.linked)
     for (uint32_t id : ids)
       if (id_map[id] != kNone) out.NoteLink(ino, id_map[id]);

@@ -251,6 +251,7 @@ bool LoadDatabase(const std::string& path, Index& index) {
   x.by_name.Assign(by_name);
   PlaceFolders(x.folder_order, x.Folders(), x.folder_pos);
   x.CountChildren();
+  x.MakeGrams();
   index = std::move(x);
   return true;
 }

@@ -129,8 +129,9 @@ void Engine::Writer() {
 
   // What changed while the engine did not run is found by comparing every
   // folder whole (names, kinds, inodes, sizes), a step at a time; what
-  // changed while a walk ran, by comparing every folder's time.
-  uint32_t verify = loaded ? 0 : index_->Folders();
+  // changed while a walk ran, by comparing every folder's time. Folders
+  // added since were listed when they came: the comparison ends before them.
+  uint32_t verify = loaded ? 0 : index_->Folders(), verify_end = index_->Folders();
   bool compare_times = !loaded;
   uint32_t poll_cursor = 0, sweep_cursor = 0;
   std::vector<uint32_t> recheck;  // folders watched only after they were listed
@@ -163,7 +164,7 @@ void Engine::Writer() {
     // Folder numbers stay as they are while new folders are walked aside.
     if (TooManyDead() && asked == rebuilds_done_ && !aside_) {
       auto start = Clock::now();
-      Compact(verify, recheck);
+      Compact(verify, verify_end, recheck);
       worked = Clock::now() - start;
       continue;
     }
@@ -173,7 +174,7 @@ void Engine::Writer() {
       Build();
       watcher_.Track(*index_, 0);
       compare_times = true;
-      verify = index_->Folders();
+      verify = verify_end = index_->Folders();
       recheck.clear();
       times_due = false;
       lost_left = 0;
@@ -187,7 +188,7 @@ void Engine::Writer() {
     auto now = Clock::now();
     auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_tick).count();
     bool tick = since >= kPollMs;
-    bool busy = tick || compare_times || verify < index_->Folders() || !recheck.empty() ||
+    bool busy = tick || compare_times || verify < verify_end || !recheck.empty() ||
                 (times_due && now - last_times >= std::chrono::milliseconds(kPollMs));
     int wait = busy ? 0 : static_cast<int>(kPollMs - since);
     struct pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}};
@@ -240,7 +241,7 @@ void Engine::Writer() {
       if (lost_left > 0)
         lost_left -= std::min(lost_left, NextInTurn(lost_cursor, SIZE_MAX, kLostEntries, false, changes.relist));
     }
-    if (verify < index_->Folders()) NextFolders(verify, kVerifyEntries, changes.relist);
+    if (verify < verify_end) NextFolders(verify, verify_end, kVerifyEntries, changes.relist);
     changes.relist.insert(changes.relist.end(), recheck.begin(), recheck.end());
     recheck.clear();
     Update(changes, recheck);
@@ -258,7 +259,7 @@ void Engine::Writer() {
 
 // Removed entries go by compacting the index beside the one in use: a
 // matter of copying, so changes keep coming in and queries keep going.
-void Engine::Compact(uint32_t& verify, std::vector<uint32_t>& recheck) {
+void Engine::Compact(uint32_t& verify, uint32_t& verify_end, std::vector<uint32_t>& recheck) {
   std::vector<uint32_t> folder_map;
   auto compacted = std::make_shared<Index>(engine::Compact(*index_, folder_map));
   {
@@ -266,8 +267,12 @@ void Engine::Compact(uint32_t& verify, std::vector<uint32_t>& recheck) {
     std::swap(index_, compacted);
   }
   watcher_.Renumber(*index_, folder_map);
-  while (verify < folder_map.size() && folder_map[verify] == kNone) ++verify;
-  verify = verify < folder_map.size() ? folder_map[verify] : index_->Folders();
+  auto renumbered = [&](uint32_t f) {  // the first folder kept at or after f
+    while (f < folder_map.size() && folder_map[f] == kNone) ++f;
+    return f < folder_map.size() ? folder_map[f] : index_->Folders();
+  };
+  verify = renumbered(verify);
+  verify_end = renumbered(verify_end);
   std::erase_if(recheck, [&](uint32_t& f) { return (f = folder_map[f]) == kNone; });
   compacted.reset();  // the old index goes now, or with the last result taken from it
   NoteBusy();
@@ -302,8 +307,8 @@ void Engine::ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint
     if (FolderMtime(index_->FolderPath(f)) != index_->folder_mtime[f]) out.push_back(f);
 }
 
-void Engine::NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const {
-  for (size_t entries = 0; cursor < index_->Folders() && entries < max_entries; ++cursor) {
+void Engine::NextFolders(uint32_t& cursor, uint32_t end, size_t max_entries, std::vector<uint32_t>& out) const {
+  for (size_t entries = 0; cursor < end && entries < max_entries; ++cursor) {
     if (!index_->LiveFolder(cursor)) continue;
     out.push_back(cursor);
     entries += 1 + index_->child_count[cursor];

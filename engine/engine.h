@@ -65,10 +65,10 @@ class Engine {
   void Writer();
   void Build();
   bool TooManyDead() const;
-  void Compact(uint32_t& verify, std::vector<uint32_t>& recheck);
+  void Compact(uint32_t& verify, uint32_t& verify_end, std::vector<uint32_t>& recheck);
   void ChangedTimes(const std::vector<uint32_t>& folders, std::vector<uint32_t>& out) const;
-  // The next folders of the whole comparison, about max_entries entries' worth.
-  void NextFolders(uint32_t& cursor, size_t max_entries, std::vector<uint32_t>& out) const;
+  // The next folders of the whole comparison (up to end), about max_entries entries' worth.
+  void NextFolders(uint32_t& cursor, uint32_t end, size_t max_entries, std::vector<uint32_t>& out) const;
   // The next live folders in turn from cursor on (only those without a
   // watch, when unwatched), up to so many folders or entries; returns the
   // folders passed.

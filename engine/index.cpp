@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "engine/pool.h"
+
 namespace engine {
 namespace {
 
@@ -32,7 +34,7 @@ void PrefaultTail(const V& v, size_t size, size_t more) {
 
 }  // namespace
 
-void Index::Prefault(const Growth& g, size_t entries, size_t name_bytes, size_t folders) const {
+void Index::Prefault(const Growth& g, size_t entries, size_t name_bytes, size_t folders, size_t gram_words) const {
   auto tail = [&](const auto& mine, const auto& grown, size_t more) { PrefaultTail(g.any ? grown : mine, mine.size(), more); };
   tail(folded, g.folded, name_bytes);
   tail(fold_off, g.fold_off, entries);
@@ -42,6 +44,7 @@ void Index::Prefault(const Growth& g, size_t entries, size_t name_bytes, size_t 
   tail(folder_entry, g.folder_entry, folders);
   tail(folder_mtime, g.folder_mtime, folders);
   tail(folder_ino, g.folder_ino, folders);
+  tail(grams, g.grams, gram_words);
 }
 
 void Index::SetSize(uint32_t id, uint64_t value) {
@@ -179,7 +182,8 @@ void Index::Append(const Index& staged, const std::vector<uint32_t>& outer_paren
 Growth Index::Grow(size_t entries, size_t name_bytes, size_t folders) const {
   Growth g;
   size_t n = Count() + entries, f = Folders() + folders;
-  g.any = folded.capacity() < folded.size() + name_bytes || flags.capacity() < n || folder_entry.capacity() < f;
+  g.any = folded.capacity() < folded.size() + name_bytes || flags.capacity() < n || folder_entry.capacity() < f ||
+          grams.capacity() < (n + kGramBlock - 1) / kGramBlock * kGramWords;
   if (!g.any) return g;
   GrowOne(folded, g.folded, folded.size() + name_bytes);
   GrowOne(fold_off, g.fold_off, n + 1);
@@ -189,6 +193,7 @@ Growth Index::Grow(size_t entries, size_t name_bytes, size_t folders) const {
   GrowOne(folder_entry, g.folder_entry, f);
   GrowOne(folder_mtime, g.folder_mtime, f);
   GrowOne(folder_ino, g.folder_ino, f);
+  GrowOne(grams, g.grams, (n + kGramBlock - 1) / kGramBlock * kGramWords);
   return g;
 }
 
@@ -202,6 +207,7 @@ void Index::Use(Growth& g) {
   folder_entry.swap(g.folder_entry);
   folder_mtime.swap(g.folder_mtime);
   folder_ino.swap(g.folder_ino);
+  grams.swap(g.grams);
 }
 
 void Index::Reserve(size_t entries, size_t name_bytes, size_t folders) {
@@ -227,9 +233,21 @@ void Index::ShrinkToFit() {
   folder_entry.shrink_to_fit();
   folder_mtime.shrink_to_fit();
   folder_ino.shrink_to_fit();
+  grams.shrink_to_fit();
   folder_pos.shrink_to_fit();
   child_first.shrink_to_fit();
   child_count.shrink_to_fit();
+}
+
+void Index::MakeGrams() {
+  size_t blocks = (size_t(Count()) + kGramBlock - 1) / kGramBlock;
+  grams.assign(blocks * kGramWords, 0);
+  size_t parts = std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, blocks / 64));
+  ParallelFor(parts, [&](size_t part) {
+    for (size_t b = blocks * part / parts; b < blocks * (part + 1) / parts; ++b)
+      for (uint32_t id = b * kGramBlock, end = std::min<uint32_t>(Count(), id + kGramBlock); id < end; ++id)
+        AddGrams(Folded(id), &grams[b * kGramWords]);
+  });
 }
 
 void Index::CountChildren() {

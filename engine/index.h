@@ -34,13 +34,30 @@ enum EntryFlag : uint8_t {
 
 struct Index;
 
+// Per block of kGramBlock entries, the byte triples their folded names
+// hold, each hashed to one of kGramWords * 64 bits: a query passes over
+// the blocks that lack a triple of its words. A block is two words of a
+// query's hit bits.
+constexpr uint32_t kGramBlock = 128;
+constexpr uint32_t kGramWords = 32;
+inline uint32_t GramBit(uint8_t a, uint8_t b, uint8_t c) {
+  return ((uint32_t(a) << 16 | uint32_t(b) << 8 | c) * 0x9E3779B1u) >> 21;  // 2048 bits
+}
+// Sets the bits of the triples of one folded name in a block's words.
+inline void AddGrams(std::string_view folded, uint64_t* block) {
+  for (size_t i = 0; i + 2 < folded.size(); ++i) {
+    uint32_t bit = GramBit(folded[i], folded[i + 1], folded[i + 2]);
+    block[bit / 64] |= uint64_t(1) << (bit % 64);
+  }
+}
+
 // Spare room for the arrays queries read, made (by copying) outside the
 // lock, so that appending under it never copies the index.
 struct Growth {
   bool any = false;
   std::string folded;
   std::vector<uint32_t> fold_off, parent, size, folder_entry;
-  std::vector<uint64_t> folder_ino;
+  std::vector<uint64_t> folder_ino, grams;
   std::vector<uint8_t> flags;
   std::vector<int64_t> folder_mtime;
 };
@@ -58,6 +75,9 @@ struct Index {
   std::vector<uint32_t> size;
   std::unordered_map<uint32_t, uint64_t> big_size;
   std::vector<uint8_t> flags;
+  // kGramWords per block of entries; empty or short when not made (a query
+  // then looks at every name).
+  std::vector<uint64_t> grams;
 
   // Per folder.
   std::vector<uint32_t> folder_entry;  // the folder's entry id (increasing)
@@ -109,13 +129,16 @@ struct Index {
   // Has the system back the room that appending so much will write (in the
   // grown arrays, if any), so that doing it under the lock takes no page
   // faults. Reads and writes no element.
-  void Prefault(const Growth& growth, size_t entries, size_t name_bytes, size_t folders) const;
+  void Prefault(const Growth& growth, size_t entries, size_t name_bytes, size_t folders, size_t gram_words) const;
   void Use(Growth& growth);  // swaps the grown arrays in; growth then holds the old ones
   void Reserve(size_t entries, size_t name_bytes, size_t folders);
   void ShrinkToFit();
 
-  // Builds both orders from scratch (after a walk).
+  // Builds both orders and the blocks' triples from scratch (after a walk).
   void Order();
+  // The triples of every block (after a load or a compaction).
+  void MakeGrams();
+  bool HasGrams() const { return grams.size() == size_t(Count() + kGramBlock - 1) / kGramBlock * kGramWords; }
   // The child lists and the dead count, from the entries (after a load).
   void CountChildren();
   // Adds delta to the size of every folder from `folder` up to its root.

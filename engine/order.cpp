@@ -102,6 +102,7 @@ void Index::Order() {
   folder_order = FolderPreorder(*this, names, roots);
   PlaceFolders(folder_order, Folders(), folder_pos);
   by_name.Assign(names);
+  MakeGrams();
 }
 
 }  // namespace engine

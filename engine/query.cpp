@@ -203,6 +203,32 @@ void Hits::Ids(std::vector<uint32_t>& out) const {
     for (uint64_t m = bits[w]; m; m &= m - 1) out.push_back(static_cast<uint32_t>(w * 64 + __builtin_ctzll(m)));
 }
 
+namespace {
+
+// Below this many bytes of names to look at, the caller looks alone:
+// waking the workers would take longer than the looking.
+constexpr size_t kAloneBytes = 2 << 20;
+constexpr uint32_t kSampleBlocks = 256;  // blocks whose triples are looked at to guess how many hold a query's
+
+// The bits the words' triples set in a block, as (word of the block, bits).
+std::vector<std::pair<uint32_t, uint64_t>> GramMask(const std::vector<std::string>& words) {
+  uint64_t mask[kGramWords] = {};
+  for (const std::string& w : words) AddGrams(w, mask);
+  std::vector<std::pair<uint32_t, uint64_t>> out;
+  for (uint32_t k = 0; k < kGramWords; ++k)
+    if (mask[k]) out.push_back({k, mask[k]});
+  return out;
+}
+
+bool Holds(const Index& index, uint32_t block, const std::vector<std::pair<uint32_t, uint64_t>>& mask) {
+  const uint64_t* words = index.grams.data() + size_t(block) * kGramWords;
+  for (const auto& [k, bits] : mask)
+    if ((words[k] & bits) != bits) return false;
+  return true;
+}
+
+}  // namespace
+
 void Search(const Index& index, const std::vector<std::string>& given, Hits& hits) {
   std::vector<std::string> words = given;
   if (words.size() > 1) RarestFirst(index, words);
@@ -210,50 +236,87 @@ void Search(const Index& index, const std::vector<std::string>& given, Hits& hit
   hits.count = 0;
   size_t lanes = (size_t(count) + 63) / 64;
   hits.bits.resize(lanes);
-  // Each part owns whole words of the bitmap: parts start on multiples of 64 ids.
-  size_t parts = std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, count / 8192));
-  std::vector<uint32_t> counts(parts);
-  ParallelFor(parts, [&](size_t part) {
-    size_t wa = lanes * part / parts, wb = lanes * (part + 1) / parts;
-    uint64_t* bits = hits.bits.data();
-    std::fill(bits + wa, bits + wb, 0);
-    uint32_t a = static_cast<uint32_t>(wa * 64), b = static_cast<uint32_t>(std::min<size_t>(count, wb * 64));
+  const char* base = index.folded.data();
+  const uint32_t* offs = index.fold_off.data();
+  const uint8_t* flags = index.flags.data();
+  uint64_t* bits = hits.bits.data();
+
+  // Blocks that lack a triple of the words are passed over; when a sample
+  // says few are left, the caller looks alone. When most blocks hold the
+  // triples (short or common words), they are not looked at.
+  std::vector<std::pair<uint32_t, uint64_t>> mask;
+  if (!words.empty() && index.HasGrams()) mask = GramMask(words);
+  uint32_t blocks = (count + kGramBlock - 1) / kGramBlock;
+  bool alone = false;
+  if (!mask.empty() && blocks > 0) {
+    uint32_t samples = std::min(blocks, kSampleBlocks), held = 0;
+    for (uint32_t k = 0; k < samples; ++k) held += Holds(index, uint32_t(uint64_t(blocks) * k / samples), mask);
+    if (held * 2 > samples) mask.clear();
+    alone = double(held) / samples * offs[count] < kAloneBytes;
+  }
+
+  auto look = [&](uint32_t a, uint32_t b) {
     if (words.empty()) {
       for (uint32_t id = a; id < b; ++id)
         if (index.Live(id)) bits[id / 64] |= uint64_t(1) << (id % 64);
+      return;
+    }
+    uint32_t id = a, done = offs[a];
+    auto others_match = [&](uint32_t id) {
+      if (words.size() == 1) return true;
+      std::string_view name = index.Folded(id);
+      for (size_t w = 1; w < words.size(); ++w)
+        if (!Contains(name, words[w])) return false;
+      return true;
+    };
+    // The scan goes on from the next byte, so that where it reads next
+    // never waits for the entry to be found; further places in an entry
+    // already looked at are passed over. (Inlined: the scan is compiled
+    // for AVX2 or AVX-512 and would otherwise call out at every place.)
+    Scan(base + offs[a], base + offs[b], words[0], kBest, [&](const char* hit) __attribute__((always_inline)) {
+      uint32_t pos = static_cast<uint32_t>(hit - base);
+      if (pos < done) return hit + 1;
+      id = EntryAt(offs, id, b, pos);
+      done = offs[id + 1];
+      // A hit past the folded name's end (its zero byte) lies in the shown
+      // name's form: no match. The word holds no zero byte, so the hit is
+      // in the name when none comes before it.
+      if (!(flags[id] & (kDead | kRoot)) && InName(base, offs[id], pos) && others_match(id))
+        bits[id / 64] |= uint64_t(1) << (id % 64);
+      return hit + 1;
+    });
+  };
+
+  // Each part owns whole blocks, and so whole words of the bitmap.
+  size_t parts = alone ? 1 : std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, count / 8192));
+  std::vector<uint32_t> counts(parts);
+  auto part = [&](size_t p) {
+    uint32_t a = uint32_t(uint64_t(blocks) * p / parts) * kGramBlock;
+    uint32_t b = std::min<uint32_t>(count, uint32_t(uint64_t(blocks) * (p + 1) / parts) * kGramBlock);
+    size_t wa = a / 64, wb = (size_t(b) + 63) / 64;
+    std::fill(bits + wa, bits + wb, 0);
+    if (mask.empty()) {
+      look(a, b);
     } else {
-      const char* base = index.folded.data();
-      const uint32_t* offs = index.fold_off.data();
-      const uint8_t* flags = index.flags.data();
-      uint32_t id = a, done = offs[a];
-      auto others_match = [&](uint32_t id) {
-        if (words.size() == 1) return true;
-        std::string_view name = index.Folded(id);
-        for (size_t w = 1; w < words.size(); ++w)
-          if (!Contains(name, words[w])) return false;
-        return true;
-      };
-      // The scan goes on from the next byte, so that where it reads next
-      // never waits for the entry to be found; further places in an entry
-      // already looked at are passed over. (Inlined: the scan is compiled
-      // for AVX2 or AVX-512 and would otherwise call out at every place.)
-      Scan(base + offs[a], base + offs[b], words[0], kBest, [&](const char* hit) __attribute__((always_inline)) {
-        uint32_t pos = static_cast<uint32_t>(hit - base);
-        if (pos < done) return hit + 1;
-        id = EntryAt(offs, id, b, pos);
-        done = offs[id + 1];
-        // A hit past the folded name's end (its zero byte) lies in the shown
-        // name's form: no match. The word holds no zero byte, so the hit is
-        // in the name when none comes before it.
-        if (!(flags[id] & (kDead | kRoot)) && InName(base, offs[id], pos) && others_match(id))
-          bits[id / 64] |= uint64_t(1) << (id % 64);
-        return hit + 1;
-      });
+      for (uint32_t from = a; from < b;) {
+        uint32_t to = std::min(b, from + kGramBlock);
+        if (!Holds(index, from / kGramBlock, mask)) {
+          from = to;
+          continue;
+        }
+        while (to < b && Holds(index, to / kGramBlock, mask)) to = std::min(b, to + kGramBlock);
+        look(from, to);
+        from = to;
+      }
     }
     uint32_t n = 0;
     for (size_t w = wa; w < wb; ++w) n += static_cast<uint32_t>(__builtin_popcountll(bits[w]));
-    counts[part] = n;
-  });
+    counts[p] = n;
+  };
+  if (parts == 1)
+    part(0);
+  else
+    ParallelFor(parts, part);
   for (uint32_t n : counts) hits.count += n;
 }
 

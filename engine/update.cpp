@@ -182,14 +182,27 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
     folder_order = NewFolderOrder(index, dead_folders, entries, staged_names, outer);
     PlaceFolders(folder_order, index.Folders() + entries.Folders(), folder_pos);
   }
+  // The triples of the blocks that change: the last one so far (when not
+  // full) and those the new entries fill.
+  uint32_t first_block = base / kGramBlock, total = base + entries.Count();
+  std::vector<uint64_t> grams((size_t(total) + kGramBlock - 1) / kGramBlock * kGramWords - size_t(first_block) * kGramWords);
+  bool gram = index.HasGrams();
+  if (gram) {
+    for (uint32_t id = first_block * kGramBlock; id < total; ++id)
+      AddGrams(id < base ? index.Folded(id) : entries.Folded(id - base), &grams[(id / kGramBlock - first_block) * kGramWords]);
+  }
   Growth growth = index.Grow(entries.Count(), entries.folded.size(), entries.Folders());
-  index.Prefault(growth, entries.Count(), entries.folded.size(), entries.Folders());
+  index.Prefault(growth, entries.Count(), entries.folded.size(), entries.Folders(), gram ? grams.size() : 0);
 
   {
     std::unique_lock<std::shared_mutex> write(lock);
     auto held = std::chrono::steady_clock::now();
     index.Use(growth);
     index.Append(entries, outer);
+    if (gram) {
+      index.grams.resize(size_t(first_block) * kGramWords);
+      index.grams.insert(index.grams.end(), grams.begin(), grams.end());
+    }
     for (uint32_t id : diff.removed)
       if (!gone(index.parent[id])) index.AddToFolders(index.parent[id], -static_cast<int64_t>(index.Size(id)));
     for (uint32_t id : dead) index.flags[id] |= kDead;

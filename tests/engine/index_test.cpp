@@ -251,6 +251,7 @@ void ExpectLikeFreshWalk(const Index& index, const std::string& root) {
   EXPECT_EQ(index.by_name.Flatten(), fresh.by_name.Flatten());
   EXPECT_EQ(index.folder_order, fresh.folder_order);
   EXPECT_EQ(index.folder_pos, fresh.folder_pos);
+  EXPECT_TRUE(index.grams == fresh.grams) << "the blocks' triples differ from those made anew";
   for (uint32_t f = 0; f < index.Folders(); ++f) {
     if (!index.LiveFolder(f)) continue;
     std::vector<uint32_t> kids;

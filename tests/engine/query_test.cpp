@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <random>
+#include <shared_mutex>
 
 #include "engine/fold.h"
 #include "engine/query.h"
 #include "engine/sort.h"
+#include "engine/update.h"
 #include "tests/engine/plain_order.h"
 
 namespace engine {
@@ -96,6 +98,71 @@ TEST(LargeQuery, EveryOrderAgreesWithAPlainSortAndMaxCuts) {
       }
     }
   }
+}
+
+// Names of words from a vocabulary, so that a word's triples are in some
+// blocks and not others: queries that pass over blocks (looked at by the
+// caller alone when few are left, by the workers otherwise) find what a
+// plain search finds; also after entries are appended and removed.
+TEST(LargeQuery, PassingOverBlocksWithoutTheTriplesLosesNoHit) {
+  std::mt19937 rng(17);
+  std::vector<std::string> vocabulary;
+  for (int k = 0; k < 2000; ++k) {
+    std::string w;
+    for (int c = 0; c < 5; ++c) w += static_cast<char>('a' + rng() % 26);
+    vocabulary.push_back(w);
+  }
+  Index index;
+  uint32_t root;
+  index.Add("/words", "", kNone, 0, kFolder | kRoot, 0, 0, &root);
+  auto add = [&](Index& into, uint32_t parent) {
+    std::string name;
+    for (int k = 0; k < 6; ++k) name += (k ? " " : "") + vocabulary[rng() % vocabulary.size()];
+    if (rng() % 3 == 0) name[rng() % name.size()] = 'A' + rng() % 26;  // its shown form differs
+    std::string folded;
+    FoldName(name, folded);
+    into.Add(name, folded, parent, 1, 0);
+  };
+  for (int k = 0; k < 300000; ++k) add(index, root);
+  for (uint32_t id = 7; id < index.Count(); id += 13) index.flags[id] |= kDead;
+  index.Order();
+  ASSERT_TRUE(index.HasGrams());
+
+  auto check = [&](const char* when) {
+    const std::string queries[] = {vocabulary[0], vocabulary[1] + " " + vocabulary[2], vocabulary[3].substr(1, 3),
+                                   vocabulary[4].substr(0, 4) + " " + vocabulary[5].substr(2), "qqqqq", "ab"};
+    Hits hits;
+    for (const std::string& q : queries) {
+      std::vector<std::string> words;
+      ASSERT_TRUE(ParseQuery(q, words));
+      Search(index, words, hits);
+      std::vector<uint32_t> got, want;
+      hits.Ids(got);
+      for (uint32_t id = 0; id < index.Count(); ++id) {
+        if (!index.Live(id)) continue;
+        std::string_view name = index.Folded(id);
+        bool all = true;
+        for (const std::string& w : words) all = all && name.find(w) != std::string_view::npos;
+        if (all) want.push_back(id);
+      }
+      EXPECT_EQ(hits.count, want.size()) << when << ": " << q;
+      EXPECT_TRUE(got == want) << when << ": " << q;
+    }
+  };
+  check("as built");
+
+  // Appended as an update appends (the last block so far filled up, new
+  // ones made), some removed.
+  Index staged;
+  for (int k = 0; k < 5000; ++k) add(staged, kNone);
+  std::shared_mutex lock;
+  Diff diff;
+  for (uint32_t id = 3; id < index.Count(); id += 1001) diff.removed.push_back(id);
+  Apply(index, lock, diff, false, Staged{std::move(staged), std::vector<uint32_t>(5000, root)});
+  Index fresh = index;
+  fresh.Order();
+  EXPECT_TRUE(index.grams == fresh.grams);
+  check("after an update");
 }
 
 }  // namespace
