@@ -1,16 +1,18 @@
 // What a plain walk of the tree shows, the engine shows: folders it may not
 // read, paths beyond the length the kernel takes at once, each name of a
-// file with several; and the rows of a result stay readable while the index
-// is built anew.
+// file with several, what changes in a folder moved in while it is walked;
+// and the rows of a result stay readable while the index is built anew.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "engine/watch.h"
 #include "tests/engine/engine_process.h"
 #include "tests/engine/tree.h"
 
@@ -18,24 +20,20 @@ namespace {
 
 using enginetest::EngineProcess;
 using enginetest::Eventually;
+using enginetest::OnDisk;
 using enginetest::RawClient;
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-// More files than the engine keeps removed entries of before it drops them.
-void MakeBulk(const std::string& folder) {
+// A new folder of empty files, named prefix and a number from 0 on.
+void MakeFiles(const std::string& folder, const std::string& prefix, int count) {
   enginetest::MakeDir(folder);
-  for (int i = 0; i < 100005; ++i)
-    close(open((folder + "/bulk_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  for (int i = 0; i < count; ++i)
+    close(open((folder + "/" + prefix + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
 }
 
-std::map<std::string, uint64_t> OnDisk(const std::string& root) {
-  std::vector<enginetest::OracleEntry> entries;
-  enginetest::Walk(root, entries);
-  std::map<std::string, uint64_t> out;
-  for (const auto& e : entries) out[e.FullPath()] = e.size;
-  return out;
-}
+// More files than the engine keeps removed entries of before it drops them.
+void MakeBulk(const std::string& folder) { MakeFiles(folder, "bulk_", 100005); }
 
 class ListingTest : public ::testing::Test {
  protected:
@@ -196,6 +194,48 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
       EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
     }
   }
+}
+
+// Whether fanotify marks may be put here: else an engine asked for them
+// falls back to inotify, and what only fanotify does goes untested.
+bool FanotifyAllowed(const std::string& root) {
+  engine::Watcher watcher("fanotify", {root});
+  watcher.Start();
+  return std::string(watcher.kind()) == "fanotify";
+}
+
+// A folder of 60,000 files moved in is walked aside while the engine goes
+// on. Its files and folders are changed from the rename on, round after
+// round, until the engine shows it: before its walk lists them, after, and
+// while its listings wait to be merged. All of that shows in the end, and
+// a file made beside it right after the rename shows no later than it.
+TEST_F(ListingTest, ChangesInAFolderMovedInWhileItIsWalkedAllShow) {
+  if (!FanotifyAllowed(root_)) GTEST_SKIP() << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
+  constexpr int kFolders = 4, kFiles = 15000;
+  // Beside the root, on its file system: the move is a rename.
+  std::string outside = tree_.path + "/outside", moved = root_ + "/moved";
+  enginetest::MakeDir(outside);
+  for (int s = 0; s < kFolders; ++s) MakeFiles(outside + "/sub" + std::to_string(s), "f", kFiles);
+  enginetest::WriteFile(outside + "/top.txt", 10);
+  auto engine = Start("fanotify");
+  ASSERT_EQ(rename(outside.c_str(), moved.c_str()), 0);
+  auto sub = [&](int round) { return moved + "/sub" + std::to_string(round % kFolders); };
+  bool shown = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (int round = 0; round < kFiles && !shown && std::chrono::steady_clock::now() < deadline; ++round) {
+    std::string n = std::to_string(round);
+    enginetest::WriteFile(moved + "/made " + n, round);
+    enginetest::WriteFile(sub(round) + "/made " + n, round);
+    ASSERT_EQ(unlink((sub(round + 1) + "/f" + n).c_str()), 0);
+    std::ofstream(sub(round + 2) + "/f" + std::to_string(kFiles - 1), std::ios::app) << "grown";
+    enginetest::MakeDir(moved + "/fresh " + n);
+    enginetest::WriteFile(moved + "/fresh " + n + "/inside", 3);
+    if (round == 0) enginetest::WriteFile(root_ + "/beside the move", 4);
+    shown = Find("top.txt").count(moved + "/top.txt") == 1;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Find("beside the move").count(root_ + "/beside the move"), 1u);
+  EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
 }
 
 }  // namespace
