@@ -1,18 +1,20 @@
 // What a plain walk of the tree shows, the engine shows: folders it may not
 // read, paths beyond the length the kernel takes at once, each name of a
-// file with several; and the rows of a result stay readable while the index
-// is built anew.
+// file with several, what changes in a folder moved in while it is walked;
+// and the rows of a result stay readable while the index is built anew.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
+#include "engine/watch.h"
 #include "tests/engine/engine_process.h"
 #include "tests/engine/tree.h"
 
@@ -20,24 +22,20 @@ namespace {
 
 using enginetest::EngineProcess;
 using enginetest::Eventually;
+using enginetest::OnDisk;
 using enginetest::RawClient;
 
 void Shell(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
-// More files than the engine keeps removed entries of before it drops them.
-void MakeBulk(const std::string& folder) {
+// A new folder of empty files, named prefix and a number from 0 on.
+void MakeFiles(const std::string& folder, const std::string& prefix, int count) {
   enginetest::MakeDir(folder);
-  for (int i = 0; i < 100005; ++i)
-    close(open((folder + "/bulk_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  for (int i = 0; i < count; ++i)
+    close(open((folder + "/" + prefix + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
 }
 
-std::map<std::string, uint64_t> OnDisk(const std::string& root) {
-  std::vector<enginetest::OracleEntry> entries;
-  enginetest::Walk(root, entries);
-  std::map<std::string, uint64_t> out;
-  for (const auto& e : entries) out[e.FullPath()] = e.size;
-  return out;
-}
+// More files than the engine keeps removed entries of before it drops them.
+void MakeBulk(const std::string& folder) { MakeFiles(folder, "bulk_", 100005); }
 
 class ListingTest : public ::testing::Test {
  protected:
@@ -45,7 +43,9 @@ class ListingTest : public ::testing::Test {
     root_ = tree_.path + "/root";
     enginetest::MakeDir(root_);
     // An engine run as another user keeps its socket and database here.
-    if (geteuid() == 0) ASSERT_EQ(chown(tree_.path.c_str(), enginetest::kNobody, enginetest::kNobody), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(tree_.path.c_str(), enginetest::kNobody, enginetest::kNobody), 0);
+    }
     ASSERT_EQ(chmod(tree_.path.c_str(), 0755), 0);
     ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
   }
@@ -200,6 +200,14 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
   }
 }
 
+// Whether fanotify marks may be put here: else an engine asked for them
+// falls back to inotify, and what only fanotify does goes untested.
+bool FanotifyAllowed(const std::string& root) {
+  engine::Watcher watcher("fanotify", {root});
+  watcher.Start();
+  return std::string(watcher.kind()) == "fanotify";
+}
+
 // Whether a process has the kernel drop the events of a folder: an ignore
 // mask on the folder's inode in its fanotify descriptors, as /proc shows them.
 bool Ignores(pid_t pid, const std::string& folder) {
@@ -220,11 +228,10 @@ bool Ignores(pid_t pid, const std::string& folder) {
 // A folder beside the root sending many events has the kernel drop them;
 // moved into the root, it is followed like any other folder.
 TEST_F(ListingTest, ABusyFolderMovedInIsFollowedLikeAnyOther) {
-  if (geteuid() != 0) GTEST_SKIP() << "fanotify marks need root";
+  if (!FanotifyAllowed(root_)) GTEST_SKIP() << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
   std::string busy = tree_.path + "/busy", moved = root_ + "/busy";  // beside the root: on its file system
-  enginetest::MakeDir(busy);
   auto engine = Start("fanotify");
-  for (int i = 0; i < 1000; ++i) close(open((busy + "/f_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+  MakeFiles(busy, "f_", 1000);
   ASSERT_TRUE(Eventually([&] { return Ignores(engine->pid(), busy); })) << "the engine kept reading the busy folder";
   Shell("mv '" + busy + "' '" + moved + "'");
   ASSERT_TRUE(Eventually([&] { return Find("f_").size() == 1000; }));
@@ -244,6 +251,7 @@ TEST_F(ListingTest, WhatChangedWhileEventsWereLostIsFoundAgain) {
     std::ifstream(limit) >> n;
     queued = std::max(queued, n);
   }
+  ASSERT_TRUE(FanotifyAllowed(root_)) << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
   for (const char* watch : {"fanotify", "inotify"}) {
     SCOPED_TRACE(watch);
     Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/grows && printf 22 > keep/goes && "
@@ -251,12 +259,45 @@ TEST_F(ListingTest, WhatChangedWhileEventsWereLostIsFoundAgain) {
     auto engine = Start(watch);
     ASSERT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
     engine->Signal(SIGSTOP);
-    for (int i = 0; i < queued + 2000; ++i)
-      close(open((root_ + "/keep/many_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    MakeFiles(root_ + "/keep", "many_", queued + 2000);  // in a folder watched, also by inotify
     Shell("cd '" + root_ + "/keep' && head -c 5000 /dev/zero >> grows && rm goes && mv inner/renamed inner/new_name");
     engine->Signal(SIGCONT);
     EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
   }
+}
+
+// A folder of 60,000 files moved in is walked aside while the engine goes
+// on. Its files and folders are changed from the rename on, round after
+// round, until the engine shows it: before its walk lists them, after, and
+// while its listings wait to be merged. All of that shows in the end, and
+// a file made beside it right after the rename shows no later than it.
+TEST_F(ListingTest, ChangesInAFolderMovedInWhileItIsWalkedAllShow) {
+  if (!FanotifyAllowed(root_)) GTEST_SKIP() << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
+  constexpr int kFolders = 4, kFiles = 15000;
+  // Beside the root, on its file system: the move is a rename.
+  std::string outside = tree_.path + "/outside", moved = root_ + "/moved";
+  enginetest::MakeDir(outside);
+  for (int s = 0; s < kFolders; ++s) MakeFiles(outside + "/sub" + std::to_string(s), "f", kFiles);
+  enginetest::WriteFile(outside + "/top.txt", 10);
+  auto engine = Start("fanotify");
+  ASSERT_EQ(rename(outside.c_str(), moved.c_str()), 0);
+  auto sub = [&](int round) { return moved + "/sub" + std::to_string(round % kFolders); };
+  bool shown = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  for (int round = 0; round < kFiles && !shown && std::chrono::steady_clock::now() < deadline; ++round) {
+    std::string n = std::to_string(round);
+    enginetest::WriteFile(moved + "/made " + n, round);
+    enginetest::WriteFile(sub(round) + "/made " + n, round);
+    ASSERT_EQ(unlink((sub(round + 1) + "/f" + n).c_str()), 0);
+    std::ofstream(sub(round + 2) + "/f" + std::to_string(kFiles - 1), std::ios::app) << "grown";
+    enginetest::MakeDir(moved + "/fresh " + n);
+    enginetest::WriteFile(moved + "/fresh " + n + "/inside", 3);
+    if (round == 0) enginetest::WriteFile(root_ + "/beside the move", 4);
+    shown = Find("top.txt").count(moved + "/top.txt") == 1;
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Find("beside the move").count(root_ + "/beside the move"), 1u);
+  EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
 }
 
 }  // namespace

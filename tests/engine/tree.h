@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ inline uint64_t Walk(const std::string& dir, std::vector<OracleEntry>& out) {
     total += out[at].size;
   }
   return total;
+}
+
+// Every entry under root by full path, with its size.
+inline std::map<std::string, uint64_t> OnDisk(const std::string& root) {
+  std::vector<OracleEntry> entries;
+  Walk(root, entries);
+  std::map<std::string, uint64_t> out;
+  for (const auto& e : entries) out[e.FullPath()] = e.size;
+  return out;
 }
 
 }  // namespace enginetest
