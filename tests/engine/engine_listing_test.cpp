@@ -131,9 +131,13 @@ TEST_F(ListingTest, AFileGrownThroughOneNameHasTheNewSizeUnderEveryName) {
     for (bool linked_before : {true, false}) {
       SCOPED_TRACE(std::string(watch) + (linked_before ? ", linked before the start" : ", linked while running"));
       Shell("cd '" + root_ + "' && rm -rf first_dir second_dir && mkdir first_dir second_dir && printf 0123456789 > first_dir/one");
-      if (linked_before) ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      if (linked_before) {
+        ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      }
       auto engine = Start(watch);
-      if (!linked_before) ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      if (!linked_before) {
+        ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      }
       EXPECT_TRUE(Eventually([&] { return Find("two").count(two) == 1; }));
       std::ofstream(one, std::ios::app) << std::string(100, 'x');
       EXPECT_TRUE(Eventually([&] {
