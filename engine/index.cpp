@@ -10,12 +10,6 @@
 namespace engine {
 namespace {
 
-template <typename V>
-void GrowOne(const V& from, V& to, size_t needed) {
-  to.reserve(std::max(needed, from.size() + from.size() / 8 + 1024));
-  to.assign(from.begin(), from.end());
-}
-
 // Asks for the pages of bytes [from, to) past base to be there (rounded
 // out to whole pages: those already there stay as they are).
 void PrefaultBytes(const void* base, size_t from, size_t to) {
@@ -25,26 +19,30 @@ void PrefaultBytes(const void* base, size_t from, size_t to) {
   if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);  // older kernels: faults as before
 }
 
-template <typename V>
-void PrefaultTail(const V& v, size_t size, size_t more) {
-  using T = typename V::value_type;
-  size_t to = std::min(v.capacity(), size + more);
-  if (to > size) PrefaultBytes(v.data(), size * sizeof(T), to * sizeof(T));
+// Calls fn(array, its grown copy, the size it needs) for each array
+// queries read that an update appends to.
+template <typename I, typename G, typename F>
+void EachAppended(I& index, G& g, size_t entries, size_t name_bytes, size_t folders, F fn) {
+  size_t n = index.Count() + entries, f = index.Folders() + folders;
+  fn(index.folded, g.folded, index.folded.size() + name_bytes);
+  fn(index.fold_off, g.fold_off, n + 1);
+  fn(index.parent, g.parent, n);
+  fn(index.size, g.size, n);
+  fn(index.flags, g.flags, n);
+  fn(index.folder_entry, g.folder_entry, f);
+  fn(index.folder_mtime, g.folder_mtime, f);
+  fn(index.folder_ino, g.folder_ino, f);
+  fn(index.grams, g.grams, (n + kGramBlock - 1) / kGramBlock * kGramWords);
 }
 
 }  // namespace
 
-void Index::Prefault(const Growth& g, size_t entries, size_t name_bytes, size_t folders, size_t gram_words) const {
-  auto tail = [&](const auto& mine, const auto& grown, size_t more) { PrefaultTail(g.any ? grown : mine, mine.size(), more); };
-  tail(folded, g.folded, name_bytes);
-  tail(fold_off, g.fold_off, entries);
-  tail(parent, g.parent, entries);
-  tail(size, g.size, entries);
-  tail(flags, g.flags, entries);
-  tail(folder_entry, g.folder_entry, folders);
-  tail(folder_mtime, g.folder_mtime, folders);
-  tail(folder_ino, g.folder_ino, folders);
-  tail(grams, g.grams, gram_words);
+void Index::Prefault(const Growth& g, size_t entries, size_t name_bytes, size_t folders) const {
+  EachAppended(*this, g, entries, name_bytes, folders, [&](const auto& mine, const auto& grown, size_t needed) {
+    const auto& v = g.any ? grown : mine;
+    size_t unit = sizeof(v[0]), to = std::min(v.capacity(), needed);
+    if (to > mine.size()) PrefaultBytes(v.data(), mine.size() * unit, to * unit);
+  });
 }
 
 void Index::SetSize(uint32_t id, uint64_t value) {
@@ -181,33 +179,17 @@ void Index::Append(const Index& staged, const std::vector<uint32_t>& outer_paren
 
 Growth Index::Grow(size_t entries, size_t name_bytes, size_t folders) const {
   Growth g;
-  size_t n = Count() + entries, f = Folders() + folders;
-  g.any = folded.capacity() < folded.size() + name_bytes || flags.capacity() < n || folder_entry.capacity() < f ||
-          grams.capacity() < (n + kGramBlock - 1) / kGramBlock * kGramWords;
-  if (!g.any) return g;
-  GrowOne(folded, g.folded, folded.size() + name_bytes);
-  GrowOne(fold_off, g.fold_off, n + 1);
-  GrowOne(parent, g.parent, n);
-  GrowOne(size, g.size, n);
-  GrowOne(flags, g.flags, n);
-  GrowOne(folder_entry, g.folder_entry, f);
-  GrowOne(folder_mtime, g.folder_mtime, f);
-  GrowOne(folder_ino, g.folder_ino, f);
-  GrowOne(grams, g.grams, (n + kGramBlock - 1) / kGramBlock * kGramWords);
+  EachAppended(*this, g, entries, name_bytes, folders,
+               [&](const auto& mine, auto&, size_t needed) { g.any = g.any || mine.capacity() < needed; });
+  if (g.any) EachAppended(*this, g, entries, name_bytes, folders, [](const auto& mine, auto& grown, size_t needed) {
+    grown.reserve(std::max(needed, mine.size() + mine.size() / 8 + 1024));
+    grown.assign(mine.begin(), mine.end());
+  });
   return g;
 }
 
 void Index::Use(Growth& g) {
-  if (!g.any) return;
-  folded.swap(g.folded);
-  fold_off.swap(g.fold_off);
-  parent.swap(g.parent);
-  size.swap(g.size);
-  flags.swap(g.flags);
-  folder_entry.swap(g.folder_entry);
-  folder_mtime.swap(g.folder_mtime);
-  folder_ino.swap(g.folder_ino);
-  grams.swap(g.grams);
+  if (g.any) EachAppended(*this, g, 0, 0, 0, [](auto& mine, auto& grown, size_t) { mine.swap(grown); });
 }
 
 void Index::Reserve(size_t entries, size_t name_bytes, size_t folders) {

@@ -129,7 +129,7 @@ struct Index {
   // Has the system back the room that appending so much will write (in the
   // grown arrays, if any), so that doing it under the lock takes no page
   // faults. Reads and writes no element.
-  void Prefault(const Growth& growth, size_t entries, size_t name_bytes, size_t folders, size_t gram_words) const;
+  void Prefault(const Growth& growth, size_t entries, size_t name_bytes, size_t folders) const;
   void Use(Growth& growth);  // swaps the grown arrays in; growth then holds the old ones
   void Reserve(size_t entries, size_t name_bytes, size_t folders);
   void ShrinkToFit();

@@ -192,7 +192,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
       AddGrams(id < base ? index.Folded(id) : entries.Folded(id - base), &grams[(id / kGramBlock - first_block) * kGramWords]);
   }
   Growth growth = index.Grow(entries.Count(), entries.folded.size(), entries.Folders());
-  index.Prefault(growth, entries.Count(), entries.folded.size(), entries.Folders(), gram ? grams.size() : 0);
+  index.Prefault(growth, entries.Count(), entries.folded.size(), entries.Folders());
 
   {
     std::unique_lock<std::shared_mutex> write(lock);
