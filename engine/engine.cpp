@@ -147,6 +147,9 @@ void Engine::Writer() {
     times_due = true;
     lost_left = index_->Folders();
   };
+  auto times_ready = [&](Clock::time_point now) {
+    return times_due && now - last_times >= std::chrono::milliseconds(kPollMs);
+  };
   auto last_tick = Clock::now();
   Clock::duration worked{};  // the writer's last piece of work, which waiting events settled through
   for (;;) {
@@ -188,8 +191,7 @@ void Engine::Writer() {
     auto now = Clock::now();
     auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_tick).count();
     bool tick = since >= kPollMs;
-    bool busy = tick || compare_times || verify < verify_end || !recheck.empty() ||
-                (times_due && now - last_times >= std::chrono::milliseconds(kPollMs));
+    bool busy = tick || compare_times || verify < verify_end || !recheck.empty() || times_ready(now);
     int wait = busy ? 0 : static_cast<int>(kPollMs - since);
     struct pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}};
     Changes changes;
@@ -215,7 +217,7 @@ void Engine::Writer() {
     }
     auto work_start = Clock::now();
     if (lost) note_lost();
-    if (times_due && now - last_times >= std::chrono::milliseconds(kPollMs)) {
+    if (times_ready(now)) {
       times_due = false;
       compare_times = true;
       last_times = now;

@@ -185,9 +185,10 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   // The triples of the blocks that change: the last one so far (when not
   // full) and those the new entries fill.
   uint32_t first_block = base / kGramBlock, total = base + entries.Count();
-  std::vector<uint64_t> grams((size_t(total) + kGramBlock - 1) / kGramBlock * kGramWords - size_t(first_block) * kGramWords);
+  std::vector<uint64_t> grams;
   bool gram = index.HasGrams();
   if (gram) {
+    grams.resize((size_t(total) + kGramBlock - 1) / kGramBlock * kGramWords - size_t(first_block) * kGramWords);
     for (uint32_t id = first_block * kGramBlock; id < total; ++id)
       AddGrams(id < base ? index.Folded(id) : entries.Folded(id - base), &grams[(id / kGramBlock - first_block) * kGramWords]);
   }
