@@ -158,18 +158,18 @@ bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool r
   }
   // Records go in one by one; those before a refused one stay, and the page
   // is written once for all of them.
-  bool appended = false;
+  bool first = true;
   std::size_t from = 0;
   ByteView record;
-  for (bool first = true; NextPiece(data, kRecordSeparator, from, record); first = false) {
+  while (NextPiece(data, kRecordSeparator, from, record)) {
     rt::Text html;
     error = DecodeRecord(record, replace && wholePage, ResourceFolder, html);
     if (error != -1) break;
     if (replace && first) Clear();
     AddToBody(html);
-    appended = true;
+    first = false;
   }
-  if (appended) ShowBody();
+  if (!first) ShowBody();
   return error == -1;
 }
 

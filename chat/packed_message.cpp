@@ -5,7 +5,6 @@
 #include "packed_texts.h"
 #include "platform/runtime/app.h"
 #include "record_decoding.h"
-#include "replace_at_once.h"
 #include "services/text_search.h"
 #include "text_routines.h"
 
@@ -82,7 +81,7 @@ bool Summarise(rt::Text& html, int imageCount) {
     marks.push_back({"<A href=" + link + "</A>", mark});
   }
   rt::Text summary;
-  if (FindTextBytes(marks) > kMaxReferenceBytes || !ReplaceAtOnce(html, marks, kMaxDecodedHtml, summary)) return false;
+  if (!ReplaceWithinBounds(html, marks, summary)) return false;
   html = std::move(summary);
   return true;
 }

@@ -26,6 +26,10 @@ std::vector<rt::Text> ItemsBetween(const rt::Text& html, MarkerPair markers) {
   return items;
 }
 
+bool ReplaceWithinBounds(const rt::Text& html, const std::vector<TextPair>& pairs, rt::Text& out) {
+  return FindTextBytes(pairs) <= kMaxReferenceBytes && ReplaceAtOnce(html, pairs, kMaxDecodedHtml, out);
+}
+
 int ErrorCode(PlaceResult result, const PlaceCodes& codes) {
   switch (result) {
     case PlaceResult::kOk: return -1;
@@ -89,8 +93,7 @@ PlaceResult RecordFiles::AddFile(ByteView data, const rt::Text& stem, bool stamp
 }
 
 PlaceResult RecordFiles::Place(const rt::Text& html, rt::Text& out) {
-  if (FindTextBytes(pairs_) > kMaxReferenceBytes || !ReplaceAtOnce(html, pairs_, kMaxDecodedHtml, out))
-    return PlaceResult::kTooLarge;
+  if (!ReplaceWithinBounds(html, pairs_, out)) return PlaceResult::kTooLarge;
   if (files_.empty()) return PlaceResult::kOk;
   rt::Text folder = folder_;
   EnsureFolder(folder);

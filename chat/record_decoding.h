@@ -30,6 +30,10 @@ inline constexpr MarkerPair kPictureLinkId{"<A href=\"ckdt://{", "}/\""};
 // Every item between the markers, as FindAllBetween finds them.
 std::vector<rt::Text> ItemsBetween(const rt::Text& html, MarkerPair markers);
 
+// `html` with the pairs replaced in one walk (ReplaceAtOnce); false past the
+// bounds on what is looked for and on what the HTML grows to.
+bool ReplaceWithinBounds(const rt::Text& html, const std::vector<TextPair>& pairs, rt::Text& out);
+
 enum class PlaceResult {
   kOk,
   kCount,        // the files of a field differ from its count

@@ -67,12 +67,19 @@ class PackedHistoryOnScreen : public ::testing::Test {
   }
 
   // The view draws once its page is brought up after the window shows, as the
-  // page buttons do; then a screenshot.
+  // page buttons do; then a screenshot, once the screen has settled.
   static void Shoot(const std::string& name) {
+    // The window paints while events run, so they run between looks.
+    auto settle = [&] {
+      e2e::WaitSettled([&] {
+        rt::WaitProcessing(100);
+        return e2e::ScreenshotPixels(name).pixels;
+      });
+    };
     rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 1);
-    rt::WaitProcessing(500);
+    settle();
     rt::Unit("MainWindow", "选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 5);
-    rt::WaitProcessing(1500);  // the window paints while events run
+    settle();
     std::string shot = e2e::Screenshot(name);
     EXPECT_FALSE(test::Get(shot).empty()) << shot;
   }
