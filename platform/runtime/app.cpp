@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -140,12 +142,25 @@ void RunWhileProcessing(const std::function<void()>& work) {
     return;
   }
   QEventLoop loop;
-  std::thread worker([&] {
-    work();
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  std::exception_ptr failure;  // raised again here, as if the work had run here
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    work();  // no thread to be had: the windows wait
+    return;
+  }
+  // A message loop that is ending returns at once; the work is then waited for.
   loop.exec();
   worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 unsigned TickCount() {
