@@ -36,6 +36,21 @@ std::mutex callbacksLock;
 std::vector<void (*)()> exitCallbacks;
 std::vector<void (*)()> urgentCallbacks;
 
+// Runs the callbacks of `list` as they stand now, traces `line` and ends the
+// process. Worker threads may still run; ending here keeps them from touching
+// what the callbacks freed.
+[[noreturn]] void RunThenEnd(const std::vector<void (*)()>& list, int code, const std::string& line) {
+  std::vector<void (*)()> callbacks;
+  {
+    std::lock_guard<std::mutex> guard(callbacksLock);
+    callbacks = list;
+  }
+  for (auto cb : callbacks) cb();
+  Trace(line);
+  std::fflush(nullptr);
+  _exit(code);
+}
+
 void ShowFatal(const std::string& message) {
   if (qApp && IsMainThread()) {
     QMessageBox box(QMessageBox::Critical, QString::fromUtf8("错误"), QString::fromStdString(message));
@@ -93,30 +108,10 @@ void Exit(int code) {
     _exit(code);
   }
   exiting.store(true);
-  std::vector<void (*)()> callbacks;
-  {
-    std::lock_guard<std::mutex> guard(callbacksLock);
-    callbacks = exitCallbacks;
-  }
-  for (auto cb : callbacks) cb();
-  Trace("exit " + std::to_string(code));
-  std::fflush(nullptr);
-  // Worker threads may still run; ending here keeps them from touching what
-  // the exit callbacks freed.
-  _exit(code);
+  RunThenEnd(exitCallbacks, code, "exit " + std::to_string(code));
 }
 
-void ExitAtOnce(int code) {
-  std::vector<void (*)()> callbacks;
-  {
-    std::lock_guard<std::mutex> guard(callbacksLock);
-    callbacks = urgentCallbacks;
-  }
-  for (auto cb : callbacks) cb();
-  Trace("exit " + std::to_string(code) + " at once");
-  std::fflush(nullptr);
-  _exit(code);
-}
+void ExitAtOnce(int code) { RunThenEnd(urgentCallbacks, code, "exit " + std::to_string(code) + " at once"); }
 
 void ProcessPendingMessages() {
   if (qApp && IsMainThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
