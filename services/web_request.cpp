@@ -1,8 +1,6 @@
 #include "services/web_request.h"
 
-#include <future>
 #include <string_view>
-#include <system_error>
 
 #include "platform/inet/inet.h"
 #include "platform/runtime/app.h"
@@ -88,23 +86,9 @@ Reply Fetch(const inet::Request& request) {
 // On the main thread the transfer runs on a thread of its own while the
 // windows go on painting and answering; other threads simply wait for it.
 Reply FetchProcessingMessages(const inet::Request& request) {
-  if (!rt::IsMainThread()) return Fetch(request);
-  std::future<Reply> reply;
-  try {
-    reply = std::async(std::launch::async, Fetch, request);
-  } catch (const std::system_error&) {
-    return Fetch(request);
-  }
-  constexpr unsigned kSliceMs = 10;
-  while (reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-    const unsigned start = rt::TickCount();
-    rt::WaitProcessing(kSliceMs);
-    // A message loop that is ending returns at once; the transfer is then
-    // waited for without spinning.
-    const unsigned spent = rt::TickCount() - start;
-    if (spent < kSliceMs) reply.wait_for(std::chrono::milliseconds(kSliceMs - spent));
-  }
-  return reply.get();
+  Reply reply;
+  rt::RunWhileProcessing([&] { reply = Fetch(request); });
+  return reply;
 }
 
 }  // namespace

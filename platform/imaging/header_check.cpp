@@ -13,8 +13,6 @@ bool Claim::AddFrame(long long width, long long height) {
   return pixels_ <= kMaxPixels;
 }
 
-bool CheckHeaderAs(Format format, ByteSpan data) { return ClaimedPixels(format, data) > 0; }
-
 long long ClaimedPixels(Format format, ByteSpan data) try {
   Claim claim;
   bool read = false;
@@ -33,7 +31,7 @@ long long ClaimedPixels(Format format, ByteSpan data) try {
   return 0;
 }
 
-bool CheckHeader(std::span<const std::uint8_t> data) { return CheckHeaderAs(DetectFormat(data), data); }
+bool CheckHeader(std::span<const std::uint8_t> data) { return ClaimedPixels(DetectFormat(data), data) > 0; }
 
 // Called from the libraries' C callbacks: nothing may leave it.
 void TraceLibraryMessage(const char* library, const char* text) {

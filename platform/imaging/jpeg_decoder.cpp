@@ -64,7 +64,6 @@ RgbQuad FromCmyk(const JSAMPLE* p, bool inverted) {
                 static_cast<std::uint8_t>(y * k / 255));
 }
 
-// The part that may be left by longjmp: it holds no object with a destructor.
 // The largest scale (eighths) whose picture has at most `maxPixels`; 0 when
 // none has, or when the picture keeps coefficients for every pixel (several
 // scans) and is larger than the bound.
@@ -78,6 +77,7 @@ int ScaleWithin(jpeg_decompress_struct& info, long long maxPixels) {
   return 0;
 }
 
+// The part that may be left by longjmp: it holds no object with a destructor.
 bool Decode(jpeg_decompress_struct& info, ErrorManager& errors, const rt::Bytes& data, Raster& out,
             std::vector<JSAMPLE>& row, long long maxPixels) {
   if (setjmp(errors.escape)) return false;

@@ -66,9 +66,8 @@ bool ClaimTiff(ByteSpan data, Claim& claim);
 bool ClaimJpeg2000(ByteSpan data, Claim& claim);
 bool ClaimIco(ByteSpan data, Claim& claim);
 
-// Whether the bytes, read as `format`, claim a picture within the bounds.
-bool CheckHeaderAs(Format format, ByteSpan data);
-// The pixels they claim, 0 when the check refuses them.
+// The pixels the bytes, read as `format`, claim; 0 when they claim no
+// picture within the bounds.
 long long ClaimedPixels(Format format, ByteSpan data);
 
 // Passes a decoding library's message to the trace, which keeps it only when

@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,21 @@ std::atomic<bool> exiting{false};
 std::mutex callbacksLock;
 std::vector<void (*)()> exitCallbacks;
 std::vector<void (*)()> urgentCallbacks;
+
+// Runs the callbacks of `list` as they stand now, traces `line` and ends the
+// process. Worker threads may still run; ending here keeps them from touching
+// what the callbacks freed.
+[[noreturn]] void RunThenEnd(const std::vector<void (*)()>& list, int code, const std::string& line) {
+  std::vector<void (*)()> callbacks;
+  {
+    std::lock_guard<std::mutex> guard(callbacksLock);
+    callbacks = list;
+  }
+  for (auto cb : callbacks) cb();
+  Trace(line);
+  std::fflush(nullptr);
+  _exit(code);
+}
 
 void ShowFatal(const std::string& message) {
   if (qApp && IsMainThread()) {
@@ -91,30 +108,10 @@ void Exit(int code) {
     _exit(code);
   }
   exiting.store(true);
-  std::vector<void (*)()> callbacks;
-  {
-    std::lock_guard<std::mutex> guard(callbacksLock);
-    callbacks = exitCallbacks;
-  }
-  for (auto cb : callbacks) cb();
-  Trace("exit " + std::to_string(code));
-  std::fflush(nullptr);
-  // Worker threads may still run; ending here keeps them from touching what
-  // the exit callbacks freed.
-  _exit(code);
+  RunThenEnd(exitCallbacks, code, "exit " + std::to_string(code));
 }
 
-void ExitAtOnce(int code) {
-  std::vector<void (*)()> callbacks;
-  {
-    std::lock_guard<std::mutex> guard(callbacksLock);
-    callbacks = urgentCallbacks;
-  }
-  for (auto cb : callbacks) cb();
-  Trace("exit " + std::to_string(code) + " at once");
-  std::fflush(nullptr);
-  _exit(code);
-}
+void ExitAtOnce(int code) { RunThenEnd(urgentCallbacks, code, "exit " + std::to_string(code) + " at once"); }
 
 void ProcessPendingMessages() {
   if (qApp && IsMainThread()) QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -140,12 +137,25 @@ void RunWhileProcessing(const std::function<void()>& work) {
     return;
   }
   QEventLoop loop;
-  std::thread worker([&] {
-    work();
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  std::exception_ptr failure;  // raised again here, as if the work had run here
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    work();  // no thread to be had: the windows wait
+    return;
+  }
+  // A message loop that is ending returns at once; the work is then waited for.
   loop.exec();
   worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 unsigned TickCount() {

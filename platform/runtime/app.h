@@ -35,7 +35,8 @@ void ProcessPendingMessages();
 // Waits `ms` milliseconds while processing messages.
 void WaitProcessing(int ms);
 // Runs `work` on a thread of its own and processes messages until it is
-// done, so that the windows keep answering; off the main thread it just runs it.
+// done, so that the windows keep answering; what it throws is thrown here.
+// Off the main thread, or when no thread can be started, it just runs it.
 void RunWhileProcessing(const std::function<void()>& work);
 // Milliseconds since an arbitrary start (the system's tick count).
 unsigned TickCount();

@@ -60,9 +60,9 @@ EditBox::EditBox(QWidget* parent) : QLineEdit(parent), UnitWidget(this) {
   setStyleSheet(QString("QLineEdit { background: %1; border: 1px solid %2; border-radius: 6px; padding: 0 10px;"
                         " color: %3; selection-background-color: %4; }"
                         "QLineEdit:focus { border: 1px solid %4; }"
-                        "QLineEdit:disabled { background: #EEF1F3; color: #8A949C; }")
+                        "QLineEdit:disabled { background: %5; color: #8A949C; }")
                     .arg(style::Field().name(QColor::HexArgb), style::Border().name(), style::Text().name(),
-                         style::Accent().name()));
+                         style::Accent().name(), style::FieldOff().name()));
 }
 
 bool EditBox::Set(rt::Prop prop, const rt::Value& value) {
@@ -127,7 +127,7 @@ void ComboBox::paintEvent(QPaintEvent*) {
   const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const bool lit = underMouse() || hasFocus() || view()->isVisible();
   p.setPen(QPen(!isEnabled() ? style::Border() : lit ? style::Accent() : style::Border(), 1));
-  p.setBrush(isEnabled() ? style::Field() : QColor(0xEE, 0xF1, 0xF3));
+  p.setBrush(isEnabled() ? style::Field() : style::FieldOff());
   p.drawRoundedRect(frame, 6, 6);
 
   constexpr int kArrowRoom = 20;
