@@ -265,6 +265,11 @@ std::vector<test::Argb> WaitSettled(const std::function<std::vector<test::Argb>(
   return settled ? now : std::vector<test::Argb>{};
 }
 
+std::vector<test::Argb> SettledPage(unsigned long main, const std::string& name,
+                                    const std::function<bool(const std::vector<test::Argb>&)>& fits) {
+  return WaitSettled([&] { return WindowArea(main, kPageArea, name); }, fits);
+}
+
 std::string Artwork(const std::string& name) { return test::Get(BuiltDir() + "/../artwork/" + name); }
 
 }  // namespace e2e

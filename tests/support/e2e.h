@@ -93,6 +93,11 @@ bool WaitUntil(const std::function<bool()>& done, int ms);
 std::vector<test::Argb> WaitSettled(const std::function<std::vector<test::Argb>()>& look,
                                     const std::function<bool(const std::vector<test::Argb>&)>& fits = nullptr,
                                     int ms = 20000);
+// The main window's page (kPageArea) once it has painted, `fits` (when given)
+// and no longer changes, from screenshots saved as `name`; empty when it does
+// not come to that.
+std::vector<test::Argb> SettledPage(unsigned long main, const std::string& name,
+                                    const std::function<bool(const std::vector<test::Argb>&)>& fits = nullptr);
 // A picture the build drew (build/artwork/<name>), its bytes.
 std::string Artwork(const std::string& name);
 
