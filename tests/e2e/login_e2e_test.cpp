@@ -31,11 +31,7 @@ const char kXiaoLinGbk[] = "\xd0\xa1\xc1\xd6";
 // came to rest moved by (dx, dy).
 bool Drag(unsigned long window, int dx, int dy) {
   const e2e::Rect at = e2e::Geometry(window);
-  const int x = at.x + 190, y = at.y + 20;
-  e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  e2e::Pause(200);  // the hand rests with the button down before it moves
-  e2e::Glide(x, y, dx, dy);
-  e2e::Run("xdotool mouseup 1");
+  e2e::LeftDrag(at.x + 190, at.y + 20, dx, dy);
   return e2e::WaitAt(window, at.x + dx, at.y + dy);
 }
 

@@ -200,6 +200,14 @@ void Glide(int x, int y, int dx, int dy) {
   }
 }
 
+void LeftDrag(int x, int y, int dx, int dy) {
+  MoveTo(x, y);
+  Run("xdotool mousedown 1");
+  Pause(200);
+  Glide(x, y, dx, dy);
+  Run("xdotool mouseup 1");
+}
+
 void Type(const std::string& utf8) {
   Run("xdotool type --delay 40 " + Quote(utf8));
   Pause(200);

@@ -71,6 +71,10 @@ void MoveTo(int x, int y);
 // Moves the pointer from (x, y) on by (dx, dy) in ten small steps, as a hand
 // moves it.
 void Glide(int x, int y, int dx, int dy);
+// A left-button drag from (x, y) on the screen by (dx, dy). The hand rests a
+// moment with the button down before it moves, as the program takes the
+// pointer's place on the window when it sees the press.
+void LeftDrag(int x, int y, int dx, int dy);
 void Type(const std::string& utf8);
 void Key(const std::string& keys);  // xdotool key names, e.g. "Return", "ctrl+a"
 // Saves the whole screen as build/screenshots/<name>.png; the file's path.
