@@ -284,7 +284,7 @@ TEST(TrayHostRestart, TheIconComesBackAndStillBringsTheWindowBack) {
   program.Start();
   unsigned long main = program.WaitWindow(kTitle);
   ASSERT_NE(main, 0u);
-  e2e::Pause(1000);
+  ASSERT_FALSE(e2e::SettledPage(main, "tray-host-start").empty()) << "the home page paints";
   e2e::Click(main, 906 + 5, 23 + 5);
   ASSERT_TRUE(WaitShown(false));
   unsigned long icon = WaitTrayIcon();
