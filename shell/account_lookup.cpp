@@ -1,5 +1,6 @@
 #include "account_lookup.h"
 
+#include "built_in.h"
 #include "config.h"
 #include "globals.h"
 #include "login_window.h"
@@ -9,7 +10,6 @@
 #include "platform/runtime/ini.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
-#include "resources/resources.h"
 #include "services/text_helpers.h"
 #include "services/text_search.h"
 #include "services/web_request.h"
@@ -75,8 +75,7 @@ void ShowAndRecord(int asked) {
   rt::WaitProcessing(1200);
   if (Unwanted(asked) || services::TrimSpaces(UserNickname).empty()) return;
   if (!img::IsShownPicture(UserAvatar)) UserAvatar.clear();
-  const std::string_view fallback = res::Find("avatar_default.png");
-  Login("图片框EX_LOGO").SetPicture(UserAvatar.empty() ? rt::Bytes(fallback.begin(), fallback.end()) : UserAvatar);
+  Login("图片框EX_LOGO").SetPicture(UserAvatar.empty() ? BuiltIn("avatar_default.png") : UserAvatar);
   Login("编辑框EX2").SetCaption(UserNickname);
   SaveAccount();
   rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "built_in.h"
 #include "chat/chat_bubble.h"
 #include "chat/chat_time.h"
 #include "globals.h"
@@ -10,7 +11,6 @@
 #include "platform/runtime/window.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
-#include "resources/resources.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ bool sending = false;
 
 rt::Unit Main(const char* unit) { return rt::Unit(kMain, unit); }
 
-void SetBarPicture(const char* box, const char* picture) {
-  std::string_view bytes = res::Find(picture);
-  Main(box).SetPicture(rt::Bytes(bytes.begin(), bytes.end()));
-}
+void SetBarPicture(const char* box, const char* picture) { Main(box).SetPicture(BuiltIn(picture)); }
 
 // A news reply shows its first items only: a long list would bury the
 // conversation and cost the page its time.

@@ -1,13 +1,13 @@
 #include "login_window.h"
 
 #include "account_lookup.h"
+#include "built_in.h"
 #include "config.h"
 #include "globals.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
-#include "resources/resources.h"
 #include "services/text_search.h"
 
 namespace {
@@ -40,11 +40,6 @@ bool lookupRunning = false;
 int lookupsAsked = 0;
 
 rt::Unit Login(const char* unit) { return rt::Unit(kLogin, unit); }
-
-rt::Bytes BuiltIn(const char* name) {
-  std::string_view bytes = res::Find(name);
-  return rt::Bytes(bytes.begin(), bytes.end());
-}
 
 void SetSlidePanelLeft(double value, double) { Login(kPanel).SetNumber(rt::Prop::Left, static_cast<long long>(value)); }
 

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "built_in.h"
 #include "config.h"
 #include "entry.h"
 #include "globals.h"
@@ -15,7 +16,6 @@
 #include "platform/runtime/window.h"
 #include "platform/system/hotkey.h"
 #include "platform/system/shell_exec.h"
-#include "resources/resources.h"
 #include "skin_window.h"
 
 namespace {
@@ -24,11 +24,6 @@ const char kMain[] = "MainWindow";
 const char kPages[] = "选择夹EX_主体";
 
 rt::Unit Main(const char* unit) { return rt::Unit(kMain, unit); }
-
-rt::Bytes BuiltIn(const char* name) {
-  std::string_view bytes = res::Find(name);
-  return rt::Bytes(bytes.begin(), bytes.end());
-}
 
 const char kCredits[] =
     "澄翎助手 制作名单\r\n"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "built_in.h"
 #include "config.h"
 #include "engine_sdk.h"
 #include "globals.h"
@@ -17,7 +18,6 @@
 #include "platform/system/select_in_folder.h"
 #include "platform/system/shell_exec.h"
 #include "platform/system/terminate_process.h"
-#include "resources/resources.h"
 #include "search_texts.h"
 #include "services/text_search.h"
 
@@ -83,8 +83,7 @@ void ResultListThread() { SetupResultList(); }
 
 void StartSearchEngine() {
   engineStartedHere = true;
-  std::string_view ini = res::Find("Everything.ini");
-  rt::WriteFile(EngineConfigPath(), rt::Bytes(ini.begin(), ini.end()));
+  rt::WriteFile(EngineConfigPath(), BuiltIn("Everything.ini"));
   int id = RunProcess(rt::ProgramDir() + "/main.dll", {"-startup"});
   if (id == 0) {
     rt::MessageBox("搜索服务创建失败", kErrorIcon, "错误");

@@ -1,8 +1,8 @@
 #include "skin_window.h"
 
-#include <string_view>
 #include <utility>
 
+#include "built_in.h"
 #include "config.h"
 #include "globals.h"
 #include "platform/runtime/app.h"
@@ -10,7 +10,6 @@
 #include "platform/runtime/msgbox.h"
 #include "platform/runtime/picture_file.h"
 #include "platform/runtime/window.h"
-#include "resources/resources.h"
 #include "skins/skin_background.h"
 
 namespace {
@@ -34,8 +33,7 @@ void Apply(const BuiltInSkin& skin) {
   const rt::Unit thumbnail = Skin(skin.thumbnail);
   mark.SetNumber(rt::Prop::Left, thumbnail.Number(rt::Prop::Left) + 31);
   mark.SetNumber(rt::Prop::Top, thumbnail.Number(rt::Prop::Top) + 26);
-  const std::string_view bytes = res::Find(skin.picture);
-  PageControl().SetPicture(rt::Bytes(bytes.begin(), bytes.end()));
+  PageControl().SetPicture(BuiltIn(skin.picture));
   SkinButton().SetHighlight(false);
   Skin("").SetVisible(false);
   rt::WriteIni(ConfigPath(), kSection, "skin", skin.id);

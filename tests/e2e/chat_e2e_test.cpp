@@ -31,7 +31,7 @@ class Chat : public ::testing::Test {
     program.Start({"XDG_RUNTIME_DIR=" + program.Dir()});
     window = program.WaitWindow("澄翎助手");
     ASSERT_NE(window, 0u);
-    e2e::Pause(1500);
+    ASSERT_FALSE(e2e::SettledPage(window, "chat-home").empty()) << "the home page paints";
   }
 
   virtual std::string Endpoint() const { return peer.Endpoint(); }

@@ -35,7 +35,7 @@ class ChatReplies : public ::testing::Test {
                    "QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:" + std::to_string(port)});
     window = program.WaitWindow("澄翎助手");
     ASSERT_NE(window, 0u);
-    Pause(1500);
+    ASSERT_FALSE(SettledPage(window, "chat-replies-home").empty()) << "the home page paints";
     Click(window, kNavChat, kNavY);
     page = std::make_unique<test_support::PageInspector>(port, "bubble_massage/msg");
     ASSERT_TRUE(page->Attached());

@@ -31,11 +31,7 @@ const char kXiaoLinGbk[] = "\xd0\xa1\xc1\xd6";
 // came to rest moved by (dx, dy).
 bool Drag(unsigned long window, int dx, int dy) {
   const e2e::Rect at = e2e::Geometry(window);
-  const int x = at.x + 190, y = at.y + 20;
-  e2e::Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
-  e2e::Pause(200);  // the hand rests with the button down before it moves
-  e2e::Glide(x, y, dx, dy);
-  e2e::Run("xdotool mouseup 1");
+  e2e::LeftDrag(at.x + 190, at.y + 20, dx, dy);
   return e2e::WaitAt(window, at.x + dx, at.y + dy);
 }
 
@@ -94,14 +90,14 @@ TEST_F(Login, LocalLoginWithSpacesInTheName) {
   e2e::Screenshot("login-local-2-name");
 
   e2e::Click(login, kNextX, kNextY);
-  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+  const unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
   const std::string config = program.Read("lvconfig.ini");
   EXPECT_NE(config.find("ID= Xiao Lin \r\n"), std::string::npos) << config;
   EXPECT_NE(config.find("TX=" + program.Dir() + "/portrait.png\r\n"), std::string::npos) << config;
   EXPECT_EQ(program.Read("portrait.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_TRUE(WaitLoginGone());
-  e2e::Pause(1500);
-  e2e::Screenshot("login-local-3-main-window");
+  ASSERT_FALSE(e2e::SettledPage(main, "login-local-3-main-window").empty()) << "the home page paints";
 }
 
 TEST_F(Login, QqLoginAgainstThePeer) {
@@ -136,12 +132,12 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   EXPECT_FALSE(e2e::WindowShown("澄翎助手"));
 
   e2e::Click(login, kNextX, kNextY);
-  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+  const unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
   EXPECT_TRUE(WaitLoginGone());
   const std::string config = program.Read("lvconfig.ini");
   EXPECT_NE(config.find("TX=" + program.Dir() + "/portrait.png\r\n"), std::string::npos) << config;
-  e2e::Pause(1500);
-  e2e::Screenshot("login-qq-4-main-window");
+  ASSERT_FALSE(e2e::SettledPage(main, "login-qq-4-main-window").empty()) << "the home page paints";
 }
 
 // An avatar reply that is a drawing (SVG, a red square) is neither shown nor

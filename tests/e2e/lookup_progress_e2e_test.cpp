@@ -64,15 +64,7 @@ class LookupProgress : public ::testing::Test {
   }
   // Waits until two screens in a row are alike: the slides have ended.
   void WaitSettled(const std::string& name) {
-    test::DecodedPicture before = e2e::ScreenshotPixels(name);
-    e2e::WaitUntil(
-        [&] {
-          test::DecodedPicture now = e2e::ScreenshotPixels(name);
-          const bool same = now.pixels == before.pixels;
-          before = std::move(now);
-          return same;
-        },
-        15000);
+    e2e::WaitSettled([&] { return e2e::ScreenshotPixels(name).pixels; }, nullptr, 15000);
   }
 
   std::atomic<bool> release{false};

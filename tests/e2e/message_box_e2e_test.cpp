@@ -30,10 +30,9 @@ TEST(MessageBox, IsADialogWideEnoughForItsTitleCentredOverItsWindow) {
   program.Start();
   const unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  e2e::Pause(1000);
 
   // The choice on the home page, closed and open.
-  e2e::Screenshot("message-box-0-home-choice");
+  ASSERT_FALSE(e2e::SettledPage(main, "message-box-0-home-choice").empty()) << "the home page paints";
   e2e::Click(main, kChoiceX, kChoiceY);
   e2e::Pause(500);
   e2e::Screenshot("message-box-0-home-choice-open");

@@ -23,10 +23,9 @@ const char kAccount[] = "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0
 // longer change; empty when they do not come to that.
 std::vector<test::Argb> NewPage(unsigned long main, const std::string& name,
                                 const std::vector<std::vector<test::Argb>>& seen) {
-  return e2e::WaitSettled([&] { return e2e::WindowArea(main, e2e::kPageArea, name); },
-                          [&](const std::vector<test::Argb>& page) {
-                            return std::find(seen.begin(), seen.end(), page) == seen.end();
-                          });
+  return e2e::SettledPage(main, name, [&](const std::vector<test::Argb>& page) {
+    return std::find(seen.begin(), seen.end(), page) == seen.end();
+  });
 }
 
 class Startup : public ::testing::Test {

@@ -65,7 +65,7 @@ class Transcript : public ::testing::Test {
     program.Start(env, errorFile);
     window = program.WaitWindow("澄翎助手");
     ASSERT_NE(window, 0u);
-    Pause(1500);
+    ASSERT_FALSE(SettledPage(window, "transcript-home").empty()) << "the home page paints";
     Click(window, kNavChat, kNavY);
     Pause(500);
   }

@@ -108,13 +108,6 @@ void ChooseMenuItem(int downs) {
   e2e::Key(keys + "Return");
 }
 
-// The page's pixels once they have painted, `fit` and no longer change; empty when
-// they do not come to that.
-std::vector<test::Argb> SettledPage(unsigned long main, const std::string& name,
-                                    const std::function<bool(const std::vector<test::Argb>&)>& fit = nullptr) {
-  return e2e::WaitSettled([&] { return e2e::WindowArea(main, e2e::kPageArea, name); }, fit);
-}
-
 class Tray : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,13 +175,14 @@ TEST_F(Tray, TheBalloonShowsBesideTheIcon) {
 
 TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
   // Page six as its own button 关于 shows it, then back to 首页.
-  const std::vector<test::Argb> home = SettledPage(main, "tray-home");
+  const std::vector<test::Argb> home = e2e::SettledPage(main, "tray-home");
   ASSERT_FALSE(home.empty());
   e2e::Click(main, 744 + 92, 539 + 35);
-  const std::vector<test::Argb> about = SettledPage(main, "tray-about-button", [&](const auto& p) { return p != home; });
+  const std::vector<test::Argb> about =
+      e2e::SettledPage(main, "tray-about-button", [&](const auto& p) { return p != home; });
   ASSERT_FALSE(about.empty());
   e2e::Click(main, 10 + 92, 539 + 35);
-  ASSERT_FALSE(SettledPage(main, "tray-home-again", [&](const auto& p) { return p == home; }).empty());
+  ASSERT_FALSE(e2e::SettledPage(main, "tray-home-again", [&](const auto& p) { return p == home; }).empty());
 
   e2e::Rect before = e2e::Geometry(main);
   Close();
@@ -202,7 +196,7 @@ TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
   e2e::Rect after = e2e::Geometry(main);
   EXPECT_EQ(after.x, before.x);
   EXPECT_EQ(after.y, before.y);
-  EXPECT_FALSE(SettledPage(main, "tray-about", [&](const auto& p) { return p == about; }).empty())
+  EXPECT_FALSE(e2e::SettledPage(main, "tray-about", [&](const auto& p) { return p == about; }).empty())
       << "page six shows";
 
   // Closing again works as the first time.
@@ -290,7 +284,7 @@ TEST(TrayHostRestart, TheIconComesBackAndStillBringsTheWindowBack) {
   program.Start();
   unsigned long main = program.WaitWindow(kTitle);
   ASSERT_NE(main, 0u);
-  e2e::Pause(1000);
+  ASSERT_FALSE(e2e::SettledPage(main, "tray-host-start").empty()) << "the home page paints";
   e2e::Click(main, 906 + 5, 23 + 5);
   ASSERT_TRUE(WaitShown(false));
   unsigned long icon = WaitTrayIcon();

@@ -37,7 +37,7 @@ TEST(TypedDuringAnswer, StaysInTheBoxWhenTheAnswerArrives) {
   program.Start({"XDG_RUNTIME_DIR=" + program.Dir()});
   const unsigned long window = program.WaitWindow("澄翎助手");
   ASSERT_NE(window, 0u);
-  Pause(1500);
+  ASSERT_FALSE(SettledPage(window, "typed-0-home").empty()) << "the home page paints";
   Click(window, kNavChat, kNavY);
 
   Ask(window, "first");

@@ -18,17 +18,6 @@ void Wander(int x, int y, int buttonHeld) {
   if (buttonHeld) e2e::Run("xdotool mouseup " + std::to_string(buttonHeld));
 }
 
-// A left-button drag from (x, y) by (dx, dy). The hand rests a moment with
-// the button down before it moves, as the program takes the pointer's place
-// on the window when it sees the press.
-void LeftDrag(int x, int y, int dx, int dy) {
-  e2e::MoveTo(x, y);
-  e2e::Run("xdotool mousedown 1");
-  e2e::Pause(200);
-  e2e::Glide(x, y, dx, dy);
-  e2e::Run("xdotool mouseup 1");
-}
-
 class WindowDrag : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -76,7 +65,7 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
       const int x = before.x + w.x, y = before.y + w.y;
       e2e::MoveTo(x, y);
       e2e::Run("xdotool " + std::string(p.xdotool));
-      e2e::Pause(200);  // the hand rests, as in LeftDrag
+      e2e::Pause(200);  // the hand rests, as in e2e::LeftDrag
       Wander(x, y, p.heldButton);
       const int afterX = before.x + (p.moves ? 80 : 0), afterY = before.y + (p.moves ? 50 : 0);
       if (p.moves) {
@@ -88,7 +77,7 @@ TEST_F(WindowDrag, OnlyALeftDragMovesTheWindow) {
       // A left drag after all that moves the window by its own way alone:
       // had the press or the pointer moving on moved it, it ends elsewhere.
       const int dx = afterX <= start.x ? 40 : -40, dy = afterY <= start.y ? 30 : -30;
-      LeftDrag(afterX + w.x, afterY + w.y, dx, dy);
+      e2e::LeftDrag(afterX + w.x, afterY + w.y, dx, dy);
       EXPECT_TRUE(e2e::WaitAt(window, afterX + dx, afterY + dy)) << what;
       const e2e::Rect later = e2e::Geometry(window);
       EXPECT_EQ(later.x, afterX + dx) << what;

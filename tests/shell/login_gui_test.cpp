@@ -17,6 +17,7 @@
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
 #include "resources/resources.h"
+#include "shell/built_in.h"
 #include "shell/config.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
@@ -280,7 +281,7 @@ TEST_F(LoginTest, AvatarThatIsNoShownPictureIsNeitherShownNorKept) {
       {"16384 x 16384 PNG", std::string(large.begin(), large.end())},
   };
   Choose("按钮EX_本地登录", "x");  // the default avatar as the box paints it
-  Login("图片框EX_LOGO").SetPicture(rt::Bytes(res::Find("avatar_default.png").begin(), res::Find("avatar_default.png").end()));
+  Login("图片框EX_LOGO").SetPicture(BuiltIn("avatar_default.png"));
   const test::DecodedPicture builtIn = test_support::PaintUnitAlone(box);
   ASSERT_GT(builtIn.width, 0);
   for (const auto& c : cases) {

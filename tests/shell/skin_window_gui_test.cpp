@@ -287,10 +287,6 @@ TEST_F(SkinWindowTest, AFileThatIsNoPictureStillBecomesABlackBackgroundAndIsSave
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A saved picture far larger than the window: a JPEG is shown from a copy
 // decoded scaled down, a picture of another kind past the bound for shown
 // pictures is composed as no picture (a black ground). Either way the custom

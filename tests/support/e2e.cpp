@@ -200,6 +200,14 @@ void Glide(int x, int y, int dx, int dy) {
   }
 }
 
+void LeftDrag(int x, int y, int dx, int dy) {
+  MoveTo(x, y);
+  Run("xdotool mousedown 1");
+  Pause(200);
+  Glide(x, y, dx, dy);
+  Run("xdotool mouseup 1");
+}
+
 void Type(const std::string& utf8) {
   Run("xdotool type --delay 40 " + Quote(utf8));
   Pause(200);
@@ -263,6 +271,11 @@ std::vector<test::Argb> WaitSettled(const std::function<std::vector<test::Argb>(
     return same;
   }, ms);
   return settled ? now : std::vector<test::Argb>{};
+}
+
+std::vector<test::Argb> SettledPage(unsigned long main, const std::string& name,
+                                    const std::function<bool(const std::vector<test::Argb>&)>& fits) {
+  return WaitSettled([&] { return WindowArea(main, kPageArea, name); }, fits);
 }
 
 std::string Artwork(const std::string& name) { return test::Get(BuiltDir() + "/../artwork/" + name); }

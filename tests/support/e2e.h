@@ -71,6 +71,10 @@ void MoveTo(int x, int y);
 // Moves the pointer from (x, y) on by (dx, dy) in ten small steps, as a hand
 // moves it.
 void Glide(int x, int y, int dx, int dy);
+// A left-button drag from (x, y) on the screen by (dx, dy). The hand rests a
+// moment with the button down before it moves, as the program takes the
+// pointer's place on the window when it sees the press.
+void LeftDrag(int x, int y, int dx, int dy);
 void Type(const std::string& utf8);
 void Key(const std::string& keys);  // xdotool key names, e.g. "Return", "ctrl+a"
 // Saves the whole screen as build/screenshots/<name>.png; the file's path.
@@ -93,6 +97,11 @@ bool WaitUntil(const std::function<bool()>& done, int ms);
 std::vector<test::Argb> WaitSettled(const std::function<std::vector<test::Argb>()>& look,
                                     const std::function<bool(const std::vector<test::Argb>&)>& fits = nullptr,
                                     int ms = 20000);
+// The main window's page (kPageArea) once it has painted, `fits` (when given)
+// and no longer changes, from screenshots saved as `name`; empty when it does
+// not come to that.
+std::vector<test::Argb> SettledPage(unsigned long main, const std::string& name,
+                                    const std::function<bool(const std::vector<test::Argb>&)>& fits = nullptr);
 // A picture the build drew (build/artwork/<name>), its bytes.
 std::string Artwork(const std::string& name);
 
