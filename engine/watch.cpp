@@ -109,7 +109,6 @@ void Watcher::Start() {
 void Watcher::Reset() {
   Unignore();
   by_inode_.Clear();
-  handles_.clear();
   if (kind_ == kInotify) {
     by_wd_.ForEach([&](uint64_t wd, uint32_t) { inotify_rm_watch(fd_, static_cast<int>(wd)); });
     by_wd_.Clear();
@@ -305,10 +304,10 @@ void Watcher::Ignore(std::string_view key, uint64_t fsid) {
 }
 
 void Watcher::Unignore() {
+  handles_.clear();  // their counts start again
   if (ignored_ == 0) return;
   fanotify_mark(fd_, FAN_MARK_FLUSH, 0, AT_FDCWD, nullptr);  // folder marks only: ours are file-system marks
   ignored_ = 0;
-  handles_.clear();  // their counts start again: a folder still busy is left out again
 }
 
 void Watcher::ReadFanotify(const Index& index, Changes& changes, bool& lost) {
