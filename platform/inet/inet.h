@@ -29,8 +29,9 @@ struct Request {
   std::string verb;     // "GET", "POST", "HEAD"
   std::string path;     // object path with query
   // Redirects are followed unless kNoAutoRedirect is set; but a request that
-  // sends a body follows one only within its own scheme, host and port, so the
-  // body and the header lines (the Referer too) never reach another server.
+  // sends a body follows one (of any 3xx status) only within its own scheme,
+  // host and port, so the body and the header lines (the Referer too) never
+  // reach another server.
   // A redirect elsewhere ends the transfer with its head and no body.
   unsigned flags = 0;
   // Header lines separated by "\r\n". A line, or the agent, that holds a CR,

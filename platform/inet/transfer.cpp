@@ -59,21 +59,23 @@ int StatusOf(const std::string& head) {
   return space == std::string::npos ? 0 : std::atoi(head.c_str() + space + 1);
 }
 
-bool IsRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+// libcurl follows a Location of any 3xx reply.
+bool IsRedirect(int status) { return status >= 300 && status <= 399; }
 
-// The value of a header line of `head` (name without its colon), trimmed;
-// nothing when the line is missing.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// The first value of a header line of `head` (name without its colon) that
+// is not blank, trimmed, as libcurl picks a Location; nothing when there is none.
 std::optional<std::string> HeaderValue(const std::string& head, const char* name) {
   const std::string key = std::string("\r\n") + name + ":";
-  const char* at = strcasestr(head.c_str(), key.c_str());
-  if (!at) return std::nullopt;
-  std::size_t from = static_cast<std::size_t>(at - head.c_str()) + key.size();
-  std::size_t to = head.find("\r\n", from);
-  while (from < to && (head[from] == ' ' || head[from] == '\t')) ++from;
-  while (to > from && (head[to - 1] == ' ' || head[to - 1] == '\t')) --to;
-  return head.substr(from, to - from);
+  for (const char* at = strcasestr(head.c_str(), key.c_str()); at; at = strcasestr(at + 1, key.c_str())) {
+    std::size_t from = static_cast<std::size_t>(at - head.c_str()) + key.size();
+    std::size_t to = head.find("\r\n", from);
+    while (from < to && IsBlank(head[from])) ++from;
+    while (to > from && IsBlank(head[to - 1])) --to;
+    if (from < to) return head.substr(from, to - from);
+  }
+  return std::nullopt;
 }
 
 // Scheme, host (lower case) and port of a parsed address.
@@ -166,13 +168,21 @@ struct Transfer::State {
     return true;
   }
 
-  // Whether a redirect to `location` stays at the request's own origin.
+  // Called before each request of a redirect chain goes out, on the address
+  // libcurl chose: whatever it read from a reply's head, a body and its header
+  // lines go nowhere but the request's own origin.
+  static int BeforeRequest(void* self, char*, char*, int, int) {
+    return static_cast<const State*>(self)->LeadsHome("") ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  }
+
+  // Whether `location`, taken relative to the current address, stays at the
+  // request's own origin; an empty one stands for the current address itself.
   bool LeadsHome(const std::string& location) const {
     const char* current = nullptr;
     CURLU* next = curl_url();
     const bool home = next && curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current &&
                       curl_url_set(next, CURLUPART_URL, current, 0) == CURLUE_OK &&
-                      curl_url_set(next, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+                      (location.empty() || curl_url_set(next, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) &&
                       OriginOf(next) == origin;
     curl_url_cleanup(next);
     return home;
@@ -256,6 +266,8 @@ struct Transfer::State {
       if (r.verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
       endAfterHeaders = r.verb == "HEAD";
       sendsBody = true;
+      curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, BeforeRequest);
+      curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     }
 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
