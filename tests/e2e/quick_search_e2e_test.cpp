@@ -204,4 +204,28 @@ TEST_F(QuickSearch, AProgramDirectoryWithoutItsEngineEndsTheProgram) {
   EXPECT_EQ(program.Wait(pid, 10000), 0);
 }
 
+// The search box on the search page keeps the keys typed into it: Delete
+// deletes a character and Enter searches.
+TEST_F(QuickSearch, DeleteEditsTheSearchBoxAndEnterSearches) {
+  constexpr int kSearchBoxX = 10 + 255, kSearchBoxY = kSortY;
+  Start();
+  unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  e2e::Pause(1000);
+  e2e::Click(main, kHomeBoxX, kHomeY);
+  e2e::Type("notes");
+  e2e::Click(main, kHomeButtonX, kHomeY);
+  const std::vector<test::Argb> notes = WaitRows(main, "quick-search-keys-notes", 1);
+  ASSERT_FALSE(notes.empty()) << "the result shows";
+
+  e2e::Click(main, kSearchBoxX, kSearchBoxY);
+  e2e::Key("ctrl+a");
+  e2e::Type("xreport");
+  e2e::Key("Home");
+  e2e::Key("Delete");
+  e2e::Key("Return");
+  // "report" finds three entries; "xreport", or no search, would leave one row.
+  EXPECT_FALSE(WaitRows(main, "quick-search-keys-report", 3, notes).empty()) << "three results show";
+}
+
 }  // namespace
