@@ -28,8 +28,6 @@ const char kTitle[] = "澄翎助手";
 const char kOtherTitle[] = "another program";
 constexpr int kNavSettingsX = 562 + 92;
 constexpr int kCloseX = 906 + 5, kCloseY = 23 + 5;
-// The transcript view, above the input box.
-constexpr int kTranscriptX = 10 + 450, kTranscriptY = 12 + 132 + 150;
 
 // A plain X client of its own (key_logger beside this test) that notes the
 // keys pressed in its window.
