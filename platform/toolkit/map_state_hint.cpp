@@ -10,7 +10,10 @@
 namespace tk {
 
 void MapNormallyNextTime(QWidget* window) {
-  if (!window->testAttribute(Qt::WA_WState_Created) || window->isVisible()) return;
+  // Only windows of an X display have such hints.
+  if (QGuiApplication::platformName() != "xcb" || !window->testAttribute(Qt::WA_WState_Created) ||
+      window->isVisible())
+    return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   Display* display = x11 ? x11->display() : nullptr;
   if (!display) return;
