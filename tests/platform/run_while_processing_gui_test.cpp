@@ -10,12 +10,13 @@
 #include <thread>
 
 #include "platform/runtime/app.h"
-#include "tests/support/event_loop.h"
+#include "tests/support/gui_app.h"
 
 namespace {
 
 TEST(RunWhileProcessing, EndingLoopAsksTheWorkToEnd) {
-  test_support::EnsureApplication();
+  // The program's own kind of application: the runtime takes it for one.
+  test_support::EnsureGuiApplication();
   struct Case {
     const char* name;
     bool loopEndsFirst;
