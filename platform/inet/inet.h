@@ -2,6 +2,7 @@
 // request per `Transfer`, the reply body read in pieces, the reply's raw
 // header text in CRLF form. Texts are passed through as bytes.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -43,6 +44,9 @@ struct Request {
   // as its length or its first byte past the cap shows it, and nothing of its
   // body is read.
   std::size_t replyCap = 0;
+  // When given, the transfer ends as a failed one soon after this turns true
+  // (another thread may set it while the request runs).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Process-wide settings; the defaults are the platform's.

@@ -108,6 +108,7 @@ struct Transfer::State {
   bool sendsBody = false;
   std::string origin;  // of the request's own address
   std::size_t replyCap = 0;
+  const std::atomic<bool>* stop = nullptr;
   std::size_t received = 0;  // body bytes of the final reply
   bool oversize = false;
   // A HEAD with a body goes out as a custom verb, for which libcurl would wait
@@ -209,6 +210,7 @@ struct Transfer::State {
     const Settings settings = CurrentSettings();
     bodyRoom = settings.maxBodyBytes;
     replyCap = r.replyCap;
+    stop = r.stop;
     origin = OriginOf(url);
     curl_easy_setopt(easy, CURLOPT_CURLU, url);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -280,6 +282,12 @@ struct Transfer::State {
   // Runs the transfer until body bytes are waiting or it has ended.
   void Pump() {
     while (!done && pendingOffset == pending.size()) {
+      if (Stopped()) {
+        done = true;
+        pending.clear();
+        pendingOffset = 0;
+        break;
+      }
       int running = 0;
       if (curl_multi_perform(multi, &running) != CURLM_OK) {
         done = true;
@@ -289,9 +297,12 @@ struct Transfer::State {
       while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
         if (msg->msg == CURLMSG_DONE) done = true;
       }
-      if (!done && pendingOffset == pending.size()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      // A transfer that may be stopped looks at its flag often.
+      if (!done && pendingOffset == pending.size()) curl_multi_poll(multi, nullptr, 0, stop ? 50 : 1000, nullptr);
     }
   }
+
+  bool Stopped() const { return stop && stop->load(); }
 };
 
 Transfer::Transfer(const Request& request) : state_(std::make_unique<State>()) {

@@ -277,4 +277,38 @@ TEST_F(Login, WindowAnswersWhileALookUpWaitsAndClosingRecordsNothing) {
   EXPECT_TRUE(qqAvatar.Requests().empty());
 }
 
+// Alt+F4 while a look-up waits on a service that does not answer: the
+// look-up is let go at once and the program ends while the service still
+// holds the request.
+TEST_F(Login, ClosingDuringAHangingLookUpEndsTheProgram) {
+  std::atomic<bool> released{false};
+  std::atomic<bool> answered{false};
+  LoopbackHttpServer qqPortrait([&](const HttpRequest&) {
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answered = true;
+    return HttpReply(200, "portraitCallBack({\"10001\":[0,1,2,3,4,5,\"late\",0]})");
+  });
+  // Lets the service go however the test ends, before the server waits for it.
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{released};
+  LoopbackHttpServer qqAvatar([](const HttpRequest&) { return HttpReply(200, "picture"); });
+  int pid = 0;
+  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar, &pid);
+  ASSERT_NE(login, 0u);
+  e2e::Click(login, kNextX, kNextY);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !qqPortrait.Requests().empty(); }, 10000));
+  e2e::Screenshot("login-hanging-1-waiting");
+
+  e2e::Key("alt+F4");
+  EXPECT_TRUE(WaitLoginGone());
+  // The look-up's own time-out lies far beyond this wait.
+  EXPECT_NE(program.Wait(pid, 10000), -1) << "the program still runs";
+  EXPECT_FALSE(answered);
+  e2e::Screenshot("login-hanging-2-closed");
+  EXPECT_EQ(program.Read("lvconfig.ini").find("ID="), std::string::npos);
+  EXPECT_TRUE(qqAvatar.Requests().empty());
+}
+
 }  // namespace

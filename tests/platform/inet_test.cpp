@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "tests/support/loopback_http_server.h"
@@ -253,6 +255,34 @@ TEST(Inet, ProxyOnlyForItsScheme) {
   EXPECT_EQ(Fetch(r).body, "direct");
   unsetenv("http_proxy");
   EXPECT_EQ(proxy.Requests().size(), 1u);
+}
+
+// A service that keeps its answer back: a transfer given a stop flag ends,
+// as a failed one, once another thread sets the flag.
+TEST(Inet, AStoppedTransferEndsWithoutItsReply) {
+  std::atomic<bool> released{false};
+  LoopbackHttpServer server([&](const HttpRequest&) {
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return HttpReply(200, "late");
+  });
+  // Lets the service go however the test ends, before the server waits for it.
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{released};
+
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+  });
+  Request request = To(server.Port(), "/");
+  request.stop = &stop;
+  const Reply reply = Fetch(request);
+  stopper.join();
+  EXPECT_EQ(reply.body, "");
+  EXPECT_FALSE(reply.headers);
+  EXPECT_FALSE(released) << "the transfer ended before the answer";
 }
 
 }  // namespace
