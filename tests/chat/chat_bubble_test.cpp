@@ -48,4 +48,25 @@ TEST(BuildChatBubble, ValuesPassThroughLaterPairs) {
   EXPECT_NE(BuildChatBubble("1", 1, "", "", "", "\x81\x5C").find("\x81\x5C</div>"), rt::Text::npos);
 }
 
+TEST(BuildChatBubble, TheTextEndsInsideItsBubble) {
+  const std::string tail = "<div class=\"msgmark_left\"><img border=\"0\"src=\"\"></div></div></div>";
+  struct Case {
+    const char* text;
+    const char* shown;  // what stands between the bubble's div and its end
+  } cases[] = {
+      {"x</div></div></div><div style=\"position:fixed\">cover", "x<div style=\"position:fixed\">cover</div>"},
+      {"</div>", ""},
+      {"<b>open", "<b>open</b>"},
+      {"<p>a<p>b", "<p>a</p><p>b</p>"},
+      {"<b>balanced</b> a &amp; b", "<b>balanced</b> a &amp; b"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BuildChatBubble("1", 1, "", "", "", c.text, -1),
+              "<div class=\"msg\"><div class=\"usermsg\"><div class=\"time\"></div>"
+              "<div class=\"head_left\"><a href=\"vuva://{1}/\"target=_blank>"
+              "<img border=\"0\"src=\"\"width=\"40\"height=\"40\"></a></div>"
+              "<div class=\"nick_left\"></div><div class=\"bubble_left\">" + std::string(c.shown) + "</div>" + tail)
+        << c.text;
+}
+
 }  // namespace
