@@ -182,11 +182,12 @@ TEST_F(AfterALongAnswer, LaterAnswersShowAtOnceWithoutReloadingThePage) {
 
 TEST_F(AfterALongAnswer, TheProgramLivesThroughADeeplyNestedAnswerAndAnswersTheNextQuestion) {
   Ask(window, "deep");
-  ASSERT_TRUE(WaitChatPage(program, "bubble_left"));
+  WaitUntil([&] { return !program.Running(pid) || Count(ChatPage(program), "bubble_left") >= 1; }, 60000);
+  ASSERT_TRUE(program.Running(pid)) << "the program ended on the answer";
+  ASSERT_EQ(Count(ChatPage(program), "bubble_left"), 1);
   Ask(window, "alive after it");
   EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen("alive after it")) == "seen"; }, 60000))
       << Evaluate(NewestAnswerSeen("alive after it"));
-  EXPECT_TRUE(program.Running(pid));
   Screenshot("chat-replies-after-a-deep-answer");
 }
 
