@@ -23,15 +23,15 @@ namespace {
 const char kChannelScript[] = "lv-webchannel";
 const char kFunctionsScript[] = "lv-page-functions";
 
-// A stray <body> or <html> tag further down a page (a reply's markup) adds
-// its attributes to the page's own root elements: bgcolor, hidden, class...
-// would restyle or blank the whole page. Attributes added after the parser
-// made these elements are taken off again before the page is drawn.
 // The scripts below reach the document through its own accessors: an
 // element named "body" or "images" stands for that property of the document.
 #define DOCUMENT_GET \
   "var d=document,D=Document.prototype;function get(n){return Object.getOwnPropertyDescriptor(D,n).get.call(d);}"
 
+// A stray <body> or <html> tag further down a page (a reply's markup) adds
+// its attributes to the page's own root elements: bgcolor, hidden, class...
+// would restyle or blank the whole page. Attributes added after the parser
+// made these elements are taken off again before the page is drawn.
 const char kRootGuardScript[] =
     "(function(){" DOCUMENT_GET
     "new MutationObserver(function(records){records.forEach(function(r){var t=r.target;"

@@ -270,7 +270,8 @@ TEST_F(HistoryTest, JoinedRecordsAppendInOrderAndOnlyTheFirstClears) {
   } cases[] = {
       {one + kRecordSep + two, false, Boxed("<p>old</p>") + Boxed("<p>1</p>") + Boxed("<p>2</p>")},
       {one + kRecordSep + two, true, Boxed("<p>1</p>") + Boxed("<p>2</p>")},
-      {one + kRecordSep + two + kRecordSep, true, Boxed("<p>1</p>") + Boxed("<p>2</p>")},  // a final separator adds no record
+      // A final separator adds no record.
+      {one + kRecordSep + two + kRecordSep, true, Boxed("<p>1</p>") + Boxed("<p>2</p>")},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "joined");

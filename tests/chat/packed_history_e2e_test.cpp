@@ -186,8 +186,9 @@ TEST_F(PackedHistoryOnScreen, AnImportedTranscriptShowsAsItsSourceDid) {
   records::FolderView source(dir, "ordinary", Options(), Browser());
   WaitForPage(source);
   for (int i = 0; i < 3; ++i) {
-    rt::Text question = chat::BuildChatBubble("0", 2, "9：" + std::to_string(i), "pic_tl.png", "", "问题 " + std::to_string(i), -1);
-    rt::Text answer = chat::BuildChatBubble("1", 1, "", "pic_tl.png", "", "回答<br>第二行 " + std::to_string(i), -1);
+    const std::string n = std::to_string(i);
+    rt::Text question = chat::BuildChatBubble("0", 2, "9：" + n, "pic_tl.png", "", "问题 " + n, -1);
+    rt::Text answer = chat::BuildChatBubble("1", 1, "", "pic_tl.png", "", "回答<br>第二行 " + n, -1);
     source.view.AppendHtml(question);
     source.view.AppendHtml(answer);
   }
@@ -216,8 +217,10 @@ TEST_F(PackedHistoryOnScreen, AHostileRecordCoversAndMovesNothingAfterIt) {
     const char* name;
     std::string html;
   } hostile[] = {
-      {"fixed", "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:#f0f;z-index:9999\">cover</div>"},
-      {"absolute", "<div style=\"position:absolute;left:0;top:0;width:100000px;height:100000px;background:#f0f\">huge</div>"},
+      {"fixed",
+       "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:#f0f;z-index:9999\">cover</div>"},
+      {"absolute",
+       "<div style=\"position:absolute;left:0;top:0;width:100000px;height:100000px;background:#f0f\">huge</div>"},
       {"margin", "<p style=\"margin-bottom:-100000px;background:#f0f\">pull</p>"},
       {"named", tall + "<embed name=body><embed name=documentElement><embed name=scrollingElement><embed name=images>"
                    "<embed name=getElementsByTagName>"},
