@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/markup/fragment.h"
+
 namespace {
 
 using chat::BuildChatBubble;
@@ -67,6 +69,22 @@ TEST(BuildChatBubble, TheTextEndsInsideItsBubble) {
               "<img border=\"0\"src=\"\"width=\"40\"height=\"40\"></a></div>"
               "<div class=\"nick_left\"></div><div class=\"bubble_left\">" + std::string(c.shown) + "</div>" + tail)
         << c.text;
+}
+
+// Whatever the text, the page's own rewriting of the whole bubble finds
+// nothing to change: every element of the template stands where it was.
+TEST(BuildChatBubble, TheBubbleComesThroughThePagesRewritingWhole) {
+  const char* const texts[] = {
+      "x</div></div></div><div style=\"position:fixed\">cover", "</body></html><body hidden>", "<table><tr><td>cell",
+      "<select><option>a", "<a href=x><div>in a link", "<b><p>misnested</b></p>", "<form><div></form>", "<p\\><div\\x>",
+      "<plaintext\\>rest", "<textarea>raw", "<svg><p>out</svg>", "<!--", "<li><ul><li>", "%NICKNAME%</div>%uid%",
+  };
+  for (const char* text : texts) {
+    const rt::Text bubble = BuildChatBubble("1", 1, "", "h.png", "<FONT color=FFFFFF></FONT>", text, -1);
+    EXPECT_EQ(markup::StandAloneFragment(bubble), bubble) << text;
+    EXPECT_TRUE(bubble.ends_with("</div><div class=\"msgmark_left\"><img border=\"0\"src=\"\"></div></div></div>"))
+        << text;
+  }
 }
 
 }  // namespace
