@@ -91,7 +91,9 @@ class Checker {
       return;
     }
     if (fd < 0) return;  // a root that cannot be opened, or a folder we may not read, stays as it was
-    bool whole = r.whole;
+    // Names in a folder that may not be searched cannot be looked up one by one.
+    bool searchable = Searchable(fd);
+    bool whole = r.whole || !searchable;
     if (root && ino != index_.folder_ino[f]) {
       diff_.moved_roots.push_back({f, ino});
       whole = true;
@@ -135,13 +137,17 @@ class Checker {
         Remove(id);
         Add(f, std::move(e));
       } else if (e.folder) {
-        // A listing gives the inode under a mount point, and no times: ask the entry itself.
+        // A listing gives the inode under a mount point, and no times: ask the
+        // entry itself. One that cannot be reached has nothing to list.
         uint32_t sub = index_.FolderOf(id);
-        if (whole) StatEntry(fd, e.name, sizes_, e);
+        if (!searchable)
+          e.mtime = kUnreachable;
+        else if (whole)
+          StatEntry(fd, e.name, sizes_, e);
         if (e.ino != index_.folder_ino[sub]) {
           Remove(id);
           Add(f, std::move(e));
-        } else if (!whole || e.mtime != index_.folder_mtime[sub]) {
+        } else if (e.mtime != kUnreachable && (!whole || e.mtime != index_.folder_mtime[sub])) {
           // Named again, or changed: made anew under the same inode, it may hold other things now.
           pending_[sub].whole = true;
         }

@@ -109,7 +109,7 @@ void AddTop(const Index& index, const Diff& diff, uint32_t f, const DirEntry& e,
   std::string path = index.FolderPath(f);
   if (path.back() != '/') path += '/';
   auto dev = diff.devices.find(index.RootOf(f));
-  out.tops.push_back({path + e.name, e.name, false, dev != diff.devices.end() ? dev->second : 0});
+  out.tops.push_back({path + e.name, e.name, false, dev != diff.devices.end() ? dev->second : 0, e.ino});
   out.parents.push_back(f);
 }
 

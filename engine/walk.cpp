@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
@@ -42,6 +43,7 @@ struct Task {
   uint32_t listing;
   std::string path;
   dev_t dev;
+  uint64_t listed_ino;  // as its folder lists it; 0 for a top
 };
 
 int64_t Nanos(const struct statx_timestamp& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
@@ -84,10 +86,10 @@ class Walker {
  public:
   Walker(bool sizes, size_t threads) : sizes_(sizes), threads_(std::max<size_t>(1, std::min<size_t>(threads, 16))) {}
 
-  uint32_t AddTop(const std::string& path, uint64_t dev) {
+  uint32_t AddTop(const std::string& path, uint64_t dev, uint64_t ino) {
     struct stat st;
     if (dev == 0) dev = stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
-    return Push(path, static_cast<dev_t>(dev));
+    return Push(path, static_cast<dev_t>(dev), ino);
   }
 
   void Run() {
@@ -100,11 +102,11 @@ class Walker {
   std::deque<Listing>& listings() { return listings_; }
 
  private:
-  uint32_t Push(std::string path, dev_t dev) {
+  uint32_t Push(std::string path, dev_t dev, uint64_t listed_ino) {
     std::lock_guard<std::mutex> lock(mutex_);
     uint32_t k = static_cast<uint32_t>(listings_.size());
     listings_.emplace_back();
-    tasks_.push_back({k, std::move(path), dev});
+    tasks_.push_back({k, std::move(path), dev, listed_ino});
     ++outstanding_;
     wake_.notify_one();
     return k;
@@ -132,7 +134,11 @@ class Walker {
   void List(const Task& task, Listing& out) {
     uint64_t dev;
     int fd = OpenFolder(task.path, out.ino, out.mtime, dev);
-    if (out.ino == 0) return;
+    if (out.ino == 0) {
+      // In a folder that may be read but not searched: there, by its listing.
+      if (errno == EACCES && task.listed_ino != 0) out.ino = task.listed_ino, out.mtime = kUnreachable, out.found = true;
+      return;
+    }
     out.found = true;
     if (dev != task.dev || fd < 0) {
       if (fd >= 0) close(fd);  // another file system mounted here: walked as its own root, if at all
@@ -175,7 +181,7 @@ class Walker {
         std::string sub = task.path;
         if (sub.back() != '/') sub += '/';
         sub += n;
-        c.sub = Push(std::move(sub), task.dev);
+        c.sub = Push(std::move(sub), task.dev, e.ino);
       }
       out.children.push_back(c);
     }
@@ -204,7 +210,7 @@ class Walker {
 std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes, size_t threads) {
   Walker walker(sizes, threads ? threads : PoolSize());
   std::vector<uint32_t> top_listing;
-  for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path, top.dev));
+  for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path, top.dev, top.ino));
   walker.Run();
   std::deque<Listing>& listings = walker.listings();
 
@@ -301,10 +307,16 @@ int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t&
   return fd;
 }
 
+bool Searchable(int fd) {
+  struct statx st;
+  return statx(fd, ".", AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0 || errno != EACCES;
+}
+
 int64_t FolderMtime(const std::string& path) {
   PathAt at(path);
   struct statx st;
-  if (at.dir == -1 || statx(at.dir, at.rest, AT_NO_AUTOMOUNT, STATX_MTIME, &st) != 0) return -1;
+  if (at.dir == -1 || statx(at.dir, at.rest, AT_NO_AUTOMOUNT, STATX_MTIME, &st) != 0)
+    return errno == EACCES ? kUnreachable : -1;
   return Nanos(st.stx_mtime);
 }
 
