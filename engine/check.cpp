@@ -1,7 +1,10 @@
 #include "engine/check.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -32,8 +35,13 @@ class Checker {
     for (uint32_t f : changes.relist) pending_[f].whole = true;
     for (const auto& [f, name] : changes.named)
       if (PlainName(name)) pending_[f].names.insert(name);
+    for (const auto& [ino, size] : changes.outside) Resized(ino, size);
     std::map<uint32_t, int> rounds;
-    while (!pending_.empty()) {
+    while (!pending_.empty() || !wanted_.empty()) {
+      if (pending_.empty()) {
+        FindNames();
+        continue;
+      }
       auto node = pending_.extract(pending_.begin());
       uint32_t f = node.key();
       if (f >= index_.Folders() || !index_.LiveFolder(f) || ++rounds[f] > kMaxRounds) continue;
@@ -63,19 +71,64 @@ class Checker {
     if (added_.insert({folder, e.name}).second) diff_.added.push_back({folder, std::move(e)});
   }
 
+  // The names of a file with several, when their size is not the file's.
+  // Names never noted are looked for.
+  void Resized(uint64_t ino, uint64_t size, uint32_t id = kNone, bool* noted = nullptr) {
+    auto it = index_.linked.find(ino);
+    if (it == index_.linked.end()) {
+      if (!searched_.count(ino)) wanted_.insert(ino);
+      return;
+    }
+    for (uint32_t other : it->second) {
+      if (other == id) *noted = true;
+      else if (index_.Live(other) && !(index_.flags[other] & kFolder) && size != index_.Size(other))
+        pending_[index_.parent[other]].names.insert(index_.Name(other));
+    }
+  }
+
   // A file with other names: noted, and when its size moved, the other
   // names are looked at too.
   void Linked(uint32_t id, const DirEntry& e) {
-    auto it = index_.linked.find(e.ino);
     bool noted = false;
-    if (it != index_.linked.end()) {
-      for (uint32_t other : it->second) {
-        if (other == id) noted = true;
-        else if (index_.Live(other) && !(index_.flags[other] & kFolder) && e.size != index_.Size(other))
-          pending_[index_.parent[other]].names.insert(index_.Name(other));
-      }
-    }
+    Resized(e.ino, e.size, id, &noted);
     if (!noted) diff_.linked.push_back({e.ino, id});
+  }
+
+  // The names of the wanted inodes: those with their inode's hash are each
+  // asked for their inode, a folder at a time; the names found are then
+  // compared as if named by an event.
+  void FindNames() {
+    std::unordered_set<uint64_t> wanted;
+    wanted.swap(wanted_);
+    uint32_t hashes = 0;
+    for (uint64_t ino : wanted) {
+      hashes |= 1u << (InodeHash(ino) >> 4);
+      searched_.insert(ino);
+      diff_.searched.push_back(ino);
+    }
+    std::vector<uint32_t> candidates;
+    for (uint32_t id = 0; id < index_.Count(); ++id) {
+      uint8_t fl = index_.flags[id];
+      if (!(fl & (kFolder | kDead | kRoot)) && (hashes >> (fl >> 4) & 1)) candidates.push_back(id);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](uint32_t a, uint32_t b) { return index_.parent[a] < index_.parent[b]; });
+    for (size_t k = 0; k < candidates.size();) {
+      uint32_t folder = index_.parent[candidates[k]];
+      size_t end = k;
+      while (end < candidates.size() && index_.parent[candidates[end]] == folder) ++end;
+      PathAt at(index_.FolderPath(folder));
+      int fd = at.dir == -1 ? -1 : openat(at.dir, at.rest, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      for (; fd >= 0 && k < end; ++k) {
+        std::string name = index_.Name(candidates[k]);
+        struct statx st;
+        if (statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT, STATX_INO, &st) == 0 &&
+            wanted.count(st.stx_ino))
+          pending_[folder].names.insert(std::move(name));
+      }
+      if (fd >= 0) close(fd);
+      k = end;
+    }
   }
 
   void Folder(uint32_t f, const Request& r) {
@@ -127,6 +180,8 @@ class Checker {
     for (DirEntry& e : found) {
       auto it = existing.find(e.name);
       if (it == existing.end()) {
+        // A new name of a file: its other names take its size.
+        if (!e.folder && e.links > 1) Resized(e.ino, e.size);
         Add(f, std::move(e));
         continue;
       }
@@ -165,6 +220,7 @@ class Checker {
   bool sizes_;
   std::map<uint32_t, Request> pending_;
   std::unordered_set<uint32_t> removed_;
+  std::unordered_set<uint64_t> wanted_, searched_;  // inodes whose names are to be, or were, looked for
   std::set<std::pair<uint32_t, std::string>> added_;
   Diff diff_;
 };

@@ -158,7 +158,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
     }
     folded.clear();
     FoldName(e.name, folded);
-    uint32_t id = entries.Add(e.name, folded, kNone, e.size, 0);
+    uint32_t id = entries.Add(e.name, folded, kNone, e.size, InodeHash(e.ino));
     if (e.links > 1) entries.NoteLink(e.ino, id);
     outer.push_back(f);
   }
@@ -233,6 +233,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   }
   for (uint32_t f : out.removed_folders) index.more_children.erase(f);
   for (const auto& [ino, id] : diff.linked) index.NoteLink(ino, id);
+  for (uint64_t ino : diff.searched) index.linked.try_emplace(ino);  // not looked for again
   out.entries = dead.size() + diff.resized.size() + entries.Count();
   return out;
 }

@@ -26,7 +26,8 @@ struct Child {
   uint16_t name_len;
   uint16_t fold_len;
   uint32_t sub;        // listing number of a folder, kNone for a file
-  uint32_t links;      // names of a file; the inodes of those with more than one are in Listing::linked
+  bool linked;         // a file with other names; their inodes are in Listing::linked
+  uint8_t ino_hash;    // a file's flags
   uint64_t size;
 };
 
@@ -173,7 +174,8 @@ class Walker {
       folded.clear();
       FoldName(n, folded);
       Child c{static_cast<uint32_t>(out.text.size()), static_cast<uint16_t>(n.size()),
-              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links, e.size};
+              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links > 1,
+              e.folder ? uint8_t(0) : InodeHash(e.ino), e.size};
       if (e.links > 1) out.linked.push_back(e.ino);
       out.text.append(n);
       out.text.append(folded, 0, c.fold_len);
@@ -246,8 +248,8 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
       std::string_view name(l.text.data() + c.text_off, c.name_len);
       std::string_view fold(l.text.data() + c.text_off + c.name_len, c.fold_len);
       if (c.sub == kNone) {
-        uint32_t id = index.Add(name, fold, queue[q].second, c.size, 0);
-        if (c.links > 1) index.NoteLink(l.linked[linked++], id);
+        uint32_t id = index.Add(name, fold, queue[q].second, c.size, c.ino_hash);
+        if (c.linked) index.NoteLink(l.linked[linked++], id);
       } else {
         const Listing& s = listings[c.sub];
         uint32_t folder;

@@ -37,6 +37,14 @@ void MakeFiles(const std::string& folder, const std::string& prefix, int count) 
 // More files than the engine keeps removed entries of before it drops them.
 void MakeBulk(const std::string& folder) { MakeFiles(folder, "bulk_", 100005); }
 
+// Whether fanotify marks may be put here: else an engine asked for them
+// falls back to inotify, and what only fanotify does goes untested.
+bool FanotifyAllowed(const std::string& root) {
+  engine::Watcher watcher("fanotify", {root});
+  watcher.Start();
+  return std::string(watcher.kind()) == "fanotify";
+}
+
 class ListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -182,6 +190,31 @@ TEST_F(ListingTest, AFileResizedThroughEitherNameHasTheNewSizeUnderEveryName) {
   }
 }
 
+// A file with a name beside the root: resized through that name, the
+// names inside show the new size. Only fanotify sees the whole file
+// system; inotify sees folders it watches, so this is fanotify's alone.
+TEST_F(ListingTest, AFileResizedThroughANameOutsideTheRootHasTheNewSizeInside) {
+  if (!FanotifyAllowed(root_)) GTEST_SKIP() << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
+  std::string inside = root_ + "/in_dir/inside", outside = tree_.path + "/outside_name";  // on the root's file system
+  for (bool linked_before : {true, false}) {
+    SCOPED_TRACE(linked_before ? "linked before the start" : "linked while running");
+    Shell("cd '" + root_ + "' && rm -rf in_dir && mkdir in_dir && printf 0123456789 > in_dir/inside && rm -f '" +
+          outside + "'");
+    if (linked_before) {
+      ASSERT_EQ(link(inside.c_str(), outside.c_str()), 0);
+    }
+    auto engine = Start("fanotify");
+    ASSERT_TRUE(Eventually([&] { return Find("inside")[inside] == 10; }));
+    if (!linked_before) {
+      ASSERT_EQ(link(inside.c_str(), outside.c_str()), 0);
+    }
+    std::ofstream(outside, std::ios::app) << std::string(100, 'x');
+    EXPECT_TRUE(Eventually([&] { return Find("inside")[inside] == 110 && Find("in_dir")[root_ + "/in_dir"] == 110; }));
+    ASSERT_EQ(truncate(outside.c_str(), 4), 0);
+    EXPECT_TRUE(Eventually([&] { return Find("inside")[inside] == 4 && Find("in_dir")[root_ + "/in_dir"] == 4; }));
+  }
+}
+
 // A client reads the rows of its result while another asks for a rebuild,
 // or while so many entries were removed that one starts by itself: the
 // rows are those of its result until its next query.
@@ -236,14 +269,6 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
       EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
     }
   }
-}
-
-// Whether fanotify marks may be put here: else an engine asked for them
-// falls back to inotify, and what only fanotify does goes untested.
-bool FanotifyAllowed(const std::string& root) {
-  engine::Watcher watcher("fanotify", {root});
-  watcher.Start();
-  return std::string(watcher.kind()) == "fanotify";
 }
 
 // Whether a process has the kernel drop the events of a folder: an ignore
