@@ -51,8 +51,9 @@ TEST(Query, WordsAreFoldedOnceAndBounded) {
       {"  ", true, {}},
       {std::string("a\0b", 3), false, {}},          // no name holds a zero byte
       {std::string("\0", 1), false, {}},
-      {std::string(kMaxQueryBytes, 'x'), true, {std::string(kMaxQueryBytes, 'x')}},
-      {std::string(kMaxQueryBytes + 1, 'x'), false, {}},
+      {std::string(kLongestName, 'x'), true, {std::string(kLongestName, 'x')}},
+      {std::string(kLongestName + 1, 'x'), false, {}},  // longer than any name
+      {std::string(kLongestName + 1, 'x') + " " + std::string(kLongestName, 'x'), false, {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words;
@@ -61,14 +62,21 @@ TEST(Query, WordsAreFoldedOnceAndBounded) {
       EXPECT_EQ(words, c.words) << c.query;
     }
   }
-  // The same word thirty thousand times is one word; too many different ones find nothing.
-  std::string repeated, distinct;
-  for (int i = 0; i < 2000; ++i) repeated += "e ";
+  // The same word thirty thousand times is one word; many different ones
+  // are all kept, up to more than a name could hold.
+  std::string repeated;
+  for (int i = 0; i < 30000; ++i) repeated += "e ";
   std::vector<std::string> words;
   EXPECT_TRUE(ParseQuery(repeated, words));
   EXPECT_EQ(words, std::vector<std::string>{"e"});
-  for (size_t i = 0; i <= kMaxWords; ++i) distinct += "w" + std::to_string(1000 + i) + " ";
-  EXPECT_FALSE(ParseQuery(distinct, words));
+  for (size_t count : {size_t(65), size_t(70), kLongestName}) {
+    std::string distinct;
+    for (size_t i = 0; i < count; ++i) distinct += "w" + std::to_string(100000 + i) + " ";
+    EXPECT_TRUE(ParseQuery(distinct, words)) << count;
+    EXPECT_EQ(words.size(), count);
+    distinct += "w" + std::to_string(100000 + count);
+    EXPECT_EQ(ParseQuery(distinct, words), count < kLongestName) << count;
+  }
 }
 
 TEST(Fold, NoZeroByteAndInvalidBytesKept) {
