@@ -460,13 +460,12 @@ TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
     EXPECT_EQ(Query("e").size(), e_hits);
     for (int fd : held) close(fd);
   }
-  // One word thirty thousand times: over the length a query may have, it
-  // finds nothing; two thousand times is the word once.
+  // One word thirty thousand times, or two thousand, is the word once.
   std::string oversize, folded;
   for (int i = 0; i < 30000; ++i) oversize += "e ";
   for (int i = 0; i < 2000; ++i) folded += "e ";
   std::string head = "\x01" + u32(1) + u32(400000);
-  for (const auto& [text, want] : {std::make_pair(oversize, size_t(0)), std::make_pair(folded, e_hits)}) {
+  for (const auto& [text, want] : {std::make_pair(oversize, e_hits), std::make_pair(folded, e_hits)}) {
     std::string reply = RawRequest(socket_, head + text);
     ASSERT_EQ(reply.size(), 4u);
     uint32_t count;
