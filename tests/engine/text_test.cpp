@@ -79,6 +79,36 @@ TEST(Query, WordsAreFoldedOnceAndBounded) {
   }
 }
 
+// Random queries over random names: the kept words match exactly the names
+// that hold every word of the query as written (many words, repeats, words
+// inside others, bytes that are not UTF-8).
+TEST(Query, KeptWordsMatchWhatEveryWordMatches) {
+  std::mt19937 rng(7);
+  const char* pieces[] = {"a", "b", "ab", "ba", "abc", "\xc3\xa9", "\xff", "E", "\xe6\x96\x87"};
+  auto random_text = [&](size_t parts, bool spaces) {
+    std::string out;
+    for (size_t k = 0; k < parts; ++k) {
+      out += pieces[rng() % std::size(pieces)];
+      if (spaces && rng() % 3 == 0) out += ' ';
+    }
+    return out;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string name = random_text(1 + rng() % 30, false), query = random_text(rng() % (round % 10 ? 20 : 600), true);
+    std::string folded_name;
+    FoldName(name, folded_name);
+    bool every = true;
+    for (size_t i = 0; i <= query.size();) {
+      size_t j = std::min(query.find(' ', i), query.size());
+      std::string word;
+      FoldName(query.substr(i, j - i), word);
+      every = every && folded_name.find(word) != std::string::npos;
+      i = j + 1;
+    }
+    ASSERT_EQ(Matches(name, query), every) << round;
+  }
+}
+
 TEST(Fold, NoZeroByteAndInvalidBytesKept) {
   std::string folded;
   FoldName(std::string("A\xc3\x28\xff", 4), folded);
