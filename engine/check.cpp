@@ -16,6 +16,7 @@ namespace engine {
 namespace {
 
 constexpr int kMaxRounds = 3;  // a folder checked again (its children named it) at most this often
+constexpr size_t kMaxLookups = 150000;  // names asked for their inode in one check
 
 struct Request {
   bool whole = false;
@@ -72,11 +73,12 @@ class Checker {
   }
 
   // The names of a file with several, when their size is not the file's.
-  // Names never noted are looked for.
-  void Resized(uint64_t ino, uint64_t size, uint32_t id = kNone, bool* noted = nullptr) {
+  // A file never met with several (a new name just made for it) has its
+  // names looked for.
+  void Resized(uint64_t ino, uint64_t size, bool look = true, uint32_t id = kNone, bool* noted = nullptr) {
     auto it = index_.linked.find(ino);
     if (it == index_.linked.end()) {
-      if (!searched_.count(ino)) wanted_.insert(ino);
+      if (look && !searched_.count(ino)) wanted_.insert(ino);
       return;
     }
     for (uint32_t other : it->second) {
@@ -87,16 +89,18 @@ class Checker {
   }
 
   // A file with other names: noted, and when its size moved, the other
-  // names are looked at too.
+  // names are looked at too. (Names that were there before are noted as
+  // they are compared: after a load, every folder is.)
   void Linked(uint32_t id, const DirEntry& e) {
     bool noted = false;
-    Resized(e.ino, e.size, id, &noted);
+    Resized(e.ino, e.size, false, id, &noted);
     if (!noted) diff_.linked.push_back({e.ino, id});
   }
 
   // The names of the wanted inodes: those with their inode's hash are each
-  // asked for their inode, a folder at a time; the names found are then
-  // compared as if named by an event.
+  // asked for their inode, a folder at a time, up to a bound per check (a
+  // name missed takes the size when it is written through); the names
+  // found are then compared as if named by an event.
   void FindNames() {
     std::unordered_set<uint64_t> wanted;
     wanted.swap(wanted_);
@@ -113,6 +117,7 @@ class Checker {
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](uint32_t a, uint32_t b) { return index_.parent[a] < index_.parent[b]; });
+    if (candidates.size() > kMaxLookups) candidates.resize(kMaxLookups);
     for (size_t k = 0; k < candidates.size();) {
       uint32_t folder = index_.parent[candidates[k]];
       size_t end = k;

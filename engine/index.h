@@ -141,8 +141,9 @@ struct Index {
 
   // Builds both orders and the blocks' triples from scratch (after a walk).
   void Order();
-  // The triples of every block (after a load or a compaction).
-  void MakeGrams();
+  // The triples of every block from first_block on (after a load or a
+  // compaction); those before are kept.
+  void MakeGrams(size_t first_block = 0);
   bool HasGrams() const { return grams.size() == size_t(Count() + kGramBlock - 1) / kGramBlock * kGramWords; }
   // The child lists and the dead count, from the entries (after a load).
   void CountChildren();
