@@ -166,7 +166,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
 
   // Both orders, made without the lock; the unchanged name blocks are shared.
   uint32_t base = index.Count();
-  std::vector<uint32_t> staged_names = SortedByName(entries);
+  std::vector<uint32_t> staged_names = SortedByName(entries, kLiveWalkThreads);
   std::vector<uint32_t> added(staged_names.size());
   for (size_t k = 0; k < added.size(); ++k) added[k] = base + staged_names[k];
   auto entry = [&](uint32_t id) { return id < base ? std::make_pair(&index, id) : std::make_pair(&entries, id - base); };
