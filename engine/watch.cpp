@@ -291,38 +291,37 @@ uint32_t Watcher::FolderOfHandle(const Index& index, std::string_view key, uint6
   return folder;
 }
 
+// The folder an event's handle names, opened with flags; -1 when none.
+int Watcher::OpenHandle(std::string_view key, uint64_t fsid, int flags) const {
+  for (const auto& [mount_fsid, mount_fd] : mounts_) {
+    if (mount_fsid != fsid) continue;
+    std::string copy(key.substr(sizeof(fsid_t)));  // the handle may sit unaligned in the buffer
+    return open_by_handle_at(mount_fd, reinterpret_cast<struct file_handle*>(copy.data()), flags);
+  }
+  return -1;
+}
+
 // A file changed in a folder not ours: when it has other names (some may
 // be ours), its inode and size.
 void Watcher::Outside(std::string_view key, uint64_t fsid, const std::string& name, Changes& changes) {
   if (name.empty()) return;
-  for (auto& [mount_fsid, mount_fd] : mounts_) {
-    if (mount_fsid != fsid) continue;
-    std::string copy(key.substr(sizeof(fsid_t)));
-    int dir = open_by_handle_at(mount_fd, reinterpret_cast<struct file_handle*>(copy.data()), O_PATH | O_CLOEXEC);
-    if (dir < 0) return;
-    struct statx st;
-    if (statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
-              STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE, &st) == 0 &&
-        S_ISREG(st.stx_mode) && st.stx_nlink > 1)
-      changes.outside.push_back({st.stx_ino, st.stx_size});
-    close(dir);
-    return;
-  }
+  int dir = OpenHandle(key, fsid, O_PATH | O_CLOEXEC);
+  if (dir < 0) return;
+  struct statx st;
+  if (statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+            STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE, &st) == 0 &&
+      S_ISREG(st.stx_mode) && st.stx_nlink > 1)
+    changes.outside.push_back({st.stx_ino, st.stx_size});
+  close(dir);
 }
 
 void Watcher::Ignore(std::string_view key, uint64_t fsid) {
   if (ignored_ >= kMaxIgnored) return;
-  for (auto& [mount_fsid, mount_fd] : mounts_) {
-    if (mount_fsid != fsid) continue;
-    std::string copy(key.substr(sizeof(fsid_t)));
-    int dir = open_by_handle_at(mount_fd, reinterpret_cast<struct file_handle*>(copy.data()),
-                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    if (fanotify_mark(fd_, FAN_MARK_ADD | FAN_MARK_IGNORE_SURV, kFanMask | FAN_EVENT_ON_CHILD, dir, nullptr) == 0)
-      ++ignored_;
-    close(dir);
-    return;
-  }
+  int dir = OpenHandle(key, fsid, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  if (fanotify_mark(fd_, FAN_MARK_ADD | FAN_MARK_IGNORE_SURV, kFanMask | FAN_EVENT_ON_CHILD, dir, nullptr) == 0)
+    ++ignored_;
+  close(dir);
 }
 
 void Watcher::Unignore() {
