@@ -36,7 +36,7 @@ class Checker {
     for (uint32_t f : changes.relist) pending_[f].whole = true;
     for (const auto& [f, name] : changes.named)
       if (PlainName(name)) pending_[f].names.insert(name);
-    for (const auto& [ino, size] : changes.outside) Resized(ino, size);
+    for (const auto& [ino, size] : changes.outside) Resized(ino, size, kUnknown);
     std::map<uint32_t, int> rounds;
     while (!pending_.empty() || !wanted_.empty()) {
       if (pending_.empty()) {
@@ -72,20 +72,30 @@ class Checker {
     if (added_.insert({folder, e.name}).second) diff_.added.push_back({folder, std::move(e)});
   }
 
+  // When the names of a file are looked for: never (met in a comparison,
+  // they are noted as met), when nothing is known of its inode (a change
+  // outside the root), or when it has no live name noted (a new name made
+  // for it; its inode may be one freed by a file removed before).
+  enum Look { kNever, kUnknown, kNoneLive };
+
   // The names of a file with several, when their size is not the file's.
-  // A file never met with several (a new name just made for it) has its
-  // names looked for.
-  void Resized(uint64_t ino, uint64_t size, bool look = true, uint32_t id = kNone, bool* noted = nullptr) {
+  void Resized(uint64_t ino, uint64_t size, Look look, uint32_t id = kNone, bool* noted = nullptr) {
     auto it = index_.linked.find(ino);
-    if (it == index_.linked.end()) {
-      if (look && !searched_.count(ino)) wanted_.insert(ino);
-      return;
+    bool live = false;
+    if (it != index_.linked.end()) {
+      for (uint32_t other : it->second) {
+        if (other == id) {
+          *noted = true;
+        } else if (index_.Live(other) && !(index_.flags[other] & kFolder)) {
+          live = true;
+          if (size != index_.Size(other)) pending_[index_.parent[other]].names.insert(index_.Name(other));
+        }
+      }
     }
-    for (uint32_t other : it->second) {
-      if (other == id) *noted = true;
-      else if (index_.Live(other) && !(index_.flags[other] & kFolder) && size != index_.Size(other))
-        pending_[index_.parent[other]].names.insert(index_.Name(other));
-    }
+    // Only dead names noted: the inode was freed and is another file's now.
+    bool unknown = it == index_.linked.end() || (!live && !it->second.empty());
+    bool wanted = look == kNoneLive ? !live : look == kUnknown && unknown;
+    if (wanted && !searched_.count(ino)) wanted_.insert(ino);
   }
 
   // A file with other names: noted, and when its size moved, the other
@@ -93,7 +103,7 @@ class Checker {
   // they are compared: after a load, every folder is.)
   void Linked(uint32_t id, const DirEntry& e) {
     bool noted = false;
-    Resized(e.ino, e.size, false, id, &noted);
+    Resized(e.ino, e.size, kNever, id, &noted);
     if (!noted) diff_.linked.push_back({e.ino, id});
   }
 
@@ -186,7 +196,7 @@ class Checker {
       auto it = existing.find(e.name);
       if (it == existing.end()) {
         // A new name of a file: its other names take its size.
-        if (!e.folder && e.links > 1) Resized(e.ino, e.size);
+        if (!e.folder && e.links > 1) Resized(e.ino, e.size, kNoneLive);
         Add(f, std::move(e));
         continue;
       }

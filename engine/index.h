@@ -101,8 +101,9 @@ struct Index {
   std::unordered_map<uint32_t, std::vector<uint32_t>> more_children;
   uint32_t dead = 0;  // entries marked dead
   // Files with more than one name, by inode (a size seen through one name
-  // is every name's). Ids once noted stay, dead or not, until a rebuild;
-  // an inode whose names were looked for is here, with none if none was found.
+  // is every name's). Ids once noted stay, dead or not, until a rebuild or
+  // until the names are looked for; an inode whose names were looked for is
+  // here, with none if none was found.
   std::unordered_map<uint64_t, std::vector<uint32_t>> linked;
   void NoteLink(uint64_t ino, uint32_t id) { linked[ino].push_back(id); }
 

@@ -233,7 +233,9 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   }
   for (uint32_t f : out.removed_folders) index.more_children.erase(f);
   for (const auto& [ino, id] : diff.linked) index.NoteLink(ino, id);
-  for (uint64_t ino : diff.searched) index.linked.try_emplace(ino);  // not looked for again
+  // What was found (none, perhaps) is what is known: not looked for again.
+  for (uint64_t ino : diff.searched)
+    std::erase_if(index.linked[ino], [&](uint32_t id) { return index.flags[id] & kDead; });
   out.entries = dead.size() + diff.resized.size() + entries.Count();
   return out;
 }

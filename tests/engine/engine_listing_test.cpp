@@ -190,6 +190,29 @@ TEST_F(ListingTest, AFileResizedThroughEitherNameHasTheNewSizeUnderEveryName) {
   }
 }
 
+// Round after round a file is made, given a second name, grown through it
+// and removed with both names: the file system hands the freed inode to the
+// next round's file, which is another file all the same.
+TEST_F(ListingTest, ANewFileOnAFreedInodeIsLinkedAnew) {
+  Shell("cd '" + root_ + "' && mkdir first_dir second_dir");
+  for (const char* watch : {"fanotify", "inotify"}) {
+    SCOPED_TRACE(watch);
+    auto engine = Start(watch);
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(round);
+      std::string n = std::to_string(round), one = root_ + "/first_dir/one" + n, two = root_ + "/second_dir/two" + n;
+      enginetest::WriteFile(one, 10);
+      ASSERT_TRUE(Eventually([&] { return Find("one" + n)[one] == 10; }));
+      ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      std::ofstream(two, std::ios::app) << std::string(100, 'x');
+      EXPECT_TRUE(Eventually([&] { return Find("one" + n)[one] == 110 && Find("two" + n)[two] == 110; }));
+      ASSERT_EQ(unlink(one.c_str()), 0);
+      ASSERT_EQ(unlink(two.c_str()), 0);
+      ASSERT_TRUE(Eventually([&] { return Find("one" + n).empty() && Find("two" + n).empty(); }));
+    }
+  }
+}
+
 // A file with a name beside the root: resized through that name, the
 // names inside show the new size. Only fanotify sees the whole file
 // system; inotify sees folders it watches, so this is fanotify's alone.
