@@ -11,6 +11,8 @@
 #include <unordered_set>
 
 #include "engine/fold.h"
+#include "engine/pool.h"
+#include "engine/update.h"
 
 namespace engine {
 namespace {
@@ -128,22 +130,36 @@ class Checker {
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](uint32_t a, uint32_t b) { return index_.parent[a] < index_.parent[b]; });
     if (candidates.size() > kMaxLookups) candidates.resize(kMaxLookups);
-    for (size_t k = 0; k < candidates.size();) {
-      uint32_t folder = index_.parent[candidates[k]];
-      size_t end = k;
-      while (end < candidates.size() && index_.parent[candidates[end]] == folder) ++end;
-      PathAt at(index_.FolderPath(folder));
-      int fd = at.dir == -1 ? -1 : openat(at.dir, at.rest, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      for (; fd >= 0 && k < end; ++k) {
-        std::string name = index_.Name(candidates[k]);
-        struct statx st;
-        if (statx(fd, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT, STATX_INO, &st) == 0 &&
-            wanted.count(st.stx_ino))
-          pending_[folder].names.insert(std::move(name));
-      }
-      if (fd >= 0) close(fd);
-      k = end;
+    // Looked at by as many threads as a folder moved in is walked by, each
+    // from the start of a folder's run on.
+    std::vector<size_t> bounds{0};
+    for (size_t p = 1; p < kLiveWalkThreads; ++p) {
+      size_t at = std::max(bounds.back(), candidates.size() * p / kLiveWalkThreads);
+      while (at > 0 && at < candidates.size() && index_.parent[candidates[at]] == index_.parent[candidates[at - 1]]) ++at;
+      bounds.push_back(at);
     }
+    bounds.push_back(candidates.size());
+    std::vector<std::vector<uint32_t>> found(kLiveWalkThreads);
+    ParallelFor(kLiveWalkThreads, [&](size_t part) {
+      for (size_t k = bounds[part]; k < bounds[part + 1];) {
+        uint32_t folder = index_.parent[candidates[k]];
+        size_t end = k;
+        while (end < bounds[part + 1] && index_.parent[candidates[end]] == folder) ++end;
+        PathAt at(index_.FolderPath(folder));
+        int fd = at.dir == -1 ? -1 : openat(at.dir, at.rest, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        for (; fd >= 0 && k < end; ++k) {
+          struct statx st;
+          if (statx(fd, index_.Name(candidates[k]).c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+                    STATX_INO, &st) == 0 &&
+              wanted.count(st.stx_ino))
+            found[part].push_back(candidates[k]);
+        }
+        if (fd >= 0) close(fd);
+        k = end;
+      }
+    });
+    for (const std::vector<uint32_t>& ids : found)
+      for (uint32_t id : ids) pending_[index_.parent[id]].names.insert(index_.Name(id));
   }
 
   void Folder(uint32_t f, const Request& r) {
