@@ -230,7 +230,10 @@ class Checker {
           e.mtime = kUnreachable;
         else if (whole)
           StatEntry(fd, e.name, sizes_, e);
-        if (e.ino != index_.folder_ino[sub]) {
+        // One that can be reached now and could not before, or the other
+        // way round, is walked anew, as a walk would find it.
+        bool reach_changed = (e.mtime == kUnreachable) != (index_.folder_mtime[sub] == kUnreachable);
+        if (e.ino != index_.folder_ino[sub] || reach_changed) {
           Remove(id);
           Add(f, std::move(e));
         } else if (e.mtime != kUnreachable && (!whole || e.mtime != index_.folder_mtime[sub])) {

@@ -27,7 +27,7 @@ struct Child {
   uint16_t fold_len;
   uint32_t sub;        // listing number of a folder, kNone for a file
   bool linked;         // a file with other names; their inodes are in Listing::linked
-  uint8_t ino_hash;    // a file's flags
+  uint8_t ino_hash;    // a file's inode hash, as its flags hold it
   uint64_t size;
 };
 

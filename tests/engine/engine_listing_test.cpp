@@ -101,7 +101,7 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
 // and nothing below them can be looked at: a walk shows the names, the
 // subfolders too, and so must the engine (run as a user that is not root),
 // also once the folder changed and was listed again; searchable again, what
-// lies below is taken in.
+// lies below is taken in, and out again when it no longer is.
 TEST_F(ListingTest, AFolderThatCannotBeSearchedListsItsNamesAsAWalkDoes) {
   std::string ro = root_ + "/ro";
   for (const char* watch : {"inotify", "poll"}) {
@@ -118,6 +118,9 @@ TEST_F(ListingTest, AFolderThatCannotBeSearchedListsItsNamesAsAWalkDoes) {
     EXPECT_TRUE(Find("deep").empty());
     Shell("chmod 755 '" + ro + "'");
     EXPECT_TRUE(Eventually([&] { return Find("deep").count(ro + "/rsub/deep") == 1; }));
+    Shell("chmod 644 '" + ro + "'");
+    EXPECT_TRUE(Eventually([&] { return Find("deep").empty() && listed("rsub") && listed("r0"); }));
+    Shell("chmod 755 '" + ro + "'");
   }
 }
 
