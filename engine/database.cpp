@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '4'};
+constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '5'};
 constexpr size_t kFamily = 6;  // "ASTIDX": a database of any version
 
 uint64_t Checksum(const char* data, size_t n) {
