@@ -39,10 +39,11 @@ class ChatView {
   void Setup(const rt::Unit& browser, const ChatViewOptions& options = {});
   // Backslashes of the fragment become slashes, in the caller's text too.
   // The page holds it written back balanced, so nothing in it reaches the
-  // messages after it.
-  void AppendHtml(rt::Text& html);
+  // messages after it. False, with nothing added, when the page could not
+  // be written.
+  bool AppendHtml(rt::Text& html);
   // The same for several messages, with one page write and one view update.
-  void AppendHtmlList(std::vector<rt::Text>& fragments);
+  bool AppendHtmlList(std::vector<rt::Text>& fragments);
   void SetBubbleStyles(std::optional<rt::Text> rightStyle = std::nullopt,
                        std::optional<rt::Text> rightSlice = std::nullopt,
                        std::optional<rt::Text> leftStyle = std::nullopt,
@@ -72,14 +73,14 @@ class ChatView {
   rt::Text PageText() const;
 
  private:
-  // A fragment made to stand alone and added to the body (returned as added),
-  // and the body written and shown whole: many fragments, one page write.
+  // A fragment made to stand alone and added to the body (returned as added).
   rt::Text AddToBody(rt::Text& html);
-  void ShowBody();
-  void WritePage() const;
+  bool WritePage() const;
+  // Makes a removed resource folder again with the view's own files.
+  void PutBackOwnFiles() const;
   void WriteBubblePictures(const rt::Text& rightStyle, const rt::Text& leftStyle) const;
   rt::Text Sheet(const rt::Text& rightBubble, const rt::Text& leftBubble) const;
-  void WriteFile(const char* name, const rt::Text& content) const;
+  bool WriteFile(const char* name, const rt::Text& content) const;
 
   rt::Unit BrowserUnit{""};
   rt::Text PageAddress;
@@ -94,6 +95,10 @@ class ChatView {
   int Transparent = 0;
   rt::Text ResourceFolder;
   int ImageCount = 0;  // emoticon pictures of the last picture message decoded with its files
+  // What a folder made again needs: the background picture's own file and
+  // the sheet last written.
+  rt::Text BackgroundSource;
+  rt::Text SheetText;
 };
 
 }  // namespace chat
