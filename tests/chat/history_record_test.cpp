@@ -330,6 +330,14 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
       {"a styled page, replacing whole", styled, true, true, "\n\n\n<p>x</p>" + styledDiv},
       {"the body of a styled page", styledBody, true, false, "<p>x</p>" + styledDiv},
       {"a body after a line break", broken, true, false, "<p>y</p>" + styledDiv},
+      // A message may hold the end tag's text; the page's own is its last.
+      {"a styled page whose message names the body's end", [&] {
+         records::FolderView named(dir, "named");
+         int error = 99;
+         rt::Text html = "<p title=\"</body>\">t</p>" + styledDiv;
+         named.view.ShowMessage(nullptr, &html, error);
+         return records::Text(named.view.ExportHistory(true, false));
+       }(), true, false, "<p title=\"</body>\">t</p>" + styledDiv},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "whole");
@@ -442,7 +450,10 @@ void ExpectRoundTrip(records::FolderView& source, records::FolderView& fresh, st
   const std::string want = Canonical(source.Body(), sourceReferences);
   std::string got = Canonical(fresh.Body(), freshReferences);
   got.erase(0, got.find_first_not_of('\n'));
-  EXPECT_TRUE(got == want) << (got.size() < 2000 ? got + "\n" + want : "");
+  std::size_t differ = 0;
+  while (differ < got.size() && differ < want.size() && got[differ] == want[differ]) ++differ;
+  EXPECT_TRUE(got == want) << got.substr(differ > 200 ? differ - 200 : 0, 400) << "\n"
+                           << want.substr(differ > 200 ? differ - 200 : 0, 400);
   EXPECT_EQ(freshReferences, sourceReferences);
   EXPECT_EQ(fresh.Body().find(source.Folder()), std::string::npos);
 }
@@ -476,6 +487,21 @@ TEST_F(HistoryTest, EachPageShapeComesBackOrIsRefusedAtExport) {
        {{false, "<A href=\"ckdt://{t1}/\" target=_blank>链接</A>"},
         {true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})}},
        -1, 1},
+      {"a link holding two pictures",
+       {{false, "<A href=\"ckdt://{two}/\" target=_blank><IMG style=\"width:9px\" border=0 src=\"file:///%folder%"
+                "success.png\"><IMG style=\"width:9px\" border=0 src=\"file:///%folder%info.png\"></A>"}},
+       chat::kHistoryPictureLinks, 0},
+      // Each link without its end tag ends where the next begins.
+      {"a thousand links without end tags", {{true, [] {
+         std::string html;
+         std::vector<std::string> pictures;
+         for (int i = 0; i < 1000; ++i) {
+           html += "<A href=\"ckdt://{picture-" + std::to_string(i) + "-id}/\" target=_blank><IMG style=\"width:9px\" "
+                   "border=0 src=\"file:///C:/p/" + std::to_string(i) + ".png\">";
+           pictures.push_back("picture " + std::to_string(i));
+         }
+         return records::PictureMessage(html, pictures);
+       }()}}, -1, 1000},
       {"a picture outside a link",
        {{true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})},
         {false, "<IMG style=\"width:9px\" border=0 src=\"file:///%folder%success.png\">"}},
