@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "packed_texts.h"
+#include "record_decoding.h"
 #include "services/text_helpers.h"
 #include "services/text_search.h"
 
@@ -11,19 +12,15 @@ namespace chat {
 
 namespace {
 
-const char kLinkStart[] = "<A href=\"ckdt://{";
-const char kLinkIdEnd[] = "}/\"";
 const char kLinkEnd[] = "</A>";
-const char kPicturePathStart[] = "px\" border=0 src=\"file:///";
 const char kBackgroundStart[] = "background-image: url(";
 
 // Every item between the markers with where its left marker begins.
-std::vector<rt::Text> Items(const rt::Text& html, const char* left, const char* right,
-                            std::vector<std::size_t>& starts) {
+std::vector<rt::Text> Items(const rt::Text& html, MarkerPair markers, std::vector<std::size_t>& starts) {
   std::vector<rt::Text> items;
   BetweenOptions options;
   options.starts = &starts;
-  FindAllBetween(html, left, right, items, options);
+  FindAllBetween(html, markers.left, markers.right, items, options);
   return items;
 }
 
@@ -31,8 +28,8 @@ std::vector<rt::Text> Items(const rt::Text& html, const char* left, const char* 
 
 PagePictures FindPictures(const rt::Text& html) {
   std::vector<std::size_t> linkAt, pathAt;
-  const std::vector<rt::Text> ids = Items(html, kLinkStart, kLinkIdEnd, linkAt);
-  const std::vector<rt::Text> paths = Items(html, kPicturePathStart, "\"", pathAt);
+  const std::vector<rt::Text> ids = Items(html, kPictureLinkId, linkAt);
+  const std::vector<rt::Text> paths = Items(html, kPicturePath, pathAt);
   PagePictures pictures;
   pictures.paths = paths.size();
   std::size_t p = 0;

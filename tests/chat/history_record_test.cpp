@@ -604,21 +604,32 @@ TEST_F(HistoryTest, ALongHistoryGoesInRecordByRecord) {
 // A file that cannot be written (past the process's file size limit, which
 // holds for root too) fails its record with its code: the record's files
 // written before are removed, the page stays as it was, and the records
-// before it stay.
+// before it stay. When the pictures fit but the page does not, the whole
+// import goes: no picture stays and the transcript is as it was.
 TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
   const std::string big(100u << 10, 'B');
   const std::string good = records::History("<p>ok</p>", {}, {}, "");
+  const std::string text = "<p>" + big + "</p>";
   struct Case {
     const char* name;
     std::string record;
+    bool replace;
+    std::string kept;  // the body after a good record and this one
   } cases[] = {
-      {"the second picture", records::History(PictureHtml("1", "a") + PictureHtml("2", "b"), {"small", big}, {}, "")},
+      {"the second picture", records::History(PictureHtml("1", "a") + PictureHtml("2", "b"), {"small", big}, {}, ""),
+       false, "<p>old</p><p>ok</p>"},
       {"the sound after a picture",
-       records::History(PictureHtml("1", "a") + records::SoundHtml("v.amr"), {"small"}, {big}, "")},
+       records::History(PictureHtml("1", "a") + records::SoundHtml("v.amr"), {"small"}, {big}, ""), false,
+       "<p>old</p><p>ok</p>"},
       {"the background",
        // (a page with a background keeps only its body when appended)
        records::History("<body>\r\n" + PictureHtml("1", "a") + "<p style=\"background-image: url(x.png);\"></p></body>",
-                        {"small"}, {}, big)},
+                        {"small"}, {}, big),
+       false, "<p>old</p><p>ok</p>"},
+      {"the page after its picture", records::History(PictureHtml("{1}", "C:/p/a.png") + text, {"small"}, {}, ""), false,
+       "<p>old</p>"},
+      {"the page replacing the transcript", records::History(PictureHtml("{1}", "C:/p/a.png") + text, {"small"}, {}, ""),
+       true, "<p>old</p>"},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "full");
@@ -628,48 +639,26 @@ TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
     const std::string page = into.Page();
     {
       records::FileSizeLimit limit(64u << 10);
-      EXPECT_FALSE(Import(into, c.record, error)) << c.name;
+      EXPECT_FALSE(Import(into, c.record, error, true, c.replace)) << c.name;
     }
     EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
     EXPECT_TRUE(into.Added().empty()) << c.name;
     EXPECT_EQ(into.Page(), page) << c.name;
+    EXPECT_EQ(into.Body(), "<p>old</p>") << c.name;
     {
       records::FileSizeLimit limit(64u << 10);
-      EXPECT_FALSE(Import(into, good + kRecordSep + c.record, error)) << c.name;
+      EXPECT_FALSE(Import(into, good + kRecordSep + c.record, error, true, c.replace)) << c.name;
     }
     EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
-    EXPECT_EQ(into.Body(), "<p>old</p><p>ok</p>") << c.name;
+    EXPECT_EQ(into.Body(), c.kept) << c.name;
     EXPECT_TRUE(into.Added().empty()) << c.name;
+    // The transcript is as it says: the next message goes after what it kept.
+    rt::Text next = "<p>next</p>";
+    ASSERT_TRUE(into.view.ShowMessage(nullptr, &next, error));
+    EXPECT_EQ(into.Body(), c.kept + "<p>next</p>") << c.name;
     // Without the limit the same record goes in.
     EXPECT_TRUE(Import(into, c.record, error)) << c.name << error;
     EXPECT_FALSE(into.Added().empty()) << c.name;
-    std::filesystem::remove_all(dir.File("full"));
-  }
-}
-
-// The pictures fit but the page does not (past the process's file size
-// limit, which holds for root too): the import fails with its code, leaves
-// no picture behind and the transcript and its page as they were.
-TEST_F(HistoryTest, APageThatCannotBeWrittenFailsTheImportAndLeavesNoPicture) {
-  const std::string record = records::History(
-      PictureHtml("{1}", "C:/p/a.png") + "<p>" + std::string(100u << 10, 't') + "</p>", {"small"}, {}, "");
-  for (bool replace : {false, true}) {
-    records::FolderView into(dir, "full");
-    rt::Text old = "<p>old</p>";
-    int error = 99;
-    ASSERT_TRUE(into.view.ShowMessage(nullptr, &old, error));
-    const std::string page = into.Page();
-    {
-      records::FileSizeLimit limit(64u << 10);
-      EXPECT_FALSE(Import(into, record, error, true, replace)) << replace;
-    }
-    EXPECT_EQ(error, chat::kHistoryWriteFailed) << replace;
-    EXPECT_TRUE(into.Added().empty()) << replace;
-    EXPECT_EQ(into.Page(), page) << replace;
-    // The transcript is as it was: the next message goes after the old one.
-    rt::Text next = "<p>next</p>";
-    ASSERT_TRUE(into.view.ShowMessage(nullptr, &next, error));
-    EXPECT_EQ(into.Body(), "<p>old</p><p>next</p>") << replace;
     std::filesystem::remove_all(dir.File("full"));
   }
 }
