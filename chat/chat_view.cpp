@@ -18,10 +18,12 @@ namespace {
 
 const char kDefaultRightSlice[] = "62 48 37 66";
 const char kDefaultLeftSlice[] = "62 66 37 48";
-// A standards-mode page scrolls its root element, not its body.
+// A standards-mode page scrolls its root element, not its body. The
+// document's own accessors are used: an element of a message named "body"
+// would stand for document.body.
 const char kScrollScript[] =
-    "document.body.scrollTop=document.body.scrollHeight;"
-    "document.documentElement.scrollTop=document.documentElement.scrollHeight;";
+    "(function(d,D){function get(n){return Object.getOwnPropertyDescriptor(D,n).get.call(d);}"
+    "var e=get('scrollingElement')||get('documentElement');e.scrollTop=e.scrollHeight;})(document,Document.prototype);";
 
 rt::Bytes BuiltIn(const rt::Text& name) {
   std::string_view bytes = res::Find(name);
@@ -121,13 +123,18 @@ bool ChatView::AppendHtml(rt::Text& html) {
 }
 
 bool ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
-  const std::size_t before = Body.size();
   rt::Text added;
   for (rt::Text& html : fragments) added += AddToBody(html);
+  return ShowAdded(added);
+}
+
+bool ChatView::AppendRecord(rt::Text& html) { return ShowAdded(AddToBody(html, true)); }
+
+bool ChatView::ShowAdded(const rt::Text& added) {
   // The view shows what the folder holds: messages the page could not take
   // are not shown either.
   if (!WritePage()) {
-    Body.resize(before);
+    Body.resize(Body.size() - added.size());
     return false;
   }
   // The shown page takes the new messages at its end, as a reload of the
@@ -136,9 +143,10 @@ bool ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
   return true;
 }
 
-rt::Text ChatView::AddToBody(rt::Text& html) {
+rt::Text ChatView::AddToBody(rt::Text& html, bool boxed) {
   html = Slashes(html);
   rt::Text fragment = markup::StandAloneFragment(html);
+  if (boxed && !fragment.empty()) fragment = kRecordBoxStart + fragment + kRecordBoxEnd;
   Body += fragment;
   return fragment;
 }

@@ -76,8 +76,16 @@ class ChatView {
   rt::Text PageText() const;
 
  private:
-  // A fragment made to stand alone and added to the body (returned as added).
-  rt::Text AddToBody(rt::Text& html);
+  // A record's markup, which stands in no bubble, appended in a box of its
+  // own; false, with nothing added, when the page could not be written.
+  bool AppendRecord(rt::Text& html);
+  // The page written and the markup just added to the body shown at its end;
+  // false, with that markup taken off the body again, when the page could
+  // not be written.
+  bool ShowAdded(const rt::Text& added);
+  // A fragment made to stand alone, `boxed` in a record's box, and added to
+  // the body (returned as added).
+  rt::Text AddToBody(rt::Text& html, bool boxed = false);
   bool WritePage() const;
   // Makes a removed resource folder again with the view's own files.
   void PutBackOwnFiles() const;

@@ -199,7 +199,7 @@ bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool r
     if (error != -1) break;
     written.insert(written.end(), files.begin(), files.end());
     if (replace && first) replaced.swap(Body);
-    AddToBody(html);
+    AddToBody(html, true);
     first = false;
   }
   if (first) return false;

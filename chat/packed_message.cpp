@@ -98,14 +98,14 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
     return false;
   }
   if (html) {
-    if (AppendHtml(*html)) return true;
+    if (AppendRecord(*html)) return true;
     error = kPackedWriteFailed;
     return false;
   }
   CheckedMessage message;
   if ((error = CheckMessage(*record, message)) != -1) return false;
   RecordFiles files(ResourceFolder);
-  // A voice message keeps its backslashes until AppendHtml, so that the
+  // A voice message keeps its backslashes until it is appended, so that the
   // sender's file name is found as the sender wrote it.
   const rt::Text page = message.pictures ? Slashes(message.html) : message.html;
   int emoticonPaths = 0;
@@ -114,7 +114,7 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
   if (error == -1) error = Code(files.Place(page, shown));
   if (error != -1) return false;
   rt::ProcessPendingMessages();
-  if (AppendHtml(shown)) return true;
+  if (AppendRecord(shown)) return true;
   for (const rt::Text& name : files.Written()) rt::DeleteFile(name);
   error = kPackedWriteFailed;
   return false;

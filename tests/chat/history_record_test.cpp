@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+using records::Boxed;
 using records::Bytes;
 using records::PictureHtml;
 
@@ -84,8 +86,8 @@ TEST_F(HistoryTest, ExportForms) {
     bool whole, files;
     std::string html;
   } cases[] = {
-      {false, false, "<p>hello</p>" + script},  // the body and the link script before "</body>"
-      {false, true, "<p>hello</p>" + script},
+      {false, false, Boxed("<p>hello</p>") + script},  // the body and the link script before "</body>"
+      {false, true, Boxed("<p>hello</p>") + script},
       {true, false, page},
       {true, true, page},  // a page without pictures, sounds or background
   };
@@ -277,7 +279,7 @@ TEST_F(HistoryTest, RefusedRecords) {
     int error = 99;
     EXPECT_FALSE(Import(into, c.data, error)) << c.name;
     EXPECT_EQ(error, c.code) << c.name;
-    EXPECT_EQ(into.Body(), c.appended ? "<p>ok</p>" : "") << c.name;
+    EXPECT_EQ(into.Body(), c.appended ? Boxed("<p>ok</p>") : "") << c.name;
     EXPECT_EQ(into.Added().size(), c.written) << c.name;
     std::filesystem::remove_all(dir.File("refused"));
   }
@@ -290,9 +292,10 @@ TEST_F(HistoryTest, JoinedRecordsAppendInOrderAndOnlyTheFirstClears) {
     bool replace;
     std::string body;
   } cases[] = {
-      {one + kRecordSep + two, false, "<p>old</p><p>1</p><p>2</p>"},
-      {one + kRecordSep + two, true, "<p>1</p><p>2</p>"},
-      {one + kRecordSep + two + kRecordSep, true, "<p>1</p><p>2</p>"},  // a final separator adds no record
+      {one + kRecordSep + two, false, Boxed("<p>old</p>") + Boxed("<p>1</p>") + Boxed("<p>2</p>")},
+      {one + kRecordSep + two, true, Boxed("<p>1</p>") + Boxed("<p>2</p>")},
+      // A final separator adds no record.
+      {one + kRecordSep + two + kRecordSep, true, Boxed("<p>1</p>") + Boxed("<p>2</p>")},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "joined");
@@ -323,13 +326,13 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
     std::string body;
   } cases[] = {
       // A page stands alone as any message does: its head and script are left out.
-      {"a page appends whole", plain, true, false, "\n\n\n<p>x</p>"},
+      {"a page appends whole", plain, true, false, Boxed("\n\n\n" + Boxed("<p>x</p>"))},
       // With a background style only the page's body stays, as the page wrote it.
-      {"a styled page, appended", styled, true, false, "<p>x</p>" + styledDiv},
-      {"a styled page, not whole", styled, false, true, "<p>x</p>" + styledDiv},
-      {"a styled page, replacing whole", styled, true, true, "\n\n\n<p>x</p>" + styledDiv},
-      {"the body of a styled page", styledBody, true, false, "<p>x</p>" + styledDiv},
-      {"a body after a line break", broken, true, false, "<p>y</p>" + styledDiv},
+      {"a styled page, appended", styled, true, false, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"a styled page, not whole", styled, false, true, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"a styled page, replacing whole", styled, true, true, Boxed("\n\n\n" + Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"the body of a styled page", styledBody, true, false, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"a body after a line break", broken, true, false, Boxed("<p>y</p>" + styledDiv)},
       // A message may hold the end tag's text; the page's own is its last.
       {"a styled page whose message names the body's end", [&] {
          records::FolderView named(dir, "named");
@@ -337,7 +340,7 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
          rt::Text html = "<p title=\"</body>\">t</p>" + styledDiv;
          named.view.ShowMessage(nullptr, &html, error);
          return records::Text(named.view.ExportHistory(true, false));
-       }(), true, false, "<p title=\"</body>\">t</p>" + styledDiv},
+       }(), true, false, Boxed(Boxed("<p title=\"</body>\">t</p>" + styledDiv))},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "whole");
@@ -445,10 +448,14 @@ void ExpectRoundTrip(records::FolderView& source, records::FolderView& fresh, st
   EXPECT_EQ(error, -1);
   EXPECT_EQ(fresh.Added().size(), files);
   // The page stands alone as any message does: its head and script are left
-  // out (a few line breaks stay), and the body it showed comes back.
+  // out (a few line breaks stay), and the body it showed comes back, in the
+  // box of the record.
   std::size_t sourceReferences = 0, freshReferences = 0;
   const std::string want = Canonical(source.Body(), sourceReferences);
   std::string got = Canonical(fresh.Body(), freshReferences);
+  ASSERT_TRUE(got.starts_with(chat::kRecordBoxStart) && got.ends_with(chat::kRecordBoxEnd));
+  got = got.substr(std::strlen(chat::kRecordBoxStart), got.size() - std::strlen(chat::kRecordBoxStart) -
+                                                            std::strlen(chat::kRecordBoxEnd));
   got.erase(0, got.find_first_not_of('\n'));
   std::size_t differ = 0;
   while (differ < got.size() && differ < want.size() && got[differ] == want[differ]) ++differ;
@@ -581,7 +588,7 @@ TEST_F(HistoryTest, ALongHistoryGoesInRecordByRecord) {
     data += records::History(html + (picture ? PictureHtml("{1}", "C:/p/1.png") : ""),
                              picture ? std::vector<std::string>{"P" + std::to_string(i)} : std::vector<std::string>{}, {}, "") +
             kRecordSep;
-    body += html;
+    body += Boxed(html);
   }
   // The body without its pictures' links.
   auto text = [](std::string shown) {
@@ -617,19 +624,19 @@ TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
     std::string kept;  // the body after a good record and this one
   } cases[] = {
       {"the second picture", records::History(PictureHtml("1", "a") + PictureHtml("2", "b"), {"small", big}, {}, ""),
-       false, "<p>old</p><p>ok</p>"},
+       false, Boxed("<p>old</p>") + Boxed("<p>ok</p>")},
       {"the sound after a picture",
        records::History(PictureHtml("1", "a") + records::SoundHtml("v.amr"), {"small"}, {big}, ""), false,
-       "<p>old</p><p>ok</p>"},
+       Boxed("<p>old</p>") + Boxed("<p>ok</p>")},
       {"the background",
        // (a page with a background keeps only its body when appended)
        records::History("<body>\r\n" + PictureHtml("1", "a") + "<p style=\"background-image: url(x.png);\"></p></body>",
                         {"small"}, {}, big),
-       false, "<p>old</p><p>ok</p>"},
+       false, Boxed("<p>old</p>") + Boxed("<p>ok</p>")},
       {"the page after its picture", records::History(PictureHtml("{1}", "C:/p/a.png") + text, {"small"}, {}, ""), false,
-       "<p>old</p>"},
+       Boxed("<p>old</p>")},
       {"the page replacing the transcript", records::History(PictureHtml("{1}", "C:/p/a.png") + text, {"small"}, {}, ""),
-       true, "<p>old</p>"},
+       true, Boxed("<p>old</p>")},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "full");
@@ -644,7 +651,7 @@ TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
     EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
     EXPECT_TRUE(into.Added().empty()) << c.name;
     EXPECT_EQ(into.Page(), page) << c.name;
-    EXPECT_EQ(into.Body(), "<p>old</p>") << c.name;
+    EXPECT_EQ(into.Body(), Boxed("<p>old</p>")) << c.name;
     {
       records::FileSizeLimit limit(64u << 10);
       EXPECT_FALSE(Import(into, good + kRecordSep + c.record, error, true, c.replace)) << c.name;
@@ -655,7 +662,7 @@ TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
     // The transcript is as it says: the next message goes after what it kept.
     rt::Text next = "<p>next</p>";
     ASSERT_TRUE(into.view.ShowMessage(nullptr, &next, error));
-    EXPECT_EQ(into.Body(), c.kept + "<p>next</p>") << c.name;
+    EXPECT_EQ(into.Body(), c.kept + Boxed("<p>next</p>")) << c.name;
     // Without the limit the same record goes in.
     EXPECT_TRUE(Import(into, c.record, error)) << c.name << error;
     EXPECT_FALSE(into.Added().empty()) << c.name;

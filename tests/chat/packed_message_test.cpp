@@ -64,7 +64,7 @@ TEST_F(PackedMessageTest, AFragmentIsAppendedWithItsBackslashesTurned) {
   EXPECT_TRUE(view.ShowMessage(nullptr, &html, error));
   EXPECT_EQ(error, -1);
   EXPECT_EQ(html, "C:/a/b.png <b>x</b>");
-  EXPECT_EQ(Body(), html);
+  EXPECT_EQ(Body(), records::Boxed(html));
   EXPECT_TRUE(NewFiles().empty());
 }
 
@@ -420,7 +420,7 @@ TEST_F(PackedMessageTest, APageThatCannotBeWrittenFailsTheMessage) {
     EXPECT_EQ(error, chat::kPackedWriteFailed) << c.name;
     EXPECT_TRUE(NewFiles().empty()) << c.name;
     EXPECT_EQ(res.Page(), page) << c.name;
-    EXPECT_EQ(Body(), "<p>before</p>") << c.name;
+    EXPECT_EQ(Body(), records::Boxed("<p>before</p>")) << c.name;
   }
 }
 

@@ -76,7 +76,7 @@ class TranscriptDisk : public ::testing::Test {
   void ExpectUnchanged(const char* name) {
     EXPECT_TRUE(res->Added().empty()) << name;
     EXPECT_EQ(res->Page(), page) << name;
-    EXPECT_EQ(res->Body(), "<p>before</p>") << name;
+    EXPECT_EQ(res->Body(), records::Boxed("<p>before</p>")) << name;
   }
 
   test::TempDir dir;

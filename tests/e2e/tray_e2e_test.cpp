@@ -300,4 +300,44 @@ TEST(TrayHostRestart, TheIconComesBackAndStillBringsTheWindowBack) {
   EXPECT_TRUE(WaitShown(true));
 }
 
+// The state the window manager gives the window: "Normal", "Iconic", or
+// empty while it is withdrawn.
+std::string WmState(unsigned long window) {
+  return e2e::Run("xprop -id " + std::to_string(window) + " WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'");
+}
+
+// A window minimised with its own button and restored through the window
+// manager, then closed to the tray: each way back shows it normal, in front
+// and active, and takes the icon away.
+TEST_F(Tray, AWindowRestoredByTheWindowManagerComesBackNormal) {
+  struct Way {
+    const char* name;
+    std::function<void(unsigned long icon)> back;
+  };
+  const Way ways[] = {
+      {"double-click", [](unsigned long icon) { ClickIcon(icon, "--repeat 2 --delay 80 1"); }},
+      {"open-assistant", [](unsigned long icon) {
+         ClickIcon(icon, "3");
+         ChooseMenuItem(3);  // 打开助手
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    e2e::Click(main, 882 + 5, 23 + 5);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return WmState(main) == "Iconic"; }, 10000)) << WmState(main);
+    e2e::Run("xdotool windowactivate " + std::to_string(main));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return WmState(main) == "Normal" && e2e::WindowShown(kTitle); }, 10000));
+    Close();
+    const unsigned long icon = WaitTrayIcon();
+    ASSERT_NE(icon, 0u);
+
+    way.back(icon);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return WmState(main) == "Normal" && e2e::WindowShown(kTitle); }, 10000))
+        << "window state: " << WmState(main);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Run("xdotool getactivewindow") == std::to_string(main); }, 10000));
+    EXPECT_TRUE(WaitNoTrayIcon());
+    EXPECT_FALSE(e2e::SettledPage(main, std::string("tray-restored-") + way.name).empty()) << "the window paints";
+  }
+}
+
 }  // namespace
