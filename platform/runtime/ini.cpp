@@ -267,6 +267,8 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
     }
     out.append("[").append(name).append("]\r\n").append(entry).append("=").append(v).append("\r\n");
   }
+  // A file the reads would take for missing is never written: the old one stays.
+  if (out.size() > kMaxIniBytes) return false;
   // A file reached through a link, with other names, or of another owner is
   // written where it is; the program's own plain file is replaced atomically.
   if (exists && (native != named || st.st_nlink > 1 || st.st_uid != geteuid())) {

@@ -402,4 +402,41 @@ TEST(Ini, SizeCap) {
   }
 }
 
+// A write that would take the file past the cap fails and leaves it as it
+// was, still readable; one that stays within it goes through.
+TEST(Ini, AWritePastTheCapIsRefused) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  const std::size_t cap = 1024 * 1024;
+  const std::string head = "[sign up]\r\nID=nick\r\n";
+  // Two bytes short of the cap.
+  const std::string text = head + "; " + std::string(cap - 2 - head.size() - 4, 'z') + "\r\n";
+  ASSERT_EQ(text.size(), cap - 2);
+  const struct {
+    const char* what;
+    const char* section;
+    const char* key;
+    std::string value;
+    bool fits;
+  } cases[] = {
+      {"a longer value", "sign up", "ID", "nickname", false},
+      {"a new key", "sign up", "TX", "p", false},
+      {"a new section", "other", "k", "v", false},
+      {"a value of the same length", "sign up", "ID", "abcd", true},
+      {"a value two bytes longer", "sign up", "ID", "nick12", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(f, text);
+    EXPECT_EQ(rt::WriteIni(f, c.section, c.key, c.value), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(rt::ReadIni(f, c.section, c.key), c.value);
+      EXPECT_LE(fs::file_size(f), cap);
+    } else {
+      EXPECT_TRUE(Get(f) == text) << "the old file stays";
+      EXPECT_EQ(rt::ReadIni(f, "sign up", "ID"), "nick") << "and still reads";
+    }
+  }
+}
+
 }  // namespace
