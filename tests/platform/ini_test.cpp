@@ -1,6 +1,8 @@
 #include "platform/runtime/ini.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -437,6 +439,51 @@ TEST(Ini, AWritePastTheCapIsRefused) {
       EXPECT_EQ(rt::ReadIni(f, "sign up", "ID"), "nick") << "and still reads";
     }
   }
+}
+
+// Another process holds the writers' lock: a run of writes under one turn
+// waits for it once and then fails whole, leaving the file as it was; once
+// the lock is free, the run goes through.
+TEST(Ini, ARunOfWritesWaitsForOtherWritersOnce) {
+  test::TempDir dir;
+  const std::string trace = dir.File("trace");
+  setenv("ASSISTANT_TRACE", trace.c_str(), 1);
+  const std::string f = dir.File("lvconfig.ini");
+  const std::string original = "[sign up]\r\nID=nick\r\n";
+  Put(f, original);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other writer took the lock";
+  close(ready[0]);
+  {
+    rt::IniWriters turn(f);
+    EXPECT_FALSE(rt::WriteIni(f, "sign up", "ID", "other"));
+    EXPECT_FALSE(rt::WriteIni(f, "sign up", "TX", "portrait.png"));
+  }
+  const std::string traced = Get(trace);
+  std::size_t waits = 0;
+  for (std::size_t at = traced.find("ini busy"); at != std::string::npos; at = traced.find("ini busy", at + 1)) ++waits;
+  EXPECT_EQ(waits, 1u) << traced;
+  EXPECT_EQ(Get(f), original);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  {
+    rt::IniWriters turn(f);
+    EXPECT_TRUE(rt::WriteIni(f, "sign up", "ID", "other"));
+    EXPECT_TRUE(rt::WriteIni(f, "sign up", "TX", "portrait.png"));
+  }
+  EXPECT_EQ(Get(f), "[sign up]\r\nID=other\r\nTX=portrait.png\r\n");
+  unsetenv("ASSISTANT_TRACE");
 }
 
 }  // namespace
