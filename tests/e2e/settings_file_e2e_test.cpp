@@ -2,12 +2,16 @@
 // file in its place, a link to a file of another user, lines ended by a lone
 // CR. The program starts, keeps to one instance, and writes only text.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/temp_dir.h"
@@ -119,6 +123,52 @@ TEST_F(SettingsFile, ALoneCrEndsItsLine) {
   EXPECT_FALSE(e2e::WindowShown("登录"));
   e2e::Screenshot("settings-file-lone-cr");
   End(program, pid);
+}
+
+// Another process holds the settings writers' lock and does not let go:
+// closing the window waits for it once (not once per key) while the window
+// keeps painting, then ends the program with the file as it was.
+TEST_F(SettingsFile, ALockHeldElsewhereAtExitIsWaitedForOnce) {
+  e2e::Program program;
+  program.Write("lvconfig.ini", kAccount);
+  const int pid = program.Start();
+  const unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  ASSERT_FALSE(e2e::SettledPage(main, "settings-lock-start").empty()) << "the home page paints";
+
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = open(program.Dir().c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other writer took the lock";
+  close(ready[0]);
+  const std::string before = program.Read("lvconfig.ini");
+
+  // The title bar's minimise button, without and then under the pointer.
+  const e2e::Rect at = e2e::Geometry(main);
+  const e2e::Rect button{887 - 8, 28 - 8, 16, 16};
+  e2e::MoveTo(at.x + 400, at.y + 300);
+  const std::vector<test::Argb> plain = e2e::WindowArea(main, button, "settings-lock-plain");
+  e2e::Run("xdotool windowactivate --sync " + std::to_string(main) + " key --clearmodifiers alt+F4");
+  e2e::MoveTo(at.x + 887, at.y + 28);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::WindowArea(main, button, "settings-lock-hover") != plain; }, 4000))
+      << "the window painted the button under the pointer while it waited";
+  EXPECT_EQ(program.Wait(pid, 60000), 0);
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+
+  const std::string trace = program.Trace();
+  EXPECT_NE(trace.find("ini busy"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("ini busy"), trace.rfind("ini busy")) << "waited once: " << trace;
+  EXPECT_EQ(program.Read("lvconfig.ini"), before) << "the file stays as it was";
 }
 
 }  // namespace
