@@ -292,4 +292,15 @@ TEST_F(StuckEngine, AStoppedEngineWithAFullQueue) {
   }
 }
 
+// A pipe where the engine's database belongs holds nothing up: the engine
+// indexes afresh and searches find what is there.
+TEST_F(StuckEngine, APipeInTheDatabasesPlace) {
+  ASSERT_EQ(mkfifo(program.File("Everything.db").c_str(), 0600), 0);
+  Start();
+  SearchWithResults("report_alpha.txt");
+  SearchWithResults("report_beta.txt");
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ExpectEndedCleanly("TERM");
+}
+
 }  // namespace
