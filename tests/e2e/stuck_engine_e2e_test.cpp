@@ -275,6 +275,12 @@ TEST_F(StuckEngine, AStoppedEngineWithAFullQueue) {
     e2e::Click(main, kSearchButtonX, kSearchY);
     EXPECT_TRUE(e2e::WaitUntil([&] { return !ShowsRows(shot + "-failed"); }, 60000))
         << "the search came back with nothing";
+    // The next search needs a connection of its own, which the full queue
+    // does not admit: it fails as well, and in time.
+    const test::DecodedPicture failed = StatusLabel(shot + "-failed-status");
+    e2e::Click(main, kSearchButtonX, kSearchY);
+    const test::DecodedPicture searching = StatusChangedFrom(failed, shot + "-searching-again");
+    StatusChangedFrom(searching, shot + "-failed-again");
     EXPECT_TRUE(WindowAnswers(shot + "-window-answers"));
     if (how[0] == 'A') {
       e2e::Run("xdotool windowactivate --sync " + std::to_string(main) + " key --clearmodifiers alt+F4");
