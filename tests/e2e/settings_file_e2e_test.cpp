@@ -2,11 +2,8 @@
 // file in its place, a link to a file of another user, lines ended by a lone
 // CR. The program starts, keeps to one instance, and writes only text.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -136,20 +134,8 @@ TEST_F(SettingsFile, ALockHeldElsewhereAtExitIsWaitedForOnce) {
   ASSERT_NE(main, 0u);
   ASSERT_FALSE(e2e::SettledPage(main, "settings-lock-start").empty()) << "the home page paints";
 
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    const int fd = open(program.Dir().c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
-    (void)!write(ready[1], "x", 1);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other writer took the lock";
-  close(ready[0]);
+  const pid_t holder = test::HoldFolderLock(program.Dir());
+  ASSERT_GT(holder, 0) << "the other writer took the lock";
   const std::string before = program.Read("lvconfig.ini");
 
   // The title bar's minimise button, without and then under the pointer.
@@ -162,8 +148,7 @@ TEST_F(SettingsFile, ALockHeldElsewhereAtExitIsWaitedForOnce) {
   EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::WindowArea(main, button, "settings-lock-hover") != plain; }, 4000))
       << "the window painted the button under the pointer while it waited";
   EXPECT_EQ(program.Wait(pid, 60000), 0);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  test::Reap(holder);
 
   const std::string trace = program.Trace();
   EXPECT_NE(trace.find("ini busy"), std::string::npos) << trace;
