@@ -24,7 +24,8 @@ class WriterTurn;
 // wait meanwhile) for this thread's writes to it while it lives, so that a
 // run of writes waits once: when the turn cannot be had within its deadline
 // they all fail at once. On the main thread the windows keep answering while
-// it waits.
+// it waits. Meant for one file at a time: this thread's writes to another
+// file meanwhile wait for the turn in vain.
 class IniWriters {
  public:
   explicit IniWriters(const Text& file);
