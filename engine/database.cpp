@@ -228,7 +228,8 @@ void RemoveStaleSaves(const std::string& path) {
 }
 
 bool LoadDatabase(const std::string& path, Index& index) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe or device in its place is no database, not a wait.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   Index x;
