@@ -2,10 +2,14 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "bounds.h"
 #include "platform/codepage/codepage.h"
 
 namespace markup {
@@ -74,8 +78,18 @@ class Escaper {
         ++i;
         continue;
       }
+      if (c == 0) {  // the parser reads a NUL as U+FFFD
+        out += "&#xFFFD;";
+        ++i;
+        continue;
+      }
       const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
       const std::string_view character = utf8.substr(i, length);
+      if (!Whole(character, length)) {
+        out += "&#xFFFD;";
+        ++i;
+        continue;
+      }
       if (InGbk(character)) {
         out += character;
       } else {
@@ -88,12 +102,21 @@ class Escaper {
   }
 
  private:
+  // A lead byte followed by all its continuation bytes: a character cut short
+  // at the end of a text is no character.
+  static bool Whole(std::string_view c, std::size_t length) {
+    if (c.size() < length || static_cast<unsigned char>(c[0]) < 0xC0 || static_cast<unsigned char>(c[0]) > 0xF7)
+      return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(c[k]) & 0xC0) != 0x80) return false;
+    return true;
+  }
   static char32_t CodePoint(std::string_view c) {
     const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(c[i]) & 0x3F); };
     const auto lead = static_cast<unsigned char>(c[0]);
     if (c.size() == 2) return (lead & 0x1F) << 6 | b(1);
     if (c.size() == 3) return (lead & 0x0F) << 12 | b(1) << 6 | b(2);
-    return (lead & 0x07) << 18 | b(1) << 12 | b(2) << 6 | (c.size() > 3 ? b(3) : 0);
+    return (lead & 0x07) << 18 | b(1) << 12 | b(2) << 6 | b(3);
   }
   bool InGbk(std::string_view character) {
     auto [it, added] = known_.try_emplace(std::string(character), false);
@@ -167,9 +190,11 @@ class Writer {
   // The lower-case name that a tag's text gives.
   static std::string NameIn(GumboStringPiece tag) {
     gumbo_tag_from_original_text(&tag);
-    std::string lower(Piece(tag));
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string lower;
+    for (char c : Piece(tag)) {
+      if (c == '\0') lower += "\xEF\xBF\xBD";  // as the parser reads it
+      else lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
     return lower;
   }
 
@@ -183,7 +208,7 @@ class Writer {
   static std::string EndTag(const GumboElement& e, const std::string& name) {
     GumboStringPiece written = e.original_end_tag;
     if (written.length > 3 && written.data[1] == '/' && written.data[written.length - 1] == '>' &&
-        NameIn(written) == name)
+        Piece(written).find('\0') == std::string_view::npos && NameIn(written) == name)
       return std::string(Piece(written));
     return "</" + name + ">";
   }
@@ -194,7 +219,8 @@ class Writer {
     const bool named = e.tag == GUMBO_TAG_IMG && gumbo_get_attribute(&e.attributes, "name");
     const std::string_view original = Piece(e.original_tag);
     // A start tag as written reads back as the same token.
-    if (!named && original.size() > 1 && original.front() == '<' && original.back() == '>') {
+    if (!named && original.size() > 1 && original.front() == '<' && original.back() == '>' &&
+        original.find('\0') == std::string_view::npos) {
       out_ += original;
       return;
     }
@@ -233,16 +259,59 @@ class Writer {
   Escaper escaper_;
 };
 
+// The parser's memory, given back all at once: the parser's own freeing
+// follows the tree by recursion, and its many small blocks come faster from
+// a few large ones.
+class Arena {
+ public:
+  static void* Allocate(void* arena, std::size_t size) { return static_cast<Arena*>(arena)->Take(size); }
+  static void Free(void*, void*) {}
+
+ private:
+  void* Take(std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Each block its own allocation, so that a read past one is caught.
+    blocks_.emplace_back(new std::byte[size]);
+    return blocks_.back().get();
+#else
+    size = (size + 15) & ~std::size_t{15};
+    if (size > left_) {
+      const std::size_t block = std::max<std::size_t>(size, std::size_t{1} << 20);
+      blocks_.emplace_back(new std::byte[block]);
+      next_ = blocks_.back().get();
+      left_ = block;
+    }
+    void* taken = next_;
+    next_ += size;
+    left_ -= size;
+    return taken;
+#endif
+  }
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
 // `utf8` parsed as the content of a div and written back.
-std::string Rewrite(const std::string& utf8) {
+struct Rewritten {
+  std::string read;  // what the parser read: `utf8` within bounds
+  std::string written;
+};
+
+Rewritten Rewrite(std::string_view utf8) {
+  Arena arena;
   GumboOptions options = kGumboDefaultOptions;
+  options.allocator = Arena::Allocate;
+  options.deallocator = Arena::Free;
+  options.userdata = &arena;
   options.fragment_context = GUMBO_TAG_DIV;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   options.max_errors = 0;
-  GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-  std::string written = Writer().Write(output->root);
-  gumbo_destroy_output(&options, output);
-  return written;
+  Rewritten r{Bounded(utf8), {}};
+  const GumboOutput* output = gumbo_parse_with_options(&options, r.read.data(), r.read.size());
+  r.written = Writer().Write(output->root);
+  return r;
 }
 
 }  // namespace
@@ -253,13 +322,18 @@ std::string StandAloneFragment(std::string_view gbk) {
   // could close an element of the page; a tree the parser would build
   // otherwise gets one more round, and if it still moves, the message shows
   // as text.
-  std::string written = Rewrite(utf8);
-  std::string again = Rewrite(written);
-  if (again != written) {
-    written = std::move(again);
-    if (Rewrite(written) != written) {
-      written.clear();
-      Escaper().Append(written, utf8, false);
+  Rewritten first = Rewrite(utf8);
+  std::string written = std::move(first.written);
+  // Written text that bounds to what the parser read is read as the same
+  // tree: it needs no second parse.
+  if (Bounded(written) != first.read) {
+    std::string again = Rewrite(written).written;
+    if (again != written) {
+      written = std::move(again);
+      if (Rewrite(written).written != written) {
+        written.clear();
+        Escaper().Append(written, utf8, false);
+      }
     }
   }
   return codepage::Utf8ToGbk(written);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/codepage/codepage.h"
@@ -74,12 +78,96 @@ TEST(StandAloneFragment, HostileMarkupEndsInsideItsOwnMessage) {
   }
 }
 
-TEST(StandAloneFragment, DeepNestingIsWrittenInFull) {
-  const int depth = 200000;
+// What the written markup opens at most at once, and the most attributes
+// one of its start tags has.
+struct Shape {
+  int depth = 0;
+  int attributes = 0;
+};
+
+Shape ShapeOf(const std::string& html) {
+  static const std::set<std::string> kVoid = {"area", "br", "col", "embed", "hr", "img", "input",
+                                              "source", "track", "wbr", "basefont", "keygen"};
+  Shape shape;
+  int depth = 0;
+  for (std::size_t i = html.find('<'); i != std::string::npos; i = html.find('<', i + 1)) {
+    const bool end = html[i + 1] == '/';
+    std::size_t j = i + (end ? 2 : 1);
+    std::string name;
+    while (j < html.size() && !std::strchr(" \t\r\n\f/>", html[j])) name += static_cast<char>(std::tolower(html[j++]));
+    int attributes = 0;
+    for (char quote = 0; j < html.size() && (quote || html[j] != '>'); ++j) {
+      if (quote) quote = html[j] == quote ? 0 : quote;
+      else if (html[j] == '"' || html[j] == '\'') quote = html[j];
+      else if (html[j] == '=') ++attributes;
+    }
+    if (end) --depth;
+    else if (!kVoid.contains(name)) shape.depth = std::max(shape.depth, ++depth);
+    shape.attributes = std::max(shape.attributes, attributes);
+  }
+  EXPECT_EQ(depth, 0) << "unbalanced";
+  return shape;
+}
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// `head` followed by a number and '>', `times` times.
+std::string Numbered(const std::string& head, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += head + std::to_string(i) + ">";
+  return out;
+}
+
+std::string Attributes(int count) {
+  std::string tag = "<p";
+  for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=1";
+  return tag + ">x";
+}
+
+// Answers that crashed the program (the parser frees its tree by recursion)
+// or kept it busy for a minute (its work per tag grows with what is open).
+TEST(StandAloneFragment, HostileShapesAreBoundedInDepthAndAttributes) {
+  const struct {
+    const char* name;
+    std::string in;
+    const char* kept;  // text that must survive
+  } cases[] = {
+      {"a million <x>", Repeated("<x>", 1000000) + "end", "end"},
+      {"300,000 nested spans", Repeated("<span>", 300000) + "deep", "deep"},
+      {"100,000 nested divs", Repeated("<div>", 100000) + "deep", "deep"},
+      {"nested tables", Repeated("<table><tr><td>", 50000) + "cell", "cell"},
+      {"formatting reopened in every paragraph", Numbered("<b id=", 5000) + Repeated("<p>para", 20000), "para"},
+      {"one tag with 100,000 attributes", Attributes(100000), "x"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = Balanced(c.in);
+    const Shape shape = ShapeOf(out);
+    EXPECT_LE(shape.depth, 128) << c.name;
+    EXPECT_LE(shape.attributes, 64) << c.name;
+    EXPECT_NE(out.find(c.kept), std::string::npos) << c.name;
+    EXPECT_TRUE(Balanced(out + "<i>next</i>").ends_with("<i>next</i>")) << c.name;
+  }
+}
+
+TEST(StandAloneFragment, ModerateNestingIsWrittenInFull) {
   std::string in, closed;
-  for (int i = 0; i < depth; ++i) in += "<span>", closed += "</span>";
-  in += "deep";
-  EXPECT_TRUE(Balanced(in) == in + closed);
+  for (int i = 0; i < 100; ++i) in += "<span>", closed += "</span>";
+  in += Repeated("<br>", 300) + "deep";
+  EXPECT_EQ(Balanced(in), in + closed);
+}
+
+// Text cut short or holding NUL bytes is never read past its end nor
+// written with a NUL.
+TEST(StandAloneFragment, ReferencesAndNulBytesAreWrittenSafely) {
+  using namespace std::string_literals;
+  EXPECT_EQ(Balanced("<&#6666666666"), "&lt;&#xFFFD;");
+  EXPECT_EQ(Balanced("<b\0>x</b\0>"s), "<b?>x</b?>");
+  const std::string nul = "a\0<b\0 c\0=\0>\0</b\0>\0<x\0>\0"s;
+  for (const std::string& in : {nul, Repeated(nul, 20000)}) EXPECT_EQ(Balanced(in).find('\0'), std::string::npos);
 }
 
 TEST(StandAloneFragment, EmptyAndPlainTextStayAsTheyAre) {
