@@ -71,6 +71,7 @@ const Shape kShapes[] = {
     {"tags of 80 attributes", [](std::size_t n) { return Repeated(Numbered(400, "<p", [](int i) { return " a" + std::to_string(i); }) + ">", n); }},
     {"long comment", [](std::size_t n) { return "<!--" + std::string(n, 'x'); }},
     {"long attribute value", [](std::size_t n) { return "<p title=\"" + std::string(n, 'x') + "\">x"; }},
+    {"undecodable bytes", [](std::size_t n) { return Repeated("\xFF\xFE<b>x</b>", n); }},
     {"references", [](std::size_t n) { return Repeated("&amp;&#x1F600;&lt;", n); }},
     {"text with <", [](std::size_t n) { return Repeated("1 < 2 ", n); }},
 };

@@ -191,10 +191,6 @@ class Balancer {
     return in_.substr(lt, (tag.kept == kNone ? tag.end : tag.kept) - lt);
   }
 
-  // Counts one more element written; false past the bound, where start tags
-  // are left out and their content kept.
-  bool TakeElement() { return elements_ < kMaxElements && ++elements_; }
-
   void WriteStartTag(std::size_t lt, const Tag& tag) {
     out_ += Written(lt, tag);
     if (tag.kept != kNone) out_ += '>';
@@ -213,12 +209,12 @@ class Balancer {
     if (kind & kIgnored) return tag.end;
     if (!ClosePeers(id, kind)) return tag.end;
     if (kind & kVoid) {
-      if (TakeElement()) WriteStartTag(lt, tag);
+      WriteStartTag(lt, tag);
       return tag.end;
     }
     const bool formatting = kind & kFormatting;
     const bool shown =
-        id != kOther && shown_ < kMaxDepth && !(formatting && formatting_ >= kMaxFormatting) && TakeElement();
+        id != kOther && shown_ < kMaxDepth && !(formatting && formatting_ >= kMaxFormatting);
     if (shown) WriteStartTag(lt, tag);
     Push(id, kind, shown);
     return tag.end;
@@ -229,7 +225,7 @@ class Balancer {
     CloseParagraph();
     const std::size_t close = tag.name == "plaintext" ? kNone : RawTextEnd(tag.name, tag.end);
     const std::string_view text = in_.substr(tag.end, close == kNone ? kNone : close - tag.end);
-    const bool pre = shown_ < kMaxDepth && TakeElement();
+    const bool pre = shown_ < kMaxDepth;
     if (pre) out_ += text.starts_with('\n') ? "<pre>\n" : "<pre>";
     for (char c : text) {
       if (c == '&') out_ += "&amp;";
@@ -244,7 +240,7 @@ class Balancer {
     if (const std::size_t select = Last(kSelect); select != kNone) Close(select);
     const std::size_t close = RawTextEnd(tag.name, tag.end);
     const std::string_view text = in_.substr(tag.end, close == kNone ? kNone : close - tag.end);
-    const bool shown = shown_ < kMaxDepth && TakeElement();
+    const bool shown = shown_ < kMaxDepth;
     if (shown) WriteStartTag(lt, tag);
     // References in it are read as in text; a '<' must not start a tag.
     for (char c : text) c == '<' ? out_ += "&lt;" : out_ += c;
@@ -257,7 +253,7 @@ class Balancer {
     if (tag.end == kNone) return in_.size();
     const std::string& name = tag.name;
     if (name == "br") {  // read as a line break by the parser
-      if (TakeElement()) out_ += "<br>";
+      out_ += "<br>";
       return tag.end;
     }
     const std::size_t id = Id(name);
@@ -266,7 +262,7 @@ class Balancer {
     const std::vector<std::size_t>& bounds = table ? tables_ : scopes_;
     if (at != kNone && (bounds.empty() || at >= bounds.back())) {
       Close(at);
-    } else if (id == kP && TakeElement()) {  // the parser makes an empty paragraph of it
+    } else if (id == kP) {  // the parser makes an empty paragraph of it
       out_ += "<p></p>";
     }
     return tag.end;
@@ -374,7 +370,7 @@ class Balancer {
   std::vector<unsigned> kinds_;
   std::vector<std::vector<std::size_t>> at_;  // positions of the open elements of each name
   std::vector<std::size_t> scopes_, stops_, tables_;              // positions of open elements of each kind
-  std::size_t shown_ = 0, formatting_ = 0, elements_ = 0;
+  std::size_t shown_ = 0, formatting_ = 0;
 };
 
 }  // namespace

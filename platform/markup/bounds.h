@@ -15,8 +15,6 @@ constexpr std::size_t kMaxDepth = 128;
 // Formatting elements (b, i, a, font...) open at once: the parser reopens
 // all of them in every block it starts.
 constexpr std::size_t kMaxFormatting = 16;
-// Elements written: the parser spends about a microsecond on each.
-constexpr std::size_t kMaxElements = std::size_t{1} << 17;
 // Names of elements; elements of further names are left out.
 constexpr std::size_t kMaxNames = 1024;
 // Attributes a start tag keeps.

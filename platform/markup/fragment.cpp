@@ -12,6 +12,14 @@
 #include "bounds.h"
 #include "platform/codepage/codepage.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MARKUP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARKUP_UNDER_ASAN 1
+#endif
+#endif
+
 namespace markup {
 
 namespace {
@@ -269,7 +277,7 @@ class Arena {
 
  private:
   void* Take(std::size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
+#if MARKUP_UNDER_ASAN
     // Each block its own allocation, so that a read past one is caught.
     blocks_.emplace_back(new std::byte[size]);
     return blocks_.back().get();
@@ -336,7 +344,19 @@ std::string StandAloneFragment(std::string_view gbk) {
       }
     }
   }
-  return codepage::Utf8ToGbk(written);
+  // U+FFFD (what undecodable bytes became) is the one character of the text
+  // that GBK cannot hold: it becomes '?' here as in the conversion, which
+  // would take microseconds for each.
+  std::string shown;
+  shown.reserve(written.size());
+  for (std::size_t from = 0;;) {
+    const std::size_t at = written.find("\xEF\xBF\xBD", from);
+    shown.append(written, from, at == std::string::npos ? std::string::npos : at - from);
+    if (at == std::string::npos) break;
+    shown += '?';
+    from = at + 3;
+  }
+  return codepage::Utf8ToGbk(shown);
 }
 
 }  // namespace markup
