@@ -195,11 +195,14 @@ class Writer {
   }
 
  private:
-  // The lower-case name that a tag's text gives.
+  // The lower-case name that a tag's text gives, read as the tokenizer
+  // reads it: up to a space, '/' or '>' (a vertical tab is part of it).
   static std::string NameIn(GumboStringPiece tag) {
-    gumbo_tag_from_original_text(&tag);
+    const std::string_view text = Piece(tag);
     std::string lower;
-    for (char c : Piece(tag)) {
+    for (std::size_t i = text.starts_with("</") ? 2 : text.starts_with('<') ? 1 : 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>') break;
       if (c == '\0') lower += "\xEF\xBF\xBD";  // as the parser reads it
       else lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
