@@ -1,20 +1,17 @@
 // Time and peak memory of one message's markup made to stand alone, for the
 // shapes a hostile reply can take (deep nesting, many attributes, long
 // comments and references) at the reply cap of 4 MB and at smaller sizes.
-// Each case runs in a child process of its own, so that its peak is its own
-// and a case that crashes or runs too long ends only itself.
+// Each case runs in a child process of its own (bench/child_run.h).
 // Run: bench/markup_bench [name part [seconds allowed a case]]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "platform/codepage/codepage.h"
 #include "platform/markup/fragment.h"
 
@@ -76,38 +73,23 @@ const Shape kShapes[] = {
     {"text with <", [](std::size_t n) { return Repeated("1 < 2 ", n); }},
 };
 
-struct Size {
-  std::size_t bytes;
-  const char* label;
-};
-
 void RunInChild(const Shape& shape, std::size_t bytes, unsigned limitSeconds) {
   const std::string in = shape.make(bytes);
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeFds[0]);
-    alarm(limitSeconds);
-    const auto start = Clock::now();
-    const std::string out = markup::StandAloneFragment(in);
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    char line[128];
-    const int n = std::snprintf(line, sizeof line, "%8.3f s  out %7zu KB", seconds, out.size() >> 10);
-    if (write(pipeFds[1], line, static_cast<std::size_t>(n)) < 0) _exit(1);
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string found;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) found.append(buffer, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  if (WIFSIGNALED(status))
-    found = WTERMSIG(status) == SIGALRM ? "over " + std::to_string(limitSeconds) + " s" : std::string("ended by ") + strsignal(WTERMSIG(status));
-  std::printf("%-34s %7zu KB  %-28s peak %5ld MB\n", shape.name, in.size() >> 10, found.c_str(), usage.ru_maxrss / 1024);
+  const bench::ChildRun child = bench::RunInChild(
+      [&] {
+        const auto start = Clock::now();
+        const std::string out = markup::StandAloneFragment(in);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        char line[128];
+        std::snprintf(line, sizeof line, "%8.3f s  out %7zu KB", seconds, out.size() >> 10);
+        return std::string(line);
+      },
+      limitSeconds);
+  std::string found = child.found;
+  if (WIFSIGNALED(child.status))
+    found = WTERMSIG(child.status) == SIGALRM ? "over " + std::to_string(limitSeconds) + " s"
+                                              : std::string("ended by ") + strsignal(WTERMSIG(child.status));
+  std::printf("%-34s %7zu KB  %-28s peak %5ld MB\n", shape.name, in.size() >> 10, found.c_str(), child.peakMb);
   std::fflush(stdout);
 }
 

@@ -101,7 +101,7 @@ enum KnownId : std::size_t {
 
 class Balancer {
  public:
-  explicit Balancer(std::string_view in) : in_(in) {
+  Balancer(std::string_view in, std::size_t elements) : in_(in), elementsLeft_(elements) {
     out_.reserve(in.size() + in.size() / 8);
     // The names the rules below look for take the first ids, in this order.
     for (const char* name : {"p", "li", "dd", "dt", "option", "optgroup", "a", "nobr", "button", "select", "table",
@@ -191,6 +191,10 @@ class Balancer {
     return in_.substr(lt, (tag.kept == kNone ? tag.end : tag.kept) - lt);
   }
 
+  // Counts one more element written; false when none are left, where start
+  // tags are left out and their content kept.
+  bool TakeElement() { return elementsLeft_ > 0 && elementsLeft_--; }
+
   void WriteStartTag(std::size_t lt, const Tag& tag) {
     out_ += Written(lt, tag);
     if (tag.kept != kNone) out_ += '>';
@@ -209,12 +213,12 @@ class Balancer {
     if (kind & kIgnored) return tag.end;
     if (!ClosePeers(id, kind)) return tag.end;
     if (kind & kVoid) {
-      WriteStartTag(lt, tag);
+      if (TakeElement()) WriteStartTag(lt, tag);
       return tag.end;
     }
     const bool formatting = kind & kFormatting;
     const bool shown =
-        id != kOther && shown_ < kMaxDepth && !(formatting && formatting_ >= kMaxFormatting);
+        id != kOther && shown_ < kMaxDepth && !(formatting && formatting_ >= kMaxFormatting) && TakeElement();
     if (shown) WriteStartTag(lt, tag);
     Push(id, kind, shown);
     return tag.end;
@@ -225,7 +229,7 @@ class Balancer {
     CloseParagraph();
     const std::size_t close = tag.name == "plaintext" ? kNone : RawTextEnd(tag.name, tag.end);
     const std::string_view text = in_.substr(tag.end, close == kNone ? kNone : close - tag.end);
-    const bool pre = shown_ < kMaxDepth;
+    const bool pre = shown_ < kMaxDepth && TakeElement();
     if (pre) out_ += text.starts_with('\n') ? "<pre>\n" : "<pre>";
     for (char c : text) {
       if (c == '&') out_ += "&amp;";
@@ -240,7 +244,7 @@ class Balancer {
     if (const std::size_t select = Last(kSelect); select != kNone) Close(select);
     const std::size_t close = RawTextEnd(tag.name, tag.end);
     const std::string_view text = in_.substr(tag.end, close == kNone ? kNone : close - tag.end);
-    const bool shown = shown_ < kMaxDepth;
+    const bool shown = shown_ < kMaxDepth && TakeElement();
     if (shown) WriteStartTag(lt, tag);
     // References in it are read as in text; a '<' must not start a tag.
     for (char c : text) c == '<' ? out_ += "&lt;" : out_ += c;
@@ -253,7 +257,7 @@ class Balancer {
     if (tag.end == kNone) return in_.size();
     const std::string& name = tag.name;
     if (name == "br") {  // read as a line break by the parser
-      out_ += "<br>";
+      if (TakeElement()) out_ += "<br>";
       return tag.end;
     }
     const std::size_t id = Id(name);
@@ -262,7 +266,7 @@ class Balancer {
     const std::vector<std::size_t>& bounds = table ? tables_ : scopes_;
     if (at != kNone && (bounds.empty() || at >= bounds.back())) {
       Close(at);
-    } else if (id == kP) {  // the parser makes an empty paragraph of it
+    } else if (id == kP && TakeElement()) {  // the parser makes an empty paragraph of it
       out_ += "<p></p>";
     }
     return tag.end;
@@ -370,15 +374,16 @@ class Balancer {
   std::vector<unsigned> kinds_;
   std::vector<std::vector<std::size_t>> at_;  // positions of the open elements of each name
   std::vector<std::size_t> scopes_, stops_, tables_;              // positions of open elements of each kind
+  std::size_t elementsLeft_;
   std::size_t shown_ = 0, formatting_ = 0;
 };
 
 }  // namespace
 
-std::string Bounded(std::string_view utf8) {
+std::string Bounded(std::string_view utf8, std::size_t elements) {
   if (utf8.size() <= kAsWrittenBytes && static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '<')) <= kAsWrittenTags)
     return std::string(utf8);
-  return Balancer(utf8).Run();
+  return Balancer(utf8, elements).Run();
 }
 
 }  // namespace markup

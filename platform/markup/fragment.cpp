@@ -277,6 +277,11 @@ class Arena {
  public:
   static void* Allocate(void* arena, std::size_t size) { return static_cast<Arena*>(arena)->Take(size); }
   static void Free(void*, void*) {}
+  // Everything given out is free again (the tree of a parse once written).
+  void Reset() {
+    used_ = 0;
+    left_ = 0;
+  }
 
  private:
   void* Take(std::size_t size) {
@@ -286,11 +291,18 @@ class Arena {
     return blocks_.back().get();
 #else
     size = (size + 15) & ~std::size_t{15};
-    if (size > left_) {
+    while (size > left_) {
+      // The blocks of an earlier parse serve again before new ones are made.
+      if (used_ < blocks_.size() && sizes_[used_] >= size) {
+        next_ = blocks_[used_].get();
+        left_ = sizes_[used_++];
+        break;
+      }
       const std::size_t block = std::max<std::size_t>(size, std::size_t{1} << 20);
-      blocks_.emplace_back(new std::byte[block]);
-      next_ = blocks_.back().get();
-      left_ = block;
+      blocks_.emplace(blocks_.begin() + static_cast<std::ptrdiff_t>(used_), new std::byte[block]);
+      sizes_.insert(sizes_.begin() + static_cast<std::ptrdiff_t>(used_), block);
+      next_ = blocks_[used_].get();
+      left_ = sizes_[used_++];
     }
     void* taken = next_;
     next_ += size;
@@ -300,18 +312,16 @@ class Arena {
   }
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<std::size_t> sizes_;
+  std::size_t used_ = 0;  // blocks taken since the last Reset
   std::byte* next_ = nullptr;
   std::size_t left_ = 0;
 };
 
-// `utf8` parsed as the content of a div and written back.
-struct Rewritten {
-  std::string read;  // what the parser read: `utf8` within bounds
-  std::string written;
-};
-
-Rewritten Rewrite(std::string_view utf8) {
-  Arena arena;
+// Markup within bounds (from Bounded) parsed as the content of a div and
+// written back.
+std::string Rewrite(const std::string& bounded, Arena& arena) {
+  arena.Reset();
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = Arena::Allocate;
   options.deallocator = Arena::Free;
@@ -319,10 +329,8 @@ Rewritten Rewrite(std::string_view utf8) {
   options.fragment_context = GUMBO_TAG_DIV;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   options.max_errors = 0;
-  Rewritten r{Bounded(utf8), {}};
-  const GumboOutput* output = gumbo_parse_with_options(&options, r.read.data(), r.read.size());
-  r.written = Writer().Write(output->root);
-  return r;
+  const GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size());
+  return Writer().Write(output->root);
 }
 
 }  // namespace
@@ -333,15 +341,17 @@ std::string StandAloneFragment(std::string_view gbk) {
   // could close an element of the page; a tree the parser would build
   // otherwise gets one more round, and if it still moves, the message shows
   // as text.
-  Rewritten first = Rewrite(utf8);
-  std::string written = std::move(first.written);
+  const std::size_t elements = ElementsFor(utf8.size());
+  const std::string read = Bounded(utf8, elements);
+  Arena arena;
+  std::string written = Rewrite(read, arena);
   // Written text that bounds to what the parser read is read as the same
   // tree: it needs no second parse.
-  if (Bounded(written) != first.read) {
-    std::string again = Rewrite(written).written;
+  if (std::string bounded = Bounded(written, elements); bounded != read) {
+    std::string again = Rewrite(bounded, arena);
     if (again != written) {
       written = std::move(again);
-      if (Rewrite(written).written != written) {
+      if (Rewrite(Bounded(written, elements), arena) != written) {
         written.clear();
         Escaper().Append(written, utf8, false);
       }
