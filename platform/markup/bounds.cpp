@@ -265,7 +265,7 @@ class Balancer {
     const bool table = id == kTable || (kinds_[id] & kTablePart);
     const std::vector<std::size_t>& bounds = table ? tables_ : scopes_;
     if (at != kNone && (bounds.empty() || at >= bounds.back())) {
-      Close(at);
+      Close(at, in_.substr(lt, tag.end - lt));
     } else if (id == kP && TakeElement()) {  // the parser makes an empty paragraph of it
       out_ += "<p></p>";
     }
@@ -346,15 +346,20 @@ class Balancer {
     if (shown) ++shown_, formatting_ += formatting;
   }
 
-  // Closes the element at `at` and every element opened after it.
-  void Close(std::size_t at) {
+  // Closes the element at `at` and every element opened after it; `written`
+  // is the end tag as the text has it for the element at `at`.
+  void Close(std::size_t at, std::string_view written = {}) {
     while (at != kNone && open_.size() > at) {
       const Open& e = open_.back();
       const std::size_t top = open_.size() - 1;
       if (e.shown) {
-        out_ += "</";
-        out_ += names_[e.id];
-        out_ += '>';
+        if (top == at && !written.empty()) {
+          out_ += written;
+        } else {
+          out_ += "</";
+          out_ += names_[e.id];
+          out_ += '>';
+        }
         --shown_, formatting_ -= e.formatting;
       }
       at_[e.id].pop_back();

@@ -154,6 +154,33 @@ TEST(StandAloneFragment, HostileShapesAreBoundedInDepthAndAttributes) {
   }
 }
 
+// A long message is balanced before the parser sees it; ordinary markup
+// comes out as it does in a short one.
+TEST(StandAloneFragment, LongMessagesAreWrittenAsShortOnesAre) {
+  const char* const pieces[] = {
+      kCases[std::size(kCases) - 1].in,  // a bubble as the builder writes it
+      "<p>para",
+      "<ul><li>a<li>b</ul>",
+      "<ol><li><p>a<li>b</ol>",
+      "<table><tr><td>a<td>b<tr><th>c</table>",
+      "<dl><dt>t<dd>d</dl>",
+      "<select><option>a<option>b</select>",
+      "<h1>title</h1><pre>\nx</pre>",
+      "<FONT color=red>red</FONT><br>",
+      "<a href=\"x\">link</a> &amp; <img src=\"y\">",
+      "中文<b>粗</b>",
+      "a<!-- c -->b",
+      "<script>a()</script>shown",
+      "<xmp><i>lit</i></xmp>",
+      "<textarea>x<div></textarea>",
+      "<div>a<p>b</div>",
+  };
+  for (const char* piece : pieces) {
+    const std::string one = Balanced(piece);
+    EXPECT_EQ(Balanced(Repeated(piece, 2000)), Repeated(one, 2000)) << piece;
+  }
+}
+
 TEST(StandAloneFragment, ModerateNestingIsWrittenInFull) {
   std::string in, closed;
   for (int i = 0; i < 100; ++i) in += "<span>", closed += "</span>";
