@@ -32,7 +32,8 @@ inline ChildRun RunInChild(const std::function<std::string()>& run, unsigned lim
   }
   close(pipeFds[1]);
   char buffer[256];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.found.append(buffer, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    result.found.append(buffer, static_cast<std::size_t>(n));
   close(pipeFds[0]);
   rusage usage{};
   wait4(pid, &result.status, 0, &usage);

@@ -26,18 +26,15 @@ std::string Repeated(const std::string& piece, std::size_t bytes) {
   return out;
 }
 
-// `make(i)` appended for i = 0, 1, ... until `bytes` are reached.
-template <typename Make>
-std::string Numbered(std::size_t bytes, const char* head, Make make) {
-  std::string out = head;
-  for (int i = 0; out.size() < bytes; ++i) out += make(i);
+// `head`, a number and `tail`, counting up until `bytes` are reached.
+std::string Counted(std::size_t bytes, const std::string& head, const std::string& tail) {
+  std::string out;
+  for (int i = 0; out.size() < bytes; ++i) out += head + std::to_string(i) + tail;
   return out;
 }
 
 std::string Answer(std::size_t bytes) {
-  return Numbered(bytes, "", [](int i) {
-    return "line " + std::to_string(i) + " of a <b>long</b> answer &amp; <i>more<br><p>para<!-- x -->";
-  });
+  return Counted(bytes, "line ", " of a <b>long</b> answer &amp; <i>more<br><p>para<!-- x -->");
 }
 
 struct Shape {
@@ -53,19 +50,21 @@ const Shape kShapes[] = {
     {"nested <div>", [](std::size_t n) { return Repeated("<div>", n); }},
     {"nested <table><tr><td>", [](std::size_t n) { return Repeated("<table><tr><td>", n); }},
     {"nested <b>", [](std::size_t n) { return Repeated("<b>", n); }},
-    {"<font> with its own colour", [](std::size_t n) { return Numbered(n, "", [](int i) { return "<font color=" + std::to_string(i) + ">"; }); }},
+    {"<font> with its own colour", [](std::size_t n) { return Counted(n, "<font color=", ">"); }},
     {"<a> repeated", [](std::size_t n) { return Repeated("<a>", n); }},
     {"<b><div></b> repeated", [](std::size_t n) { return Repeated("<b><div></b>", n); }},
     {"<b><object></b> repeated", [](std::size_t n) { return Repeated("<b><object></b>", n); }},
-    {"<p> under 40 open <b id=..>", [](std::size_t n) { return Numbered(200, "", [](int i) { return "<b id=" + std::to_string(i) + ">"; }) + Repeated("<p>x", n); }},
-    {"<tr>x under 40 open <b id=..>", [](std::size_t n) { return "<table>" + Numbered(200, "", [](int i) { return "<b id=" + std::to_string(i) + ">"; }) + Repeated("<tr>x", n); }},
+    {"<p> under 40 open <b id=..>", [](std::size_t n) { return Counted(200, "<b id=", ">") + Repeated("<p>x", n); }},
+    {"<tr>x under 40 open <b id=..>",
+     [](std::size_t n) { return "<table>" + Counted(200, "<b id=", ">") + Repeated("<tr>x", n); }},
     {"<p> repeated", [](std::size_t n) { return Repeated("<p>x", n); }},
     {"<li> repeated", [](std::size_t n) { return Repeated("<li>x", n); }},
-    {"closed <div> after 120 <span>", [](std::size_t n) { return Repeated("<span>", 720) + Repeated("<div></div>", n); }},
+    {"closed <div> after 120 <span>",
+     [](std::size_t n) { return Repeated("<span>", 720) + Repeated("<div></div>", n); }},
     {"stray </div> after 120 <span>", [](std::size_t n) { return Repeated("<span>", 720) + Repeated("</div>", n); }},
-    {"one tag, attributes of their own", [](std::size_t n) { return Numbered(n, "<p", [](int i) { return " a" + std::to_string(i); }) + ">"; }},
+    {"one tag, attributes of their own", [](std::size_t n) { return "<p" + Counted(n, " a", "") + ">"; }},
     {"one tag, one attribute repeated", [](std::size_t n) { return Repeated("<p", 2) + Repeated(" a=1", n) + ">"; }},
-    {"tags of 80 attributes", [](std::size_t n) { return Repeated(Numbered(400, "<p", [](int i) { return " a" + std::to_string(i); }) + ">", n); }},
+    {"tags of 80 attributes", [](std::size_t n) { return Repeated("<p" + Counted(400, " a", "") + ">", n); }},
     {"long comment", [](std::size_t n) { return "<!--" + std::string(n, 'x'); }},
     {"long attribute value", [](std::size_t n) { return "<p title=\"" + std::string(n, 'x') + "\">x"; }},
     {"undecodable bytes", [](std::size_t n) { return Repeated("\xFF\xFE<b>x</b>", n); }},

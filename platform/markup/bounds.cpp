@@ -36,7 +36,8 @@ unsigned KindOf(std::string_view name) {
     };
     mark(kVoid, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input",
                  "isindex", "keygen", "link", "meta", "param", "source", "track", "wbr"});
-    mark(kFormatting, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+    mark(kFormatting,
+         {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
     mark(kBoundsScope | kStopsItemSearch, {"applet", "caption", "table", "td", "th", "marquee", "object"});
     mark(kTablePart, {"caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th"});
     mark(kClosesParagraph, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
@@ -45,10 +46,11 @@ unsigned KindOf(std::string_view name) {
                             "listing", "form", "li", "dd", "dt", "plaintext", "table", "hr", "xmp"});
     mark(kHeading, {"h1", "h2", "h3", "h4", "h5", "h6"});
     mark(kStopsItemSearch, {"article", "aside", "blockquote", "button", "center", "details", "dir", "dl", "fieldset",
-                            "figcaption", "figure", "footer", "header", "hgroup", "listing", "main", "menu", "nav", "ol",
-                            "pre", "section", "select", "summary", "tbody", "tfoot", "thead", "tr", "ul", "h1", "h2",
-                            "h3", "h4", "h5", "h6", "textarea"});
-    mark(kLeftOut, {"script", "style", "title", "noscript", "noembed", "noframes", "iframe", "template", "svg", "math"});
+                            "figcaption", "figure", "footer", "header", "hgroup", "listing", "main", "menu", "nav",
+                            "ol", "pre", "section", "select", "summary", "tbody", "tfoot", "thead", "tr", "ul", "h1",
+                            "h2", "h3", "h4", "h5", "h6", "textarea"});
+    mark(kLeftOut,
+         {"script", "style", "title", "noscript", "noembed", "noframes", "iframe", "template", "svg", "math"});
     mark(kIgnored, {"html", "head", "body", "frameset", "form"});
     return k;
   }();
@@ -129,9 +131,10 @@ class Balancer {
   };
 
   // Names by number, so that finding the open elements of a name is an index.
-  // Names past kMaxNames share one id, and their elements are left out.
+  // Names of no kind past kMaxNames share one id, and their elements are
+  // left out.
   std::size_t Id(const std::string& name) {
-    if (names_.size() >= kMaxNames && !ids_.contains(name)) return kOther;
+    if (names_.size() >= kMaxNames && !ids_.contains(name) && KindOf(name) == 0) return kOther;
     const auto [it, added] = ids_.try_emplace(name, names_.size());
     if (added) {
       names_.push_back(name);
@@ -227,7 +230,7 @@ class Balancer {
   // Text shown literally, as preformatted text.
   std::size_t Literal(const Tag& tag) {
     CloseParagraph();
-    const std::size_t close = tag.name == "plaintext" ? kNone : RawTextEnd(tag.name, tag.end);
+    const std::size_t close = Id(tag.name) == kPlaintext ? kNone : RawTextEnd(tag.name, tag.end);
     const std::string_view text = in_.substr(tag.end, close == kNone ? kNone : close - tag.end);
     const bool pre = shown_ < kMaxDepth && TakeElement();
     if (pre) out_ += text.starts_with('\n') ? "<pre>\n" : "<pre>";
@@ -386,8 +389,8 @@ class Balancer {
 }  // namespace
 
 std::string Bounded(std::string_view utf8, std::size_t elements) {
-  if (utf8.size() <= kAsWrittenBytes && static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '<')) <= kAsWrittenTags)
-    return std::string(utf8);
+  const auto tags = static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '<'));
+  if (utf8.size() <= kAsWrittenBytes && tags <= kAsWrittenTags) return std::string(utf8);
   return Balancer(utf8, elements).Run();
 }
 

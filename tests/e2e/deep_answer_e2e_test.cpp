@@ -61,8 +61,10 @@ TEST_F(DeepAnswer, TheProgramLivesAndAnswersTheNextQuestion) {
   for (const char* hostile : {"deep", "wide"}) {
     Ask(window, hostile);
     ++hostileAnswers;
-    ASSERT_TRUE(WaitUntil([&] { return Count(ChatPage(program), "hostile end") == hostileAnswers || !program.Running(pid); }, 60000))
-        << hostile;
+    const auto shownOrEnded = [&] {
+      return Count(ChatPage(program), "hostile end") == hostileAnswers || !program.Running(pid);
+    };
+    ASSERT_TRUE(WaitUntil(shownOrEnded, 60000)) << hostile;
     ASSERT_TRUE(program.Running(pid)) << hostile;
     const std::string question = std::string("after") + hostile;
     Ask(window, question);

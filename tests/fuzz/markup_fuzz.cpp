@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (out.find('\0') != std::string::npos) Fail("a NUL written", out);
   if (const char* forbidden = Read(codepage::GbkToUtf8(out)).forbidden) Fail(forbidden, out);
   if (markup::StandAloneFragment(out) != out) Fail("written again, it changes", out);
-  if (!markup::StandAloneFragment(out + "<i>next</i>").ends_with("<i>next</i>")) Fail("the next message is drawn in", out);
+  if (!markup::StandAloneFragment(out + "<i>next</i>").ends_with("<i>next</i>"))
+    Fail("the next message is drawn in", out);
   const std::string utf8 = codepage::GbkToUtf8(in);
   const std::string bounded = markup::Bounded(utf8, markup::ElementsFor(utf8.size()));
   if (bounded != utf8 && Read(bounded).depth > kDeepest) Fail("too deep a tree", out);
