@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/codepage/codepage.h"
+#include "platform/markup/bounds.h"
 
 namespace {
 
@@ -110,6 +111,12 @@ Shape ShapeOf(const std::string& html) {
   return shape;
 }
 
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
 std::string Repeated(const std::string& piece, int times) {
   std::string out;
   for (int i = 0; i < times; ++i) out += piece;
@@ -152,6 +159,16 @@ TEST(StandAloneFragment, HostileShapesAreBoundedInDepthAndAttributes) {
     EXPECT_NE(out.find(c.kept), std::string::npos) << c.name;
     EXPECT_TRUE(Balanced(out + "<i>next</i>").ends_with("<i>next</i>")) << c.name;
   }
+}
+
+// The parser spends about a microsecond on each element: a message of
+// nothing but tags keeps its text, and its elements up to their bound.
+TEST(StandAloneFragment, ElementsPastTheirBoundKeepTheirText) {
+  const std::string in = Repeated("<p>x", 300000);
+  const std::string out = Balanced(in);
+  EXPECT_LE(static_cast<std::size_t>(Count(out, "<p>")), markup::ElementsFor(in.size()));
+  EXPECT_GT(static_cast<std::size_t>(Count(out, "<p>")), markup::ElementsFor(in.size()) / 2);
+  EXPECT_EQ(Count(out, "x"), 300000);
 }
 
 // A long message is balanced before the parser sees it; ordinary markup
