@@ -197,8 +197,7 @@ class Writer {
  private:
   // The lower-case name that a tag's text gives, read as the tokenizer
   // reads it: up to a space, '/' or '>' (a vertical tab is part of it).
-  static std::string NameIn(GumboStringPiece tag) {
-    const std::string_view text = Piece(tag);
+  static std::string NameIn(std::string_view text) {
     std::string lower;
     for (std::size_t i = text.starts_with("</") ? 2 : text.starts_with('<') ? 1 : 0; i < text.size(); ++i) {
       const char c = text[i];
@@ -209,9 +208,20 @@ class Writer {
     return lower;
   }
 
+  // A start tag's own text: the library counts an empty end tag ("</>")
+  // before it as part of it.
+  static std::string_view StartTagIn(const GumboElement& e) {
+    const std::string_view text = Piece(e.original_tag);
+    for (std::size_t i = text.find('<'); i != std::string_view::npos && i + 1 < text.size(); i = text.find('<', i + 1)) {
+      const char c = text[i + 1];
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return text.substr(i);
+    }
+    return {};
+  }
+
   static std::string Name(const GumboElement& e) {
     if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
-    std::string name = NameIn(e.original_tag);
+    std::string name = NameIn(StartTagIn(e));
     return name.empty() ? "span" : name;
   }
 
@@ -219,7 +229,7 @@ class Writer {
   static std::string EndTag(const GumboElement& e, const std::string& name) {
     GumboStringPiece written = e.original_end_tag;
     if (written.length > 3 && written.data[1] == '/' && written.data[written.length - 1] == '>' &&
-        Piece(written).find('\0') == std::string_view::npos && NameIn(written) == name)
+        Piece(written).find('\0') == std::string_view::npos && NameIn(Piece(written)) == name)
       return std::string(Piece(written));
     return "</" + name + ">";
   }
@@ -228,7 +238,7 @@ class Writer {
     // A named picture would stand for a property of the page's document
     // (document.body...), which the view's scripts read.
     const bool named = e.tag == GUMBO_TAG_IMG && gumbo_get_attribute(&e.attributes, "name");
-    const std::string_view original = Piece(e.original_tag);
+    const std::string_view original = StartTagIn(e);
     // A start tag as written reads back as the same token.
     if (!named && original.size() > 1 && original.front() == '<' && original.back() == '>' &&
         original.find('\0') == std::string_view::npos) {

@@ -48,6 +48,7 @@ const Case kCases[] = {
     {"picture named as a document property", "<IMG name=body src=x alt='a'>", "<img src=\"x\" alt=\"a\">"},
     {"unclosed link", "<a href=\"x\">link", "<a href=\"x\">link</a>"},
     {"vertical tab in a name", "<x\vy>z", "<x\vy>z</x\vy>"},
+    {"empty end tag before a start tag", "</><i</i>x", "<i</i>x</i<>"},
     {"position fixed", "<div style=\"position:fixed;top:0\">x", "<div style=\"position:fixed;top:0\">x</div>"},
     {"nested tables", "<table><tr><td><table><tr><td>in",
      "<table><tbody><tr><td><table><tbody><tr><td>in</td></tr></tbody></table></td></tr></tbody></table>"},
