@@ -82,12 +82,8 @@ class Escaper {
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
         else if (c == '"' && attribute) out += "&quot;";
+        else if (c == 0) out += "&#xFFFD;";  // the parser reads a NUL as U+FFFD
         else out += static_cast<char>(c);
-        ++i;
-        continue;
-      }
-      if (c == 0) {  // the parser reads a NUL as U+FFFD
-        out += "&#xFFFD;";
         ++i;
         continue;
       }

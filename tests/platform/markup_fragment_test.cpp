@@ -206,6 +206,23 @@ TEST(StandAloneFragment, ModerateNestingIsWrittenInFull) {
   EXPECT_EQ(Balanced(in), in + closed);
 }
 
+// Markup the parser would read as another tree each time (misnested links,
+// formatting and objects, found by fuzzing) shows as text, and holds no NUL.
+TEST(StandAloneFragment, MarkupThatKeepsMovingShowsAsTextWithoutNul) {
+  const std::string in(
+      "<a=x><a hrx><a><b><object></b><b><obje\x00<bcf=x><a href=x><j<b><b><o/b><b><o><b><ob\x00\x02\x82<ob</b"
+      "><b><b><obj<</><b><b>b><o/b><b><o><b<b><obj<</b><b><b><o/b><b><o><b><ob\x00<ob/b><b><b><obj<<"
+      "<b><b><o<b><o><b><ob\xff\x03\x82<bject>/b><b><b><obj<otb>><o/b><b><o><b><objec<b><b><oj<<<b><b><o/b"
+      "><b><o><b><ob\x00\x02\x82<o><b><b><o<ot></b><</b><b><b><o/b><b><o><b><ob</<b><b><obj<</b><b><b><o/b"
+      "><b><o><b><ob\x00\x02\x82<ob/b><b><b><obj<otb>><o/b><b><o><b><obobject></b><b><b><obj<</b><b><b><o/"
+      "b><b><o><b><ob\x00\x02\x82<objec>/b><b><b><obj<ob>",
+      491);
+  const std::string out = Balanced(in);
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_TRUE(out.starts_with("&lt;a=x&gt;&lt;a hrx&gt;")) << out.substr(0, 40);
+  EXPECT_EQ(Balanced(out), out);
+}
+
 // Text cut short or holding NUL bytes is never read past its end nor
 // written with a NUL.
 TEST(StandAloneFragment, ReferencesAndNulBytesAreWrittenSafely) {
