@@ -5,10 +5,6 @@
 // JPEG. The pictures are made before the children start (their bytes count
 // in each child's peak). Run: bench/outside_input_bench [case [script time
 // limit in ms]]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
@@ -17,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_run.h"
 #include "platform/gdiplus/startup.h"
 #include "platform/imaging/image.h"
 #include "platform/script/script_control.h"
@@ -74,26 +71,10 @@ const std::vector<Case>& Cases() {
 }
 
 void RunInChild(const Case& c) {
-  int pipeFds[2];
-  if (pipe(pipeFds) != 0) return;
   const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(pipeFds[0]);
-    const std::string found = c.run();
-    if (write(pipeFds[1], found.data(), found.size()) < 0) _exit(1);
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string found;
-  char buffer[256];
-  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) found.append(buffer, static_cast<std::size_t>(n));
-  close(pipeFds[0]);
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  const bench::ChildRun child = bench::RunInChild(c.run);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  std::printf("%-40s %7.2f s  peak %6ld MB  %s\n", c.name, seconds, usage.ru_maxrss / 1024, found.c_str());
+  std::printf("%-40s %7.2f s  peak %6ld MB  %s\n", c.name, seconds, child.peakMb, child.found.c_str());
 }
 
 }  // namespace

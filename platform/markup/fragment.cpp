@@ -2,11 +2,23 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "bounds.h"
 #include "platform/codepage/codepage.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MARKUP_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MARKUP_UNDER_ASAN 1
+#endif
+#endif
 
 namespace markup {
 
@@ -70,12 +82,18 @@ class Escaper {
         else if (c == '<') out += "&lt;";
         else if (c == '>') out += "&gt;";
         else if (c == '"' && attribute) out += "&quot;";
+        else if (c == 0) out += "&#xFFFD;";  // the parser reads a NUL as U+FFFD
         else out += static_cast<char>(c);
         ++i;
         continue;
       }
       const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
       const std::string_view character = utf8.substr(i, length);
+      if (!Whole(character, length)) {
+        out += "&#xFFFD;";
+        ++i;
+        continue;
+      }
       if (InGbk(character)) {
         out += character;
       } else {
@@ -88,12 +106,21 @@ class Escaper {
   }
 
  private:
+  // A lead byte followed by all its continuation bytes: a character cut short
+  // at the end of a text is no character.
+  static bool Whole(std::string_view c, std::size_t length) {
+    if (c.size() < length || static_cast<unsigned char>(c[0]) < 0xC0 || static_cast<unsigned char>(c[0]) > 0xF7)
+      return false;
+    for (std::size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(c[k]) & 0xC0) != 0x80) return false;
+    return true;
+  }
   static char32_t CodePoint(std::string_view c) {
     const auto b = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(c[i]) & 0x3F); };
     const auto lead = static_cast<unsigned char>(c[0]);
     if (c.size() == 2) return (lead & 0x1F) << 6 | b(1);
     if (c.size() == 3) return (lead & 0x0F) << 12 | b(1) << 6 | b(2);
-    return (lead & 0x07) << 18 | b(1) << 12 | b(2) << 6 | (c.size() > 3 ? b(3) : 0);
+    return (lead & 0x07) << 18 | b(1) << 12 | b(2) << 6 | b(3);
   }
   bool InGbk(std::string_view character) {
     auto [it, added] = known_.try_emplace(std::string(character), false);
@@ -164,18 +191,33 @@ class Writer {
   }
 
  private:
-  // The lower-case name that a tag's text gives.
-  static std::string NameIn(GumboStringPiece tag) {
-    gumbo_tag_from_original_text(&tag);
-    std::string lower(Piece(tag));
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  // The lower-case name that a tag's text gives, read as the tokenizer
+  // reads it: up to a space, '/' or '>' (a vertical tab is part of it).
+  static std::string NameIn(std::string_view text) {
+    std::string lower;
+    for (std::size_t i = text.starts_with("</") ? 2 : text.starts_with('<') ? 1 : 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/' || c == '>') break;
+      if (c == '\0') lower += "\xEF\xBF\xBD";  // as the parser reads it
+      else lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
     return lower;
+  }
+
+  // A start tag's own text: the library counts an empty end tag ("</>")
+  // before it as part of it.
+  static std::string_view StartTagIn(const GumboElement& e) {
+    const std::string_view text = Piece(e.original_tag);
+    for (std::size_t i = text.find('<'); i != std::string_view::npos && i + 1 < text.size(); i = text.find('<', i + 1)) {
+      const char c = text[i + 1];
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return text.substr(i);
+    }
+    return {};
   }
 
   static std::string Name(const GumboElement& e) {
     if (e.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(e.tag);
-    std::string name = NameIn(e.original_tag);
+    std::string name = NameIn(StartTagIn(e));
     return name.empty() ? "span" : name;
   }
 
@@ -183,7 +225,7 @@ class Writer {
   static std::string EndTag(const GumboElement& e, const std::string& name) {
     GumboStringPiece written = e.original_end_tag;
     if (written.length > 3 && written.data[1] == '/' && written.data[written.length - 1] == '>' &&
-        NameIn(written) == name)
+        Piece(written).find('\0') == std::string_view::npos && NameIn(Piece(written)) == name)
       return std::string(Piece(written));
     return "</" + name + ">";
   }
@@ -192,9 +234,10 @@ class Writer {
     // A named picture would stand for a property of the page's document
     // (document.body...), which the view's scripts read.
     const bool named = e.tag == GUMBO_TAG_IMG && gumbo_get_attribute(&e.attributes, "name");
-    const std::string_view original = Piece(e.original_tag);
+    const std::string_view original = StartTagIn(e);
     // A start tag as written reads back as the same token.
-    if (!named && original.size() > 1 && original.front() == '<' && original.back() == '>') {
+    if (!named && original.size() > 1 && original.front() == '<' && original.back() == '>' &&
+        original.find('\0') == std::string_view::npos) {
       out_ += original;
       return;
     }
@@ -233,16 +276,67 @@ class Writer {
   Escaper escaper_;
 };
 
-// `utf8` parsed as the content of a div and written back.
-std::string Rewrite(const std::string& utf8) {
+// The parser's memory, given back all at once: the parser's own freeing
+// follows the tree by recursion, and its many small blocks come faster from
+// a few large ones.
+class Arena {
+ public:
+  static void* Allocate(void* arena, std::size_t size) { return static_cast<Arena*>(arena)->Take(size); }
+  static void Free(void*, void*) {}
+  // Everything given out is free again (the tree of a parse once written).
+  void Reset() {
+    used_ = 0;
+    left_ = 0;
+  }
+
+ private:
+  void* Take(std::size_t size) {
+#if MARKUP_UNDER_ASAN
+    // Each block its own allocation, so that a read past one is caught.
+    blocks_.emplace_back(new std::byte[size]);
+    return blocks_.back().get();
+#else
+    size = (size + 15) & ~std::size_t{15};
+    while (size > left_) {
+      // The blocks of an earlier parse serve again before new ones are made.
+      if (used_ < blocks_.size() && sizes_[used_] >= size) {
+        next_ = blocks_[used_].get();
+        left_ = sizes_[used_++];
+        break;
+      }
+      const std::size_t block = std::max<std::size_t>(size, std::size_t{1} << 20);
+      blocks_.emplace(blocks_.begin() + static_cast<std::ptrdiff_t>(used_), new std::byte[block]);
+      sizes_.insert(sizes_.begin() + static_cast<std::ptrdiff_t>(used_), block);
+      next_ = blocks_[used_].get();
+      left_ = sizes_[used_++];
+    }
+    void* taken = next_;
+    next_ += size;
+    left_ -= size;
+    return taken;
+#endif
+  }
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<std::size_t> sizes_;
+  std::size_t used_ = 0;  // blocks taken since the last Reset
+  std::byte* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+// Markup within bounds (from Bounded) parsed as the content of a div and
+// written back.
+std::string Rewrite(const std::string& bounded, Arena& arena) {
+  arena.Reset();
   GumboOptions options = kGumboDefaultOptions;
+  options.allocator = Arena::Allocate;
+  options.deallocator = Arena::Free;
+  options.userdata = &arena;
   options.fragment_context = GUMBO_TAG_DIV;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   options.max_errors = 0;
-  GumboOutput* output = gumbo_parse_with_options(&options, utf8.data(), utf8.size());
-  std::string written = Writer().Write(output->root);
-  gumbo_destroy_output(&options, output);
-  return written;
+  const GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size());
+  return Writer().Write(output->root);
 }
 
 }  // namespace
@@ -253,16 +347,35 @@ std::string StandAloneFragment(std::string_view gbk) {
   // could close an element of the page; a tree the parser would build
   // otherwise gets one more round, and if it still moves, the message shows
   // as text.
-  std::string written = Rewrite(utf8);
-  std::string again = Rewrite(written);
-  if (again != written) {
-    written = std::move(again);
-    if (Rewrite(written) != written) {
-      written.clear();
-      Escaper().Append(written, utf8, false);
+  const std::size_t elements = ElementsFor(utf8.size());
+  const std::string read = Bounded(utf8, elements);
+  Arena arena;
+  std::string written = Rewrite(read, arena);
+  // Written text that bounds to what the parser read is read as the same
+  // tree: it needs no second parse.
+  if (std::string bounded = Bounded(written, elements); bounded != read) {
+    std::string again = Rewrite(bounded, arena);
+    if (again != written) {
+      written = std::move(again);
+      if (Rewrite(Bounded(written, elements), arena) != written) {
+        written.clear();
+        Escaper().Append(written, utf8, false);
+      }
     }
   }
-  return codepage::Utf8ToGbk(written);
+  // U+FFFD (what undecodable bytes became) is the one character of the text
+  // that GBK cannot hold: it becomes '?' here as in the conversion, which
+  // would take microseconds for each.
+  std::string shown;
+  shown.reserve(written.size());
+  for (std::size_t from = 0;;) {
+    const std::size_t at = written.find("\xEF\xBF\xBD", from);
+    shown.append(written, from, at == std::string::npos ? std::string::npos : at - from);
+    if (at == std::string::npos) break;
+    shown += '?';
+    from = at + 3;
+  }
+  return codepage::Utf8ToGbk(shown);
 }
 
 }  // namespace markup

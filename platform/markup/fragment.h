@@ -14,7 +14,9 @@ namespace markup {
 // preformatted text and a textarea keeps its escaped text, so no element
 // leaves the parser in a raw-text state; a picture loses its name, which
 // would stand for a property of the page's document. Start tags and plain text keep
-// their own bytes where they can; the rest is escaped.
+// their own bytes where they can; the rest is escaped. Long markup is kept within
+// bounds on depth, attributes and elements first (bounds.h), so that the cost
+// grows with the size of `gbk` alone.
 std::string StandAloneFragment(std::string_view gbk);
 
 }  // namespace markup

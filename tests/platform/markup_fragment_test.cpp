@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <set>
 #include <string>
 
 #include "platform/codepage/codepage.h"
+#include "platform/markup/bounds.h"
 
 namespace {
 
@@ -42,6 +47,8 @@ const Case kCases[] = {
     {"implied paragraphs", "<p>a<p>b", "<p>a</p><p>b</p>"},
     {"picture named as a document property", "<IMG name=body src=x alt='a'>", "<img src=\"x\" alt=\"a\">"},
     {"unclosed link", "<a href=\"x\">link", "<a href=\"x\">link</a>"},
+    {"vertical tab in a name", "<x\vy>z", "<x\vy>z</x\vy>"},
+    {"empty end tag before a start tag", "</><i</i>x", "<i</i>x</i<>"},
     {"position fixed", "<div style=\"position:fixed;top:0\">x", "<div style=\"position:fixed;top:0\">x</div>"},
     {"nested tables", "<table><tr><td><table><tr><td>in",
      "<table><tbody><tr><td><table><tbody><tr><td>in</td></tr></tbody></table></td></tr></tbody></table>"},
@@ -74,12 +81,156 @@ TEST(StandAloneFragment, HostileMarkupEndsInsideItsOwnMessage) {
   }
 }
 
-TEST(StandAloneFragment, DeepNestingIsWrittenInFull) {
-  const int depth = 200000;
+// What the written markup opens at most at once, and the most attributes
+// one of its start tags has.
+struct Shape {
+  int depth = 0;
+  int attributes = 0;
+};
+
+Shape ShapeOf(const std::string& html) {
+  static const std::set<std::string> kVoid = {"area", "br", "col", "embed", "hr", "img", "input",
+                                              "source", "track", "wbr", "basefont", "keygen"};
+  Shape shape;
+  int depth = 0;
+  for (std::size_t i = html.find('<'); i != std::string::npos; i = html.find('<', i + 1)) {
+    const bool end = html[i + 1] == '/';
+    std::size_t j = i + (end ? 2 : 1);
+    std::string name;
+    while (j < html.size() && !std::strchr(" \t\r\n\f/>", html[j])) name += static_cast<char>(std::tolower(html[j++]));
+    int attributes = 0;
+    for (char quote = 0; j < html.size() && (quote || html[j] != '>'); ++j) {
+      if (quote) quote = html[j] == quote ? 0 : quote;
+      else if (html[j] == '"' || html[j] == '\'') quote = html[j];
+      else if (html[j] == '=') ++attributes;
+    }
+    if (end) --depth;
+    else if (!kVoid.contains(name)) shape.depth = std::max(shape.depth, ++depth);
+    shape.attributes = std::max(shape.attributes, attributes);
+  }
+  EXPECT_EQ(depth, 0) << "unbalanced";
+  return shape;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// `head` followed by a number and '>', `times` times.
+std::string Numbered(const std::string& head, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += head + std::to_string(i) + ">";
+  return out;
+}
+
+std::string Attributes(int count) {
+  std::string tag = "<p";
+  for (int i = 0; i < count; ++i) tag += " a" + std::to_string(i) + "=1";
+  return tag + ">x";
+}
+
+// Answers that crashed the program (the parser frees its tree by recursion)
+// or kept it busy for a minute (its work per tag grows with what is open).
+TEST(StandAloneFragment, HostileShapesAreBoundedInDepthAndAttributes) {
+  const struct {
+    const char* name;
+    std::string in;
+    const char* kept;  // text that must survive
+  } cases[] = {
+      {"a million <x>", Repeated("<x>", 1000000) + "end", "end"},
+      {"300,000 nested spans", Repeated("<span>", 300000) + "deep", "deep"},
+      {"100,000 nested divs", Repeated("<div>", 100000) + "deep", "deep"},
+      {"nested tables", Repeated("<table><tr><td>", 50000) + "cell", "cell"},
+      {"formatting reopened in every paragraph", Numbered("<b id=", 5000) + Repeated("<p>para", 20000), "para"},
+      {"one tag with 100,000 attributes", Attributes(100000), "x"},
+  };
+  for (const auto& c : cases) {
+    const std::string out = Balanced(c.in);
+    const Shape shape = ShapeOf(out);
+    EXPECT_LE(shape.depth, 128) << c.name;
+    EXPECT_LE(shape.attributes, 64) << c.name;
+    EXPECT_NE(out.find(c.kept), std::string::npos) << c.name;
+    EXPECT_TRUE(Balanced(out + "<i>next</i>").ends_with("<i>next</i>")) << c.name;
+  }
+}
+
+// The parser spends about a microsecond on each element: a message of
+// nothing but tags keeps its text, and its elements up to their bound.
+TEST(StandAloneFragment, ElementsPastTheirBoundKeepTheirText) {
+  const std::string in = Repeated("<p>x", 300000);
+  const std::string out = Balanced(in);
+  EXPECT_LE(static_cast<std::size_t>(Count(out, "<p>")), markup::ElementsFor(in.size()));
+  EXPECT_GT(static_cast<std::size_t>(Count(out, "<p>")), markup::ElementsFor(in.size()) / 2);
+  EXPECT_EQ(Count(out, "x"), 300000);
+}
+
+// A long message is balanced before the parser sees it; ordinary markup
+// comes out as it does in a short one.
+TEST(StandAloneFragment, LongMessagesAreWrittenAsShortOnesAre) {
+  const char* const pieces[] = {
+      kCases[std::size(kCases) - 1].in,  // a bubble as the builder writes it
+      "<p>para",
+      "<ul><li>a<li>b</ul>",
+      "<ol><li><p>a<li>b</ol>",
+      "<table><tr><td>a<td>b<tr><th>c</table>",
+      "<dl><dt>t<dd>d</dl>",
+      "<select><option>a<option>b</select>",
+      "<h1>title</h1><pre>\nx</pre>",
+      "<FONT color=red>red</FONT><br>",
+      "<a href=\"x\">link</a> &amp; <img src=\"y\">",
+      "中文<b>粗</b>",
+      "a<!-- c -->b",
+      "<script>a()</script>shown",
+      "<xmp><i>lit</i></xmp>",
+      "<textarea>x<div></textarea>",
+      "<div>a<p>b</div>",
+  };
+  for (const char* piece : pieces) {
+    const std::string one = Balanced(piece);
+    EXPECT_EQ(Balanced(Repeated(piece, 2000)), Repeated(one, 2000)) << piece;
+  }
+}
+
+TEST(StandAloneFragment, ModerateNestingIsWrittenInFull) {
   std::string in, closed;
-  for (int i = 0; i < depth; ++i) in += "<span>", closed += "</span>";
-  in += "deep";
-  EXPECT_TRUE(Balanced(in) == in + closed);
+  for (int i = 0; i < 100; ++i) in += "<span>", closed += "</span>";
+  in += Repeated("<br>", 300) + "deep";
+  EXPECT_EQ(Balanced(in), in + closed);
+}
+
+// Markup the parser would read as another tree each time (misnested links,
+// formatting and objects, found by fuzzing) shows as text, and holds no NUL.
+TEST(StandAloneFragment, MarkupThatKeepsMovingShowsAsTextWithoutNul) {
+  const std::string in(
+      "<a=x><a hrx><a><b><object></b><b><obje\x00<bcf=x><a href=x><j<b><b><o/b><b><o><b><ob\x00\x02\x82<ob</b"
+      "><b><b><obj<</><b><b>b><o/b><b><o><b<b><obj<</b><b><b><o/b><b><o><b><ob\x00<ob/b><b><b><obj<<"
+      "<b><b><o<b><o><b><ob\xff\x03\x82<bject>/b><b><b><obj<otb>><o/b><b><o><b><objec<b><b><oj<<<b><b><o/b"
+      "><b><o><b><ob\x00\x02\x82<o><b><b><o<ot></b><</b><b><b><o/b><b><o><b><ob</<b><b><obj<</b><b><b><o/b"
+      "><b><o><b><ob\x00\x02\x82<ob/b><b><b><obj<otb>><o/b><b><o><b><obobject></b><b><b><obj<</b><b><b><o/"
+      "b><b><o><b><ob\x00\x02\x82<objec>/b><b><b><obj<ob>",
+      491);
+  const std::string out = Balanced(in);
+  EXPECT_EQ(out.find('\0'), std::string::npos);
+  EXPECT_TRUE(out.starts_with("&lt;a=x&gt;&lt;a hrx&gt;")) << out.substr(0, 40);
+  EXPECT_EQ(Balanced(out), out);
+}
+
+// Text cut short or holding NUL bytes is never read past its end nor
+// written with a NUL.
+TEST(StandAloneFragment, ReferencesAndNulBytesAreWrittenSafely) {
+  using namespace std::string_literals;
+  EXPECT_EQ(Balanced("<&#6666666666"), "&lt;&#xFFFD;");
+  EXPECT_EQ(Balanced("<b\0>x</b\0>"s), "<b?>x</b?>");
+  const std::string nul = "a\0<b\0 c\0=\0>\0</b\0>\0<x\0>\0"s;
+  for (const std::string& in : {nul, Repeated(nul, 20000)}) EXPECT_EQ(Balanced(in).find('\0'), std::string::npos);
 }
 
 TEST(StandAloneFragment, EmptyAndPlainTextStayAsTheyAre) {
