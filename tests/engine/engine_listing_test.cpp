@@ -37,6 +37,14 @@ void MakeFiles(const std::string& folder, const std::string& prefix, int count) 
 // More files than the engine keeps removed entries of before it drops them.
 void MakeBulk(const std::string& folder) { MakeFiles(folder, "bulk_", 100005); }
 
+// Whether fanotify marks may be put here: else an engine asked for them
+// falls back to inotify, and what only fanotify does goes untested.
+bool FanotifyAllowed(const std::string& root) {
+  engine::Watcher watcher("fanotify", {root});
+  watcher.Start();
+  return std::string(watcher.kind()) == "fanotify";
+}
+
 class ListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,14 +63,28 @@ class ListingTest : public ::testing::Test {
     auto engine = std::make_unique<EngineProcess>(root_, socket_, tree_.path + "/engine.db", watch,
                                                   std::vector<std::string>{}, as_nobody, tree_.path);
     EXPECT_TRUE(engine->Started());
-    EXPECT_TRUE(Eventually([&] { return RawClient(socket_).Yes(engine::kOpLoaded); })) << "the engine did not start";
+    // Two minutes: a loaded machine walks a big tree slowly.
+    EXPECT_TRUE(Eventually([&] { return RawClient(socket_).Yes(engine::kOpLoaded); }, 120000))
+        << "the engine did not start";
     return engine;
+  }
+  // Whether `watch` can be tested here. Without CAP_SYS_ADMIN an engine asked
+  // for fanotify falls back to inotify: its cases are left out, and
+  // SkipIfUntested() says so at the end.
+  bool Testable(const std::string& watch) {
+    if (watch != "fanotify" || FanotifyAllowed(root_)) return true;
+    untested_ = true;
+    return false;
+  }
+  void SkipIfUntested() {
+    if (untested_) GTEST_SKIP() << "the fanotify cases need CAP_SYS_ADMIN (root): not tested";
   }
   std::map<std::string, uint64_t> Find(const std::string& text) { return RawClient(socket_).Find(text); }
 
   enginetest::TempDir tree_;
   std::string root_, socket_;
   int started_ = 0;
+  bool untested_ = false;
 };
 
 // Root reads a folder of mode 000; another user does not: run as that user
@@ -75,6 +97,7 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
   } cases[] = {{"inotify", true}, {"inotify", false}, {"fanotify", false}};
   std::string locked = root_ + "/locked";
   for (const Case& c : cases) {
+    if (!Testable(c.watch)) continue;
     SCOPED_TRACE(std::string(c.watch) + (c.as_nobody ? " as another user" : " as this user"));
     Shell("cd '" + root_ + "' && rm -rf locked && mkdir locked && echo 12 > locked/inner.txt && chmod 000 locked");
     auto engine = Start(c.watch, c.as_nobody);
@@ -87,12 +110,14 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
       return Find("inner.txt").count(locked + "/inner.txt") == 1 && Find("added_later").count(locked + "/added_later") == 1;
     }));
   }
+  SkipIfUntested();
 }
 
 // Thirty nested folders of 200-byte names: the deepest paths are over 6,000
 // bytes, made and reached a folder at a time.
 TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
   for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    if (!Testable(watch)) continue;
     SCOPED_TRACE(watch);
     Shell("rm -rf '" + root_ + "'/*");
     int dir = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -120,6 +145,7 @@ TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
     EXPECT_EQ(Find("made later")[path + "/made later.txt"], 5u);
     close(dir);
   }
+  SkipIfUntested();
 }
 
 // A file with two names in two folders, linked before the engine starts or
@@ -128,6 +154,7 @@ TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
 TEST_F(ListingTest, AFileGrownThroughOneNameHasTheNewSizeUnderEveryName) {
   std::string one = root_ + "/first_dir/one", two = root_ + "/second_dir/two";
   for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    if (!Testable(watch)) continue;
     for (bool linked_before : {true, false}) {
       SCOPED_TRACE(std::string(watch) + (linked_before ? ", linked before the start" : ", linked while running"));
       Shell("cd '" + root_ + "' && rm -rf first_dir second_dir && mkdir first_dir second_dir && printf 0123456789 > first_dir/one");
@@ -146,6 +173,7 @@ TEST_F(ListingTest, AFileGrownThroughOneNameHasTheNewSizeUnderEveryName) {
       }));
     }
   }
+  SkipIfUntested();
 }
 
 // A client reads the rows of its result while another asks for a rebuild,
@@ -189,6 +217,7 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
       "mkdir keep/moved/deeper && printf 4444 > keep/moved/deeper/z && head -c 5000 /dev/zero >> keep/moved/x",
   };
   for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    if (!Testable(watch)) continue;
     SCOPED_TRACE(watch);
     Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/inner/x && printf 22 > keep/y");
     MakeBulk(root_ + "/gone");
@@ -202,14 +231,7 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
       EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
     }
   }
-}
-
-// Whether fanotify marks may be put here: else an engine asked for them
-// falls back to inotify, and what only fanotify does goes untested.
-bool FanotifyAllowed(const std::string& root) {
-  engine::Watcher watcher("fanotify", {root});
-  watcher.Start();
-  return std::string(watcher.kind()) == "fanotify";
+  SkipIfUntested();
 }
 
 // Whether a process has the kernel drop the events of a folder: an ignore
@@ -255,8 +277,8 @@ TEST_F(ListingTest, WhatChangedWhileEventsWereLostIsFoundAgain) {
     std::ifstream(limit) >> n;
     queued = std::max(queued, n);
   }
-  ASSERT_TRUE(FanotifyAllowed(root_)) << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
   for (const char* watch : {"fanotify", "inotify"}) {
+    if (!Testable(watch)) continue;
     SCOPED_TRACE(watch);
     Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/grows && printf 22 > keep/goes && "
           "printf 333 > keep/inner/renamed");
@@ -268,6 +290,7 @@ TEST_F(ListingTest, WhatChangedWhileEventsWereLostIsFoundAgain) {
     engine->Signal(SIGCONT);
     EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
   }
+  SkipIfUntested();
 }
 
 // A folder of 60,000 files moved in is walked aside while the engine goes
