@@ -35,7 +35,7 @@ constexpr int kChoiceHeight = 29, kMenuX = 50, kMenuFirstY = 18, kMenuLine = 27;
 
 void ChooseFromMenu(unsigned long window, int x, int y, int item) {
   e2e::Click(window, x, y, 3);
-  e2e::Pause(300);
+  ASSERT_TRUE(e2e::WaitUntil(e2e::MenuShown, 10000)) << "the context menu shows";
   e2e::Click(window, x + kMenuX, y + kMenuFirstY + (item - 1) * kMenuLine);
 }
 
@@ -121,9 +121,10 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
   Start();
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  e2e::Pause(1000);
-  EXPECT_EQ(program.Read("Everything.ini").substr(0, 72),
-            "; Please make sure Everything is not running before modifying this file.");
+  ASSERT_FALSE(e2e::SettledPage(main, "quick-search-home").empty()) << "the home page paints";
+  const std::string head = "; Please make sure Everything is not running before modifying this file.";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return program.Read("Everything.ini").substr(0, head.size()) == head; }, 10000))
+      << program.Read("Everything.ini").substr(0, head.size());
 
   // 本地 is the home choice at start; the search needs the database built first.
   ASSERT_NE(access(program.File("Everything.db").c_str(), F_OK), 0);
@@ -141,7 +142,7 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
 
   // 名称降序 is the second choice; the new order comes at once.
   e2e::Click(main, kSortX, kSortY);
-  e2e::Pause(300);
+  ASSERT_TRUE(e2e::WaitUntil(e2e::MenuShown, 10000)) << "the choices show";
   e2e::Screenshot("quick-search-sort-choices");
   e2e::Click(main, kSortX, kSortY + kChoiceHeight);
   ASSERT_FALSE(WaitRows(main, "quick-search-sorted", 3, byName).empty()) << "the rows change their order";
@@ -150,8 +151,10 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
 
   // The context menu on "report_alpha.txt", now the second row.
   e2e::Click(main, kRowX, kFirstRowY + kRowHeight, 3);
+  ASSERT_TRUE(e2e::WaitUntil(e2e::MenuShown, 10000)) << "the context menu shows";
   e2e::Screenshot("quick-search-menu");
   e2e::Key("Escape");
+  ASSERT_TRUE(e2e::WaitUntil([] { return !e2e::MenuShown(); }, 10000)) << "the context menu goes";
   ChooseFromMenu(main, kRowX, kFirstRowY + kRowHeight, 1);  // 打开文件
   EXPECT_TRUE(WaitFor(tools.File("opened"), tree.File("report_alpha.txt") + "\n"));
 
@@ -163,7 +166,7 @@ TEST_F(QuickSearch, OpenPathWithoutAFileManagerOpensTheFolder) {
   Start();
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  e2e::Pause(1000);
+  ASSERT_FALSE(e2e::SettledPage(main, "quick-search-home-notes").empty()) << "the home page paints";
   e2e::Click(main, kHomeBoxX, kHomeY);
   e2e::Type("notes");
   e2e::Click(main, kHomeButtonX, kHomeY);
