@@ -3,7 +3,6 @@
 // a chatbot that takes its time.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -53,10 +52,7 @@ class Chat : public ::testing::Test {
   }
   // Whether the input box shows no text (a caret at most).
   bool InputLooksEmpty() const {
-    const std::vector<test::Argb> box = e2e::WindowArea(window, {kInputX - 96, kInputY - 17, 488, 34}, "chat-input");
-    return std::count_if(box.begin(), box.end(), [](test::Argb p) {
-             return (p >> 16 & 0xFF) < 100 && (p >> 8 & 0xFF) < 100 && (p & 0xFF) < 100;
-           }) < 40;
+    return test::DarkPixels(e2e::WindowArea(window, {kInputX - 96, kInputY - 17, 488, 34}, "chat-input")) < 40;
   }
   // The question the chatbot was asked last.
   std::string LastQuestion() const {

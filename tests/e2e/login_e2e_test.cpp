@@ -3,7 +3,6 @@
 // one of which keeps the window waiting.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -69,10 +68,7 @@ class Login : public ::testing::Test {
   }
   // Whether the input box shows text: more dark pixels than a caret has.
   static bool InputShowsText(unsigned long login) {
-    const std::vector<test::Argb> box = e2e::WindowArea(login, {kInputX - 128, kInputY - 10, 256, 20}, "login-input");
-    return std::count_if(box.begin(), box.end(), [](test::Argb p) {
-             return (p >> 16 & 0xFF) < 100 && (p >> 8 & 0xFF) < 100 && (p & 0xFF) < 100;
-           }) > 40;
+    return test::DarkPixels(e2e::WindowArea(login, {kInputX - 128, kInputY - 10, 256, 20}, "login-input")) > 40;
   }
   // Starts the program with the QQ services given and types a number on the
   // QQ login's input page; the login window.

@@ -82,6 +82,12 @@ bool EvenAround(const DecodedPicture& picture, int x, int y, int reach, int spre
 
 }  // namespace
 
+int DarkPixels(const std::vector<Argb>& pixels) {
+  return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](Argb p) {
+    return (p >> 16 & 0xFF) < 100 && (p >> 8 & 0xFF) < 100 && (p & 0xFF) < 100;
+  }));
+}
+
 bool ShowsStretched(const std::vector<Argb>& shown, int width, int height, const DecodedPicture& picture) {
   if (picture.pixels.empty() || width <= 0 || height <= 0 || shown.size() != std::size_t(width) * height) return false;
   int compared = 0;

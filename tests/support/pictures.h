@@ -30,6 +30,9 @@ struct DecodedPicture {
 };
 DecodedPicture DecodePicture(const std::vector<std::uint8_t>& bytes);
 
+// How many of the pixels are dark (every channel under 100), as text is.
+int DarkPixels(const std::vector<Argb>& pixels);
+
 // Whether `shown` (width x height pixels, top row first) is `picture`
 // stretched over that area: at every point where the picture is opaque and
 // even all around (smoothing blends the rest), no channel differs by more
