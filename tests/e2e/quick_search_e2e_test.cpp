@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/admin.h"
 #include "tests/support/e2e.h"
 #include "tests/support/temp_dir.h"
 
@@ -32,6 +33,8 @@ constexpr int kRowX = 10 + 100, kFirstRowY = 12 + 132 + 40 + 48, kRowHeight = 26
 // The sort choices open over the box, one line of 29 pixels each; the context
 // menu opens 3 pixels right of and below the pointer, 27 pixels a line.
 constexpr int kChoiceHeight = 29, kMenuX = 50, kMenuFirstY = 18, kMenuLine = 27;
+
+const char kForAdministrators[] = "the home search is for administrators (root, or in group sudo, wheel or admin)";
 
 void ChooseFromMenu(unsigned long window, int x, int y, int item) {
   e2e::Click(window, x, y, 3);
@@ -131,6 +134,11 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
   e2e::Click(main, kHomeBoxX, kHomeY);
   e2e::Type("report");
   e2e::Click(main, kHomeButtonX, kHomeY);
+  if (!sys::IsUserAnAdmin()) {
+    // Anyone else is told so, and cannot reach the rest.
+    EXPECT_TRUE(program.WaitTrace("本功能需管理员权限"));
+    GTEST_SKIP() << kForAdministrators;
+  }
   for (int i = 0; i < 100 && access(program.File("Everything.db").c_str(), F_OK) != 0; ++i) e2e::Pause(100);
   EXPECT_EQ(access(program.File("Everything.db").c_str(), F_OK), 0);
   const std::vector<test::Argb> byName = WaitRows(main, "quick-search-results", 3);
@@ -163,6 +171,7 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
 }
 
 TEST_F(QuickSearch, OpenPathWithoutAFileManagerOpensTheFolder) {
+  if (!sys::IsUserAnAdmin()) GTEST_SKIP() << kForAdministrators;
   Start();
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
