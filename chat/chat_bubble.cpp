@@ -1,12 +1,14 @@
 #include "chat_bubble.h"
 
+#include "platform/markup/fragment.h"
 #include "text_routines.h"
 
 namespace chat {
 
 namespace {
 
-const char kBubbleTemplate[] =
+// The bubble's template before and after its text.
+const char kBubbleHead[] =
     "<div class=\"msg\">"
     "<div class=\"usermsg\">"
     "<div class=\"time\">%time%</div>"
@@ -15,7 +17,9 @@ const char kBubbleTemplate[] =
     "<img border=\"0\"src=\"%head%\"width=\"40\"height=\"40\">"
     "</a></div>"
     "<div class=\"nick_%position%\">%nickname%</div>"
-    "<div class=\"bubble_%position%\">%msgtext%</div>"
+    "<div class=\"bubble_%position%\">";
+const char kBubbleTail[] =
+    "</div>"
     "<div class=\"msgmark_%position%\">"
     "<img border=\"0\"src=\"%msgmark%\">"
     "</div></div></div>";
@@ -33,14 +37,23 @@ const char* MarkFile(int mark) {
 
 rt::Text BuildChatBubble(const rt::Text& uid, int side, const rt::Text& time, const rt::Text& head,
                          const rt::Text& nickname, const rt::Text& text, int mark) {
+  // The text meets the pairs that follow it in the template's two passes,
+  // then is balanced alone, as the content of the bubble's div: no end tag
+  // of it can close an element of the template.
+  const rt::Text marked = ReplaceTextPairs(text, {{"%msgmark%", MarkFile(mark)}});
+  const rt::Text shown = markup::StandAloneFragment(
+      ReplaceTextPairs(marked, {{"%nickname%", nickname}, {"\\", "/"}, {"%uid%", uid}}));
   // Two passes in this order: what the first pass inserts meets the pairs of
   // the second, so backslashes of every value but the user id become slashes.
-  rt::Text html = ReplaceTextPairs(kBubbleTemplate, {{"%time%", time},
-                                                     {"%position%", side == 1 ? "left" : "right"},
-                                                     {"%head%", head},
-                                                     {"%msgtext%", text},
-                                                     {"%msgmark%", MarkFile(mark)}});
-  return ReplaceTextPairs(html, {{"%nickname%", nickname}, {"\\", "/"}, {"%uid%", uid}});
+  auto fill = [&](const char* part) {
+    rt::Text html = ReplaceTextPairs(part, {{"%time%", time},
+                                            {"%position%", side == 1 ? "left" : "right"},
+                                            {"%head%", head},
+                                            {"%msgtext%", shown},
+                                            {"%msgmark%", MarkFile(mark)}});
+    return ReplaceTextPairs(html, {{"%nickname%", nickname}, {"\\", "/"}, {"%uid%", uid}});
+  };
+  return fill(kBubbleHead) + shown + fill(kBubbleTail);
 }
 
 }  // namespace chat

@@ -18,10 +18,12 @@ namespace {
 
 const char kDefaultRightSlice[] = "62 48 37 66";
 const char kDefaultLeftSlice[] = "62 66 37 48";
-// A standards-mode page scrolls its root element, not its body.
+// A standards-mode page scrolls its root element, not its body. The
+// document's own accessors are used: an element of a message named "body"
+// would stand for document.body.
 const char kScrollScript[] =
-    "document.body.scrollTop=document.body.scrollHeight;"
-    "document.documentElement.scrollTop=document.documentElement.scrollHeight;";
+    "(function(d,D){function get(n){return Object.getOwnPropertyDescriptor(D,n).get.call(d);}"
+    "var e=get('scrollingElement')||get('documentElement');e.scrollTop=e.scrollHeight;})(document,Document.prototype);";
 
 rt::Bytes BuiltIn(const rt::Text& name) {
   std::string_view bytes = res::Find(name);
@@ -112,15 +114,22 @@ void ChatView::AppendHtml(rt::Text& html) {
 void ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
   rt::Text added;
   for (rt::Text& html : fragments) added += AddToBody(html);
+  ShowAdded(added);
+}
+
+void ChatView::AppendRecord(rt::Text& html) { ShowAdded(AddToBody(html, true)); }
+
+void ChatView::ShowAdded(const rt::Text& added) {
   WritePage();
   // The shown page takes the new messages at its end, as a reload of the
   // page just written would show them, without parsing the whole page again.
   BrowserUnit.Call("AppendHtml", {added});
 }
 
-rt::Text ChatView::AddToBody(rt::Text& html) {
+rt::Text ChatView::AddToBody(rt::Text& html, bool boxed) {
   html = Slashes(html);
   rt::Text fragment = markup::StandAloneFragment(html);
+  if (boxed && !fragment.empty()) fragment = kRecordBoxStart + fragment + kRecordBoxEnd;
   Body += fragment;
   return fragment;
 }

@@ -72,9 +72,14 @@ class ChatView {
   rt::Text PageText() const;
 
  private:
-  // A fragment made to stand alone and added to the body (returned as added),
-  // and the body written and shown whole: many fragments, one page write.
-  rt::Text AddToBody(rt::Text& html);
+  // A record's markup, which stands in no bubble, appended in a box of its own.
+  void AppendRecord(rt::Text& html);
+  // The page written and the markup just added to the body shown at its end.
+  void ShowAdded(const rt::Text& added);
+  // A fragment made to stand alone, `boxed` in a record's box, and added to
+  // the body (returned as added), and the body written and shown whole: many
+  // fragments, one page write.
+  rt::Text AddToBody(rt::Text& html, bool boxed = false);
   void ShowBody();
   void WritePage() const;
   void WriteBubblePictures(const rt::Text& rightStyle, const rt::Text& leftStyle) const;

@@ -166,7 +166,7 @@ bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool r
     error = DecodeRecord(record, replace && wholePage, ResourceFolder, html);
     if (error != -1) break;
     if (replace && first) Clear();
-    AddToBody(html);
+    AddToBody(html, true);
     first = false;
   }
   if (!first) ShowBody();

@@ -95,13 +95,13 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
     return false;
   }
   if (html) {
-    AppendHtml(*html);
+    AppendRecord(*html);
     return true;
   }
   CheckedMessage message;
   if ((error = CheckMessage(*record, message)) != -1) return false;
   RecordFiles files(ResourceFolder);
-  // A voice message keeps its backslashes until AppendHtml, so that the
+  // A voice message keeps its backslashes until it is appended, so that the
   // sender's file name is found as the sender wrote it.
   const rt::Text page = message.pictures ? Slashes(message.html) : message.html;
   int emoticonPaths = 0;
@@ -110,7 +110,7 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
   if (error == -1) error = Code(files.Place(page, shown));
   if (error != -1) return false;
   rt::ProcessPendingMessages();
-  AppendHtml(shown);
+  AppendRecord(shown);
   return true;
 }
 

@@ -2,8 +2,11 @@
 
 namespace chat {
 
+// The document's own method: an element of a message named
+// "getElementsByTagName" would stand for it.
 #define LINK_SCRIPT                                                                                  \
-  "window.onload=function(){var a=document.getElementsByTagName(\"a\");for(var i=0;i<a.length;i++){" \
+  "window.onload=function(){var a=Document.prototype.getElementsByTagName.call(document,\"a\");"      \
+  "for(var i=0;i<a.length;i++){"                                                                     \
   "a[i].onclick=function(){OpenWithE(this.getAttribute(\"href\"));return false;};}};"
 
 // Messages carry markup from the user and the chatbot: the policy lets only
@@ -19,11 +22,14 @@ const char kPageHeader[] =
     "content=\"zh-cn\">\n"
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src "
-    "'sha256-gC1T0YNtN4ezXh5utw/3IWAFWXR13wKdhdbXRSnyExU='; style-src-elem 'self'; style-src-attr 'unsafe-inline'; "
+    "'sha256-/eF0H/6ssJ0c2yhQfz1Zrr6C9NImyO4scI5HfMtn0zE='; style-src-elem 'self'; style-src-attr 'unsafe-inline'; "
     "img-src 'self' data: file:; media-src 'self' data: file:; base-uri 'none'; form-action 'none'\"><title></title>"
     "</head><body>";
 
 const char kLinkScript[] = LINK_SCRIPT;
+
+const char kRecordBoxStart[] = "<div class=\"record\">";
+const char kRecordBoxEnd[] = "</div>";
 
 const char kPageTail[] = "<script type=\"text/jscript\">" LINK_SCRIPT "</script></body></html>";
 
@@ -50,8 +56,10 @@ const char kSheetTemplate[] =
     ".bubble_left{border:12px solid transparent;padding:0px 5px 5px 10px;max-width:70%;"
     "border-image:url(%left_bubble%) %left_segmentation% fill round stretch;border-image-width:2;"
     "font-family:Microsoft YaHei;float:left;clear:both;margin-top:5px;margin-left:45px;margin-bottom:5px;}\n"
-    // A message's own positions, transforms and margins stay inside its bubble.
+    // A message's own positions, transforms and margins stay inside its bubble,
+    // and a record's inside its box, which takes the height of its floats.
     ".bubble_right,.bubble_left,.sysmsg{contain:paint;}\n"
+    ".record{display:flow-root;clear:both;contain:layout paint;}\n"
     "table{table-layout:fixed}\n"
     "body,td,th{color:#000;word-break:break-all;word-wrap:break-word;}\n"
     "::-webkit-scrollbar{width:10px;height:10px;}\n"

@@ -11,6 +11,10 @@ extern const char kPageHeader[];
 extern const char kLinkScript[];
 // The script element of kLinkScript followed by "</body></html>".
 extern const char kPageTail[];
+// What a packed message or a history record stands in, in place of a
+// bubble: a box that holds its layout and painting (styled by the sheet).
+extern const char kRecordBoxStart[];
+extern const char kRecordBoxEnd[];
 // The style sheet with its placeholders %backgroundconfig%, %right_bubble%,
 // %right_segmentation%, %left_bubble%, %left_segmentation%.
 extern const char kSheetTemplate[];

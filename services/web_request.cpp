@@ -1,5 +1,6 @@
 #include "services/web_request.h"
 
+#include <atomic>
 #include <string_view>
 
 #include "platform/inet/inet.h"
@@ -85,9 +86,12 @@ Reply Fetch(const inet::Request& request) {
 
 // On the main thread the transfer runs on a thread of its own while the
 // windows go on painting and answering; other threads simply wait for it.
-Reply FetchProcessingMessages(const inet::Request& request) {
+// A program that ends meanwhile (its last window closed) lets it go at once.
+Reply FetchProcessingMessages(inet::Request request) {
   Reply reply;
-  rt::RunWhileProcessing([&] { reply = Fetch(request); });
+  std::atomic<bool> stop{false};
+  request.stop = &stop;
+  rt::RunWhileProcessing([&] { reply = Fetch(request); }, [&] { stop = true; });
   return reply;
 }
 

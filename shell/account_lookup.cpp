@@ -24,6 +24,7 @@ rt::Unit Login(const char* unit) { return rt::Unit(kLogin, unit); }
 // account's JSON is well under a kilobyte, a portrait some kilobytes.
 constexpr std::size_t kMaxJsonReplyBytes = std::size_t{64} << 10;
 constexpr std::size_t kMaxPictureReplyBytes = std::size_t{1} << 20;
+constexpr long long kMaxPortraitPixels = 2048 * 2048;
 
 struct Service {
   const char* key;
@@ -67,22 +68,24 @@ rt::Text JsonOfJsonp(const rt::Text& reply) {
 bool Unwanted(int asked) { return !rt::IsWindowLoaded(kLogin) || CurrentLookup() != asked; }
 
 // Steps shared by both kinds once the nickname is known: wait, then show and
-// record the account unless the nickname is blank. A reply that is no picture
-// we show counts as a failed download: nothing of it is shown or kept, and
-// the default avatar stands in the box.
+// record the account unless the nickname is blank. A reply that is no
+// portrait counts as a failed download: nothing of it is shown or kept, the
+// default avatar stands in the box and the saved portrait (or none) stays.
 void ShowAndRecord(int asked) {
   rt::ProcessPendingMessages();
   rt::WaitProcessing(1200);
   if (Unwanted(asked) || services::TrimSpaces(UserNickname).empty()) return;
-  if (!img::IsShownPicture(UserAvatar)) UserAvatar.clear();
+  if (!IsPortrait(UserAvatar)) UserAvatar.clear();
   Login("图片框EX_LOGO").SetPicture(UserAvatar.empty() ? BuiltIn("avatar_default.png") : UserAvatar);
   Login("编辑框EX2").SetCaption(UserNickname);
   SaveAccount();
-  rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);
+  if (!UserAvatar.empty()) rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);
   rt::ProcessPendingMessages();
 }
 
 }  // namespace
+
+bool IsPortrait(const rt::Bytes& picture) { return img::IsShownPictureWithin(picture, kMaxPortraitPixels); }
 
 void LookupQqAccount() {
   const int asked = CurrentLookup();

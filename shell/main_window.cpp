@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "account_lookup.h"
 #include "built_in.h"
 #include "config.h"
 #include "entry.h"
@@ -136,7 +137,7 @@ void InitMainWindow() {
   rt::Text folder = Transcript->GetResourceFolder();
   // Without a portrait the user's bubbles show the default avatar, as the home page does.
   const rt::Bytes portrait = rt::ReadPictureFile(rt::ProgramDir() + "/portrait.png");
-  rt::WriteFile(folder + "pic_ai.png", img::IsShownPicture(portrait) ? portrait : BuiltIn("avatar_default.png"));
+  rt::WriteFile(folder + "pic_ai.png", IsPortrait(portrait) ? portrait : BuiltIn("avatar_default.png"));
   rt::WriteFile(folder + "pic_tl.png", BuiltIn("chatbot_avatar.png"));
 
   // The service's address and key are settings, the built-in ones by default.

@@ -98,6 +98,10 @@ bool CheckHeader(std::span<const std::uint8_t> data);
 rt::Bytes WithinShownBound(const rt::Bytes& data);
 // Whether the bytes are a picture that decodes to be shown.
 bool IsShownPicture(const rt::Bytes& data);
+// The same for a picture whose headers claim at most `maxPixels` (all its
+// frames together, as kMaxPixels counts): a larger one is refused, however
+// it would scale.
+bool IsShownPictureWithin(const rt::Bytes& data, long long maxPixels);
 // Whether the bytes are a TIFF file with a page stored in tiles.
 bool HasTiledPages(std::span<const std::uint8_t> data);
 

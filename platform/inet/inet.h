@@ -2,6 +2,7 @@
 // request per `Transfer`, the reply body read in pieces, the reply's raw
 // header text in CRLF form. Texts are passed through as bytes.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -29,8 +30,9 @@ struct Request {
   std::string verb;     // "GET", "POST", "HEAD"
   std::string path;     // object path with query
   // Redirects are followed unless kNoAutoRedirect is set; but a request that
-  // sends a body follows one only within its own scheme, host and port, so the
-  // body and the header lines (the Referer too) never reach another server.
+  // sends a body follows one (of any 3xx status) only within its own scheme,
+  // host and port, so the body and the header lines (the Referer too) never
+  // reach another server.
   // A redirect elsewhere ends the transfer with its head and no body.
   unsigned flags = 0;
   // Header lines separated by "\r\n". A line, or the agent, that holds a CR,
@@ -42,6 +44,9 @@ struct Request {
   // as its length or its first byte past the cap shows it, and nothing of its
   // body is read.
   std::size_t replyCap = 0;
+  // When given, the transfer ends as a failed one soon after this turns true
+  // (another thread may set it while the request runs).
+  const std::atomic<bool>* stop = nullptr;
 };
 
 // Process-wide settings; the defaults are the platform's.

@@ -59,21 +59,23 @@ int StatusOf(const std::string& head) {
   return space == std::string::npos ? 0 : std::atoi(head.c_str() + space + 1);
 }
 
-bool IsRedirect(int status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
+// libcurl follows a Location of any 3xx reply.
+bool IsRedirect(int status) { return status >= 300 && status <= 399; }
 
-// The value of a header line of `head` (name without its colon), trimmed;
-// nothing when the line is missing.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+// The first value of a header line of `head` (name without its colon) that
+// is not blank, trimmed, as libcurl picks a Location; nothing when there is none.
 std::optional<std::string> HeaderValue(const std::string& head, const char* name) {
   const std::string key = std::string("\r\n") + name + ":";
-  const char* at = strcasestr(head.c_str(), key.c_str());
-  if (!at) return std::nullopt;
-  std::size_t from = static_cast<std::size_t>(at - head.c_str()) + key.size();
-  std::size_t to = head.find("\r\n", from);
-  while (from < to && (head[from] == ' ' || head[from] == '\t')) ++from;
-  while (to > from && (head[to - 1] == ' ' || head[to - 1] == '\t')) --to;
-  return head.substr(from, to - from);
+  for (const char* at = strcasestr(head.c_str(), key.c_str()); at; at = strcasestr(at + 1, key.c_str())) {
+    std::size_t from = static_cast<std::size_t>(at - head.c_str()) + key.size();
+    std::size_t to = head.find("\r\n", from);
+    while (from < to && IsBlank(head[from])) ++from;
+    while (to > from && IsBlank(head[to - 1])) --to;
+    if (from < to) return head.substr(from, to - from);
+  }
+  return std::nullopt;
 }
 
 // Scheme, host (lower case) and port of a parsed address.
@@ -106,6 +108,7 @@ struct Transfer::State {
   bool sendsBody = false;
   std::string origin;  // of the request's own address
   std::size_t replyCap = 0;
+  const std::atomic<bool>* stop = nullptr;
   std::size_t received = 0;  // body bytes of the final reply
   bool oversize = false;
   // A HEAD with a body goes out as a custom verb, for which libcurl would wait
@@ -166,13 +169,21 @@ struct Transfer::State {
     return true;
   }
 
-  // Whether a redirect to `location` stays at the request's own origin.
+  // Called before each request of a redirect chain goes out, on the address
+  // libcurl chose: whatever it read from a reply's head, a body and its header
+  // lines go nowhere but the request's own origin.
+  static int BeforeRequest(void* self, char*, char*, int, int) {
+    return static_cast<const State*>(self)->LeadsHome("") ? CURL_PREREQFUNC_OK : CURL_PREREQFUNC_ABORT;
+  }
+
+  // Whether `location`, taken relative to the current address, stays at the
+  // request's own origin; an empty one stands for the current address itself.
   bool LeadsHome(const std::string& location) const {
     const char* current = nullptr;
     CURLU* next = curl_url();
     const bool home = next && curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &current) == CURLE_OK && current &&
                       curl_url_set(next, CURLUPART_URL, current, 0) == CURLUE_OK &&
-                      curl_url_set(next, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK &&
+                      (location.empty() || curl_url_set(next, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) &&
                       OriginOf(next) == origin;
     curl_url_cleanup(next);
     return home;
@@ -199,6 +210,7 @@ struct Transfer::State {
     const Settings settings = CurrentSettings();
     bodyRoom = settings.maxBodyBytes;
     replyCap = r.replyCap;
+    stop = r.stop;
     origin = OriginOf(url);
     curl_easy_setopt(easy, CURLOPT_CURLU, url);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -256,6 +268,8 @@ struct Transfer::State {
       if (r.verb != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, r.verb.c_str());
       endAfterHeaders = r.verb == "HEAD";
       sendsBody = true;
+      curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, BeforeRequest);
+      curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     }
 
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
@@ -268,6 +282,12 @@ struct Transfer::State {
   // Runs the transfer until body bytes are waiting or it has ended.
   void Pump() {
     while (!done && pendingOffset == pending.size()) {
+      if (Stopped()) {
+        done = true;
+        pending.clear();
+        pendingOffset = 0;
+        break;
+      }
       int running = 0;
       if (curl_multi_perform(multi, &running) != CURLM_OK) {
         done = true;
@@ -277,9 +297,12 @@ struct Transfer::State {
       while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
         if (msg->msg == CURLMSG_DONE) done = true;
       }
-      if (!done && pendingOffset == pending.size()) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+      // A transfer that may be stopped looks at its flag often.
+      if (!done && pendingOffset == pending.size()) curl_multi_poll(multi, nullptr, 0, stop ? 50 : 1000, nullptr);
     }
   }
+
+  bool Stopped() const { return stop && stop->load(); }
 };
 
 Transfer::Transfer(const Request& request) : state_(std::make_unique<State>()) {

@@ -131,13 +131,14 @@ void WaitProcessing(int ms) {
   loop.exec();
 }
 
-void RunWhileProcessing(const std::function<void()>& work) {
+void RunWhileProcessing(const std::function<void()>& work, const std::function<void()>& cancel) {
   if (!qApp || !IsMainThread()) {
     work();
     return;
   }
   QEventLoop loop;
   std::exception_ptr failure;  // raised again here, as if the work had run here
+  std::atomic<bool> finished{false};
   std::thread worker;
   try {
     worker = std::thread([&] {
@@ -146,14 +147,17 @@ void RunWhileProcessing(const std::function<void()>& work) {
       } catch (...) {
         failure = std::current_exception();
       }
+      finished = true;
       QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
   } catch (const std::system_error&) {
     work();  // no thread to be had: the windows wait
     return;
   }
-  // A message loop that is ending returns at once; the work is then waited for.
+  // A message loop that is ending returns at once; the work is then asked to
+  // end and waited for.
   loop.exec();
+  if (!finished && cancel) cancel();
   worker.join();
   if (failure) std::rethrow_exception(failure);
 }

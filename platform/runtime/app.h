@@ -37,7 +37,9 @@ void WaitProcessing(int ms);
 // Runs `work` on a thread of its own and processes messages until it is
 // done, so that the windows keep answering; what it throws is thrown here.
 // Off the main thread, or when no thread can be started, it just runs it.
-void RunWhileProcessing(const std::function<void()>& work);
+// When the message loop ends first (the program is ending), `cancel` asks
+// the work to end soon, and it is waited for.
+void RunWhileProcessing(const std::function<void()>& work, const std::function<void()>& cancel = {});
 // Milliseconds since an arbitrary start (the system's tick count).
 unsigned TickCount();
 

@@ -23,14 +23,20 @@ namespace {
 const char kChannelScript[] = "lv-webchannel";
 const char kFunctionsScript[] = "lv-page-functions";
 
+// The scripts below reach the document through its own accessors: an
+// element named "body" or "images" stands for that property of the document.
+#define DOCUMENT_GET \
+  "var d=document,D=Document.prototype;function get(n){return Object.getOwnPropertyDescriptor(D,n).get.call(d);}"
+
 // A stray <body> or <html> tag further down a page (a reply's markup) adds
 // its attributes to the page's own root elements: bgcolor, hidden, class...
 // would restyle or blank the whole page. Attributes added after the parser
 // made these elements are taken off again before the page is drawn.
 const char kRootGuardScript[] =
+    "(function(){" DOCUMENT_GET
     "new MutationObserver(function(records){records.forEach(function(r){var t=r.target;"
-    "if(r.oldValue===null&&(t===document.documentElement||t===document.body))t.removeAttribute(r.attributeName);});})"
-    ".observe(document,{attributes:true,attributeOldValue:true,subtree:true});";
+    "if(r.oldValue===null&&(t===get('documentElement')||t===get('body')))t.removeAttribute(r.attributeName);});})"
+    ".observe(d,{attributes:true,attributeOldValue:true,subtree:true});})();";
 
 // A reloaded page starts where the program scrolls it, not at the position
 // of the page it replaces, which the engine would restore after any scroll.
@@ -42,22 +48,21 @@ const char kNoScrollRestoreScript[] = "history.scrollRestoration='manual';";
 // for reloads that overlap, not one each.
 const char kEndScriptName[] = "lv-keep-end";
 const char kEndScript[] =
-    "(function(){function end(){var e=document.scrollingElement||document.documentElement;"
+    "(function(){" DOCUMENT_GET "function end(){var e=get('scrollingElement')||get('documentElement');"
     "e.scrollTop=e.scrollHeight;}addEventListener('DOMContentLoaded',end);"
-    "addEventListener('load',function(){end();Array.prototype.forEach.call(document.images,function(i){"
+    "addEventListener('load',function(){end();Array.prototype.forEach.call(get('images'),function(i){"
     "if(!i.complete){i.addEventListener('load',end);i.addEventListener('error',end);}});});})();";
 
 // Appends markup before the page's closing script, runs the page's load
 // handler again for the new links and, when the end is kept in view,
-// scrolls there now and once each new picture has arrived. The document's
-// own accessors are used: an element's name could stand for a property.
+// scrolls there now and once each new picture has arrived; a load handler
+// that fails does not keep the end out of view.
 const char kAppendScript[] =
-    "(function(h,keep){var d=document,D=Document.prototype;function get(n){"
-    "return Object.getOwnPropertyDescriptor(D,n).get.call(d);}var b=get('body');if(!b)return;"
+    "(function(h,keep){" DOCUMENT_GET "var b=get('body');if(!b)return;"
     "var pictures=get('images'),first=pictures.length,tail=b.lastElementChild;"
     "if(tail&&tail.tagName==='SCRIPT'&&!tail.nextSibling)tail.insertAdjacentHTML('beforebegin',h);"
     "else b.insertAdjacentHTML('beforeend',h);"
-    "if(typeof window.onload==='function')window.onload();if(!keep)return;"
+    "try{if(typeof window.onload==='function')window.onload();}catch(e){}if(!keep)return;"
     "function end(){var e=get('scrollingElement')||get('documentElement');e.scrollTop=e.scrollHeight;}end();"
     "for(var i=first;i<pictures.length;i++)if(!pictures[i].complete){"
     "pictures[i].addEventListener('load',end);pictures[i].addEventListener('error',end);}})(%1,%2);";

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "map_state_hint.h"
 #include "style.h"
 
 namespace tk {
@@ -28,7 +29,11 @@ bool FormWindow::Set(rt::Prop prop, const rt::Value& value) {
         case 1: showMinimized(); break;
         case 2: showMaximized(); break;
         case 3: {
-          if (isMinimized() || isMaximized()) showNormal();
+          if (isMinimized() || isMaximized()) {
+            showNormal();
+            raise();
+            activateWindow();
+          }
           QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
           move(screen.center() - QPoint(width() / 2, height() / 2));
           break;
@@ -38,6 +43,7 @@ bool FormWindow::Set(rt::Prop prop, const rt::Value& value) {
       return true;
     case rt::Prop::Visible:
       if (rt::AsNumber(value)) {
+        MapNormallyNextTime(this);
         show();
         raise();
         activateWindow();

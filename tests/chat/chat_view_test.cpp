@@ -165,7 +165,8 @@ TEST_F(ChatViewTest, ParseMessageFragment) {
   EXPECT_EQ(bubble.Bubble, "hi");
   EXPECT_EQ(bubble.Head, "");  // the builder's img has no blank before src
   EXPECT_EQ(bubble.Mark, "");
-  auto right = view.ParseMessageFragment(chat::BuildChatBubble("0", 2, "", "", "", "a</div>b"));
+  // A bubble text that holds "</div>" (the builder closes no div of its own) is cut there.
+  auto right = view.ParseMessageFragment("<div class=\"usermsg\">x</div><div class=\"bubble_right\">a</div>b</div>");
   EXPECT_EQ(right.Side, 2);
   EXPECT_EQ(right.Bubble, "a");
   auto spaced = view.ParseMessageFragment(

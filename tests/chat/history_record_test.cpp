@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 namespace {
 
+using records::Boxed;
 using records::Bytes;
 using records::PictureHtml;
 
@@ -78,8 +80,8 @@ TEST_F(HistoryTest, ExportForms) {
     bool whole, files;
     std::string html;
   } cases[] = {
-      {false, false, "<p>hello</p>" + script},  // the body and the link script before "</body>"
-      {false, true, "<p>hello</p>" + script},
+      {false, false, Boxed("<p>hello</p>") + script},  // the body and the link script before "</body>"
+      {false, true, Boxed("<p>hello</p>") + script},
       {true, false, page},
       {true, true, page},  // a page without pictures, sounds or background
   };
@@ -253,7 +255,7 @@ TEST_F(HistoryTest, RefusedRecords) {
     int error = 99;
     EXPECT_FALSE(Import(into, c.data, error)) << c.name;
     EXPECT_EQ(error, c.code) << c.name;
-    EXPECT_EQ(into.Body(), c.appended ? "<p>ok</p>" : "") << c.name;
+    EXPECT_EQ(into.Body(), c.appended ? Boxed("<p>ok</p>") : "") << c.name;
     EXPECT_EQ(into.Added().size(), c.written) << c.name;
     std::filesystem::remove_all(dir.File("refused"));
   }
@@ -266,9 +268,10 @@ TEST_F(HistoryTest, JoinedRecordsAppendInOrderAndOnlyTheFirstClears) {
     bool replace;
     std::string body;
   } cases[] = {
-      {one + kRecordSep + two, false, "<p>old</p><p>1</p><p>2</p>"},
-      {one + kRecordSep + two, true, "<p>1</p><p>2</p>"},
-      {one + kRecordSep + two + kRecordSep, true, "<p>1</p><p>2</p>"},  // a final separator adds no record
+      {one + kRecordSep + two, false, Boxed("<p>old</p>") + Boxed("<p>1</p>") + Boxed("<p>2</p>")},
+      {one + kRecordSep + two, true, Boxed("<p>1</p>") + Boxed("<p>2</p>")},
+      // A final separator adds no record.
+      {one + kRecordSep + two + kRecordSep, true, Boxed("<p>1</p>") + Boxed("<p>2</p>")},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "joined");
@@ -294,13 +297,14 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
     std::string body;
   } cases[] = {
       // A page stands alone as any message does: its head and script are left out.
-      {"a page appends whole", plain, true, false, "\n\n\n<p>x</p>"},
+      {"a page appends whole", plain, true, false, Boxed("\n\n\n" + Boxed("<p>x</p>"))},
       // With a background style only what follows "<body>" and a line break stays:
       // nothing, for a page the view wrote.
       {"a styled page, appended", styled, true, false, ""},
       {"a styled page, not whole", styled, false, true, ""},
       {"a styled page, replacing whole", styled, true, true,
-       "\n\n\n<p>x</p><div style=\"background-image: url(" + source.Folder() + "bg.png);\"></div>"},
+       Boxed("\n\n\n" + Boxed("<p>x</p>") +
+             Boxed("<div style=\"background-image: url(" + source.Folder() + "bg.png);\"></div>"))},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "whole");
@@ -395,10 +399,14 @@ void ExpectRoundTrip(records::FolderView& source, records::FolderView& fresh, st
   EXPECT_EQ(error, -1);
   EXPECT_EQ(fresh.Added().size(), files);
   // The page stands alone as any message does: its head and script are left
-  // out (a few line breaks stay), and the body it showed comes back.
+  // out (a few line breaks stay), and the body it showed comes back, in the
+  // box of the record.
   std::size_t sourceReferences = 0, freshReferences = 0;
   const std::string want = Canonical(source.Body(), sourceReferences);
   std::string got = Canonical(fresh.Body(), freshReferences);
+  ASSERT_TRUE(got.starts_with(chat::kRecordBoxStart) && got.ends_with(chat::kRecordBoxEnd));
+  got = got.substr(std::strlen(chat::kRecordBoxStart), got.size() - std::strlen(chat::kRecordBoxStart) -
+                                                            std::strlen(chat::kRecordBoxEnd));
   got.erase(0, got.find_first_not_of('\n'));
   EXPECT_TRUE(got == want);
   EXPECT_EQ(freshReferences, sourceReferences);
@@ -436,7 +444,7 @@ TEST_F(HistoryTest, ALongHistoryGoesInRecordByRecord) {
     data += records::History(html + (picture ? PictureHtml("{1}", "C:/p/1.png") : ""),
                              picture ? std::vector<std::string>{"P" + std::to_string(i)} : std::vector<std::string>{}, {}, "") +
             kRecordSep;
-    body += html;
+    body += Boxed(html);
   }
   // The body without its pictures' links.
   auto text = [](std::string shown) {
@@ -493,7 +501,7 @@ TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
       EXPECT_FALSE(Import(into, good + kRecordSep + c.record, error)) << c.name;
     }
     EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
-    EXPECT_EQ(into.Body(), "<p>old</p><p>ok</p>") << c.name;
+    EXPECT_EQ(into.Body(), Boxed("<p>old</p>") + Boxed("<p>ok</p>")) << c.name;
     EXPECT_TRUE(into.Added().empty()) << c.name;
     // Without the limit the same record goes in.
     EXPECT_TRUE(Import(into, c.record, error)) << c.name << error;

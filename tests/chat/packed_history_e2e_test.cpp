@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chat/chat_bubble.h"
 #include "chat/chat_view_globals.h"
 #include "chat/text_routines.h"
 #include "platform/runtime/app.h"
@@ -169,6 +170,92 @@ TEST_F(PackedHistoryOnScreen, ARecordsMarkupRunsNoScript) {
       "ran|记录");
   EXPECT_EQ(seen, "ran|记录|undefinedundefinedundefinedundefined");
   for (auto& c : calls) printf("CALL %s\n", c.c_str());
+}
+
+// An ordinary transcript keeps its look in the box of the record it comes
+// back in: bubbles and heads where they were, nothing of them cut off.
+TEST_F(PackedHistoryOnScreen, AnImportedTranscriptShowsAsItsSourceDid) {
+  // Each bubble's and head's place relative to the first, and whether a head's
+  // middle shows its own picture; the page's end is at the top of the view.
+  const std::string layout =
+      "scrollTo(0,0);var first=document.querySelector('.msg').getBoundingClientRect().top,out=[];"
+      "[].forEach.call(document.querySelectorAll('.bubble_left,.bubble_right,.head_left,.head_right'),function(e){"
+      "var r=e.getBoundingClientRect(),h=document.elementFromPoint(r.left+r.width/2,r.top+r.height/2);"
+      "out.push([e.className,Math.round(r.left),Math.round(r.top-first),Math.round(r.width),Math.round(r.height),"
+      "!!h&&e.contains(h)].join(' '));});OpenWithE('layout|'+out.join(';'))";
+  records::FolderView source(dir, "ordinary", Options(), Browser());
+  WaitForPage(source);
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i);
+    rt::Text question = chat::BuildChatBubble("0", 2, "9：" + n, "pic_tl.png", "", "问题 " + n, -1);
+    rt::Text answer = chat::BuildChatBubble("1", 1, "", "pic_tl.png", "", "回答<br>第二行 " + n, -1);
+    source.view.AppendHtml(question);
+    source.view.AppendHtml(answer);
+  }
+  test::Put(source.Folder() + "pic_tl.png", Artwork("chatbot_avatar.png"));
+  const std::string before = Probe(layout, "layout|bubble");
+  ASSERT_NE(before.find("head_left"), std::string::npos) << before;
+  rt::Bytes exported = source.view.ExportHistory();
+
+  records::FolderView fresh(dir, "ordinary_fresh", Options(), Browser());
+  WaitForPage(fresh);
+  test::Put(fresh.Folder() + "pic_tl.png", Artwork("chatbot_avatar.png"));
+  int error = 99;
+  ASSERT_TRUE(fresh.view.ImportHistory(exported, error, false, true)) << error;
+  EXPECT_EQ(Probe(layout, before), before);
+  Shoot("history_ordinary_round_trip");
+}
+
+// Records stand in no bubble: markup that, in the page as it came, would
+// cover, push away or pull up everything after it, or name elements for the
+// document's own properties. Each goes in through ShowMessage and through an
+// import; the messages after it still show in view, uncovered.
+TEST_F(PackedHistoryOnScreen, AHostileRecordCoversAndMovesNothingAfterIt) {
+  std::string tall;
+  for (int i = 0; i < 60; ++i) tall += "<p>line " + std::to_string(i) + "</p>";
+  const struct {
+    const char* name;
+    std::string html;
+  } hostile[] = {
+      {"fixed",
+       "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:#f0f;z-index:9999\">cover</div>"},
+      {"absolute",
+       "<div style=\"position:absolute;left:0;top:0;width:100000px;height:100000px;background:#f0f\">huge</div>"},
+      {"margin", "<p style=\"margin-bottom:-100000px;background:#f0f\">pull</p>"},
+      {"named", tall + "<embed name=body><embed name=documentElement><embed name=scrollingElement><embed name=images>"
+                   "<embed name=getElementsByTagName>"},
+  };
+  // The newest bubble's text when it lies in view and nothing covers its middle.
+  const std::string newest =
+      "var b=document.querySelectorAll('.bubble_left'),l=b[b.length-1],r=l&&l.getBoundingClientRect(),"
+      "h=l&&document.elementFromPoint(r.left+r.width/2,(Math.max(r.top,0)+r.bottom)/2);"
+      "OpenWithE('newest|'+(l&&r.bottom>0&&r.bottom<=innerHeight&&h&&l.contains(h)?l.textContent:'hidden'))";
+  // Whether the page has loaded and shows its end, asked as the view's own scripts ask.
+  const std::string atEnd =
+      "var e=Object.getOwnPropertyDescriptor(Document.prototype,'scrollingElement').get.call(document);"
+      "OpenWithE('end|'+(document.readyState=='complete'&&e.scrollTop+e.clientHeight>=e.scrollHeight-1))";
+  for (const bool imported : {false, true}) {
+    for (const auto& record : hostile) {
+      const std::string name = std::string(imported ? "imported_" : "shown_") + record.name;
+      records::FolderView view(dir, name, Options(), Browser());
+      WaitForPage(view);
+      int error = 99;
+      if (imported) {
+        rt::Bytes history = records::Bytes(records::History(record.html, {}, {}, ""));
+        ASSERT_TRUE(view.view.ImportHistory(history, error, true, false)) << name << error;
+        // The page loaded again with the record ends in view.
+        EXPECT_EQ(Probe(atEnd, "end|true"), "end|true") << name;
+      } else {
+        ShowOn(view, records::PictureMessage(record.html, {}));
+      }
+      for (int i = 1; i <= 6; ++i) {
+        rt::Text bubble = chat::BuildChatBubble("1", 1, "", "pic_tl.png", "", "later " + std::to_string(i), -1);
+        view.view.AppendHtml(bubble);
+      }
+      EXPECT_EQ(Probe(newest, "newest|later 6"), "newest|later 6") << name;
+      Shoot("hostile_record_" + name);
+    }
+  }
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ TEST_F(PackedMessageTest, AFragmentIsAppendedWithItsBackslashesTurned) {
   EXPECT_TRUE(view.ShowMessage(nullptr, &html, error));
   EXPECT_EQ(error, -1);
   EXPECT_EQ(html, "C:/a/b.png <b>x</b>");
-  EXPECT_EQ(Body(), html);
+  EXPECT_EQ(Body(), records::Boxed(html));
   EXPECT_TRUE(NewFiles().empty());
 }
 

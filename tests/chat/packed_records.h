@@ -117,6 +117,11 @@ inline std::set<std::string> FilesUnder(const std::string& dir) {
   return names;
 }
 
+// Markup as the view shows a packed message or a history record: in a box of its own.
+inline std::string Boxed(const std::string& html) {
+  return std::string(chat::kRecordBoxStart) + html + chat::kRecordBoxEnd;
+}
+
 // A view whose resource folder is `name` under `dir`, shown by `browser`.
 class FolderView {
  public:

@@ -194,6 +194,8 @@ const char* const kHidingMarkup[] = {
     "<!--", "<plaintext>", "<textarea>", "<xmp>", "<title>", "<style>", "<script>", "<noscript>",
     "<iframe>", "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:red\">fixed",
     "</div></div></div>", "<table><tr><td>", "<select>", "<a href=x>", "<img name=body src=x>",
+    "x</div></div></div><div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:red;z-index:9\">",
+    "<embed name=body><embed name=scrollingElement><embed name=getElementsByTagName>",
 };
 
 TEST_F(TranscriptViewTest, EachMessageEndsInsideItsOwnBubble) {

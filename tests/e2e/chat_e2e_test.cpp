@@ -94,9 +94,10 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   e2e::Key("Return");  // nothing to send
   e2e::Screenshot("chat-conversation");
 
-  // Delete clears the transcript but not the input box.
+  // Delete outside the input clears the transcript but not the input box.
   e2e::Click(window, kInputX, kInputY);
   e2e::Type("keep me");
+  e2e::Click(window, kTranscriptX, kTranscriptY);
   e2e::Key("Delete");
   EXPECT_TRUE(WaitChatPageCleared(program));
   e2e::Key("Return");
@@ -116,10 +117,10 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   ASSERT_TRUE(WaitPage("bubble_left\">" + Gbk("你好！你说的是：not sent but now")));
   EXPECT_EQ(peer.Requests().size(), 7u);
   EXPECT_EQ(LastQuestion(), "not sent but now");
-  e2e::Click(window, kNavHome, kNavY);
 
-  // Delete clears the transcript from any page, also with the window hidden.
-  e2e::Run("xdotool windowunmap --sync " + std::to_string(window));
+  // Delete clears the transcript from any page where no text box has the
+  // focus (with the window hidden it stays with the program that has it).
+  e2e::Click(window, 378 + 92, kNavY);  // 工具箱
   e2e::Key("Delete");
   EXPECT_TRUE(WaitChatPageCleared(program));
   EXPECT_TRUE(Page().ends_with("</script></body></html>"));
@@ -170,6 +171,7 @@ TEST_F(SlowChat, WindowAnswersWhileAQuestionWaitsAndASecondSendIsIgnored) {
   e2e::Click(window, kSendX, kSendY);
   e2e::Screenshot("chat-slow-1-waiting");
   // Delete, handled after them, clears the transcript before the answer has come.
+  e2e::Click(window, kTranscriptX, kTranscriptY);
   e2e::Key("Delete");
   EXPECT_TRUE(WaitChatPageCleared(program));
   EXPECT_FALSE(answered);

@@ -31,7 +31,7 @@ class ChatReplies : public ::testing::Test {
                                   "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + Endpoint() + "\r\n");
     program.Write("portrait.png", Artwork("avatar_default.png"));
     const int port = test_support::ClosedPort();
-    program.Start({"TMPDIR=" + program.Dir(), "XDG_RUNTIME_DIR=" + program.Dir(),
+    pid = program.Start({"TMPDIR=" + program.Dir(), "XDG_RUNTIME_DIR=" + program.Dir(),
                    "QTWEBENGINE_REMOTE_DEBUGGING=127.0.0.1:" + std::to_string(port)});
     window = program.WaitWindow("澄翎助手");
     ASSERT_NE(window, 0u);
@@ -54,6 +54,7 @@ class ChatReplies : public ::testing::Test {
     return n;
   }
   static bool StronglyRed(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+  static bool Magenta(const QColor& c) { return c.red() > 200 && c.green() < 60 && c.blue() > 200; }
   // The robot's bubbles are drawn in this green.
   static bool BubbleGreen(const QColor& c) {
     return std::abs(c.red() - 169) < 20 && std::abs(c.green() - 232) < 20 && std::abs(c.blue() - 139) < 25;
@@ -61,6 +62,7 @@ class ChatReplies : public ::testing::Test {
 
   test_support::ChatbotPeer peer;
   Program program;
+  int pid = 0;
   unsigned long window = 0;
   std::unique_ptr<test_support::PageInspector> page;
 };
@@ -82,6 +84,9 @@ TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
       "<textarea>",
       "<div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:red\">cover",
       "</div></div></div>",
+      // End tags for the bubble's own elements, then a cover over the whole window.
+      "x</div></div></div><div style=\"position:fixed;left:0;top:0;width:100%;height:100%;background:#f0f;"
+      "z-index:9999\">",
   };
   int asked = 0;
   for (const char* markup : hiding) {
@@ -96,6 +101,7 @@ TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
   EXPECT_EQ(Evaluate("document.querySelectorAll('body>.msg').length"), std::to_string(4 * asked));
   // The red cover stays inside its own two bubbles, scrolled above the view.
   EXPECT_LT(ViewPixels("chat-replies-after-hiding-markup", StronglyRed), kViewWidth * kViewHeight / 4 / 20);
+  EXPECT_LT(ViewPixels("chat-replies-after-hiding-markup", Magenta), kViewWidth * kViewHeight / 4 / 20);
   // The page file, which a reload reads, holds each message closed: no
   // comment or literal text runs on into the messages after it.
   const std::string file = ChatPage(program);
@@ -103,6 +109,23 @@ TEST_F(ChatReplies, AnAnswerAfterHidingMarkupIsSeenInView) {
   EXPECT_EQ(Count(file, "<plaintext"), 0);
   EXPECT_EQ(Count(file, "<textarea>"), Count(file, "</textarea>"));
   EXPECT_EQ(Count(file, "<div"), Count(file, "</div>"));
+}
+
+// Elements named for the document's own properties stand for them in a
+// page's scripts (document.body is the first embed); the view follows the
+// newest answer all the same.
+TEST_F(ChatReplies, NamedElementsDoNotStopTheViewFollowingNewAnswers) {
+  Ask(window, "<embed name=body><embed name=documentElement><embed name=scrollingElement>"
+              "<embed name=getElementsByTagName><embed name=images>named");
+  ASSERT_TRUE(WaitChatPage(program, "bubble_left"));
+  ASSERT_EQ(Evaluate("document.body instanceof HTMLBodyElement"), "false");  // the names do stand for them
+  for (int i = 1; i <= 6; ++i) {
+    const std::string plain = "later answer " + std::to_string(i);
+    Ask(window, plain);
+    EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen(plain)) == "seen"; }, 20000))
+        << plain << ": " << Evaluate(NewestAnswerSeen(plain));
+  }
+  Screenshot("chat-replies-after-named-elements");
 }
 
 TEST_F(ChatReplies, ALongNewsReplyShowsItsFirstItemsAndTheWindowAnswers) {
@@ -119,7 +142,8 @@ TEST_F(ChatReplies, ALongNewsReplyShowsItsFirstItemsAndTheWindowAnswers) {
   EXPECT_EQ(ChatPage(program).find(Gbk("新闻标题11\r\n")), std::string::npos);
 }
 
-// A chatbot whose answer to "big" is 2 MB of text; it echoes anything else.
+// A chatbot whose answer to "big" is 2 MB of text and to "deep" 300,000
+// nested elements; it echoes anything else.
 class AfterALongAnswer : public ChatReplies {
  protected:
   std::string Endpoint() const override { return talker.Url("/openapi/api"); }
@@ -130,6 +154,10 @@ class AfterALongAnswer : public ChatReplies {
       std::string text;
       for (int i = 0; text.size() < (2u << 20); ++i) text += "line " + std::to_string(i) + " of a long answer<br>";
       reply = "{\"code\":100000,\"text\":\"" + text + "the end\"}";
+    } else if (question == "deep") {
+      std::string text;
+      for (int i = 0; i < 300000; ++i) text += "<x>";
+      reply = "{\"code\":100000,\"text\":\"" + text + "\"}";
     }
     return test_support::HttpReply(200, reply, {{"Content-Type", "application/json; charset=utf-8"}});
   }};
@@ -150,6 +178,17 @@ TEST_F(AfterALongAnswer, LaterAnswersShowAtOnceWithoutReloadingThePage) {
   EXPECT_EQ(Evaluate("getComputedStyle(document.querySelectorAll('.bubble_left')[2]).borderImageSource"),
             Evaluate("'url(\"'+new URL('left.png',location.href)+'\")'"));
   Screenshot("chat-replies-after-a-long-answer");
+}
+
+TEST_F(AfterALongAnswer, TheProgramLivesThroughADeeplyNestedAnswerAndAnswersTheNextQuestion) {
+  Ask(window, "deep");
+  WaitUntil([&] { return !program.Running(pid) || Count(ChatPage(program), "bubble_left") >= 1; }, 60000);
+  ASSERT_TRUE(program.Running(pid)) << "the program ended on the answer";
+  ASSERT_EQ(Count(ChatPage(program), "bubble_left"), 1);
+  Ask(window, "alive after it");
+  EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen("alive after it")) == "seen"; }, 60000))
+      << Evaluate(NewestAnswerSeen("alive after it"));
+  Screenshot("chat-replies-after-a-deep-answer");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "login_points.h"
 #include "tests/support/e2e.h"
+#include "tests/support/hostile_pictures.h"
 #include "tests/support/loopback_http_server.h"
 
 namespace {
@@ -150,39 +151,66 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   ASSERT_FALSE(e2e::SettledPage(main, "login-qq-4-main-window").empty()) << "the home page paints";
 }
 
-// An avatar reply that is a drawing (SVG, a red square) is neither shown nor
-// kept: the account is recorded, the box shows the default avatar (white head
-// on pale blue) and the saved portrait is empty.
-TEST_F(Login, QqLoginWithADrawingAsAvatarShowsTheDefault) {
-  LoopbackHttpServer qqPortrait([](const HttpRequest&) {
-    return HttpReply(200, "portraitCallBack({\"10001\":[\"http://p/1\",0,0,0,0,0,\"Drawn\",0]})");
-  });
-  LoopbackHttpServer qqAvatar([](const HttpRequest&) {
-    return HttpReply(200, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"140\" height=\"140\">"
-                          "<rect width=\"140\" height=\"140\" fill=\"#FF0000\"/></svg>",
-                     {{"Content-Type", "image/svg+xml"}});
-  });
-  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar);
-  ASSERT_NE(login, 0u);
-  e2e::Click(login, kNextX, kNextY);
-  ASSERT_TRUE(WaitConfig("ID=Drawn\r\n")) << program.Read("lvconfig.ini");
-  // The avatar box (90 x 90 at 145, 118 in the window): the default's head
-  // near its top middle, its pale ground in a corner; never the drawing's red.
-  const e2e::Rect place = e2e::Geometry(login);
-  const int boxX = place.x + 145, boxY = place.y + 118;
-  auto red = [](test::Argb c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 80 && (c & 0xFF) < 80; };
-  auto white = [](test::Argb c) { return (c >> 16 & 0xFF) > 230 && (c >> 8 & 0xFF) > 230 && (c & 0xFF) > 230; };
-  test::DecodedPicture screen;
-  EXPECT_TRUE(e2e::WaitUntil(
-      [&] {
-        screen = e2e::ScreenshotPixels("login-qq-drawing-avatar");
-        return white(screen.At(boxX + 45, boxY + 30)) && !red(screen.At(boxX + 8, boxY + 82));
-      },
-      10000))
-      << std::hex << screen.At(boxX + 45, boxY + 30) << " " << screen.At(boxX + 8, boxY + 82);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return std::ifstream(program.File("portrait.png")).good(); }, 10000));
-  EXPECT_EQ(program.Read("portrait.png").size(), 0u);
-  ASSERT_EQ(qqAvatar.Requests().size(), 1u);
+// An avatar reply that is no portrait is neither shown nor kept: the account
+// is recorded, the box shows the default avatar (white head on pale blue),
+// and the portrait saved before (`saved`, empty for none) stays for the main
+// window and the user's bubbles.
+class RefusedAvatar : public Login {
+ protected:
+  void Check(const std::string& name, const std::string& avatar, const test_support::HeaderList& headers,
+             const std::string& saved) {
+    if (!saved.empty()) program.Write("portrait.png", saved);
+    LoopbackHttpServer qqPortrait([](const HttpRequest&) {
+      return HttpReply(200, "portraitCallBack({\"10001\":[\"http://p/1\",0,0,0,0,0,\"Drawn\",0]})");
+    });
+    LoopbackHttpServer qqAvatar([&](const HttpRequest&) { return HttpReply(200, avatar, headers); });
+    const unsigned long login = StartQqLogin(qqPortrait, qqAvatar);
+    ASSERT_NE(login, 0u);
+    e2e::Click(login, kNextX, kNextY);
+    ASSERT_TRUE(WaitConfig("ID=Drawn\r\n")) << program.Read("lvconfig.ini");
+    // The avatar box (90 x 90 at 145, 118 in the window): the default's head
+    // near its top middle, its pale ground in a corner; never the reply's red
+    // or grey.
+    const e2e::Rect place = e2e::Geometry(login);
+    const int boxX = place.x + 145, boxY = place.y + 118;
+    auto red = [](test::Argb c) { return (c >> 16 & 0xFF) > 200 && (c >> 8 & 0xFF) < 80 && (c & 0xFF) < 80; };
+    auto white = [](test::Argb c) { return (c >> 16 & 0xFF) > 230 && (c >> 8 & 0xFF) > 230 && (c & 0xFF) > 230; };
+    test::DecodedPicture screen;
+    EXPECT_TRUE(e2e::WaitUntil(
+        [&] {
+          screen = e2e::ScreenshotPixels("login-qq-" + name);
+          return white(screen.At(boxX + 45, boxY + 30)) && !red(screen.At(boxX + 8, boxY + 82));
+        },
+        10000))
+        << std::hex << screen.At(boxX + 45, boxY + 30) << " " << screen.At(boxX + 8, boxY + 82);
+    ASSERT_EQ(qqAvatar.Requests().size(), 1u);
+
+    // On to the main window: the look-up has long ended when it shows.
+    e2e::Click(login, kNextX, kNextY);
+    const unsigned long main = program.WaitWindow("澄翎助手");
+    ASSERT_NE(main, 0u);
+    ASSERT_FALSE(e2e::SettledPage(main, "login-qq-" + name + "-main-window").empty()) << "the home page paints";
+    EXPECT_EQ(std::ifstream(program.File("portrait.png")).good(), !saved.empty());
+    EXPECT_TRUE(program.Read("portrait.png") == saved);
+    const std::string bubbleHead = program.Read(".run/bubble_massage/pic_ai.png");
+    EXPECT_TRUE(bubbleHead == (saved.empty() ? e2e::Artwork("avatar_default.png") : saved)) << bubbleHead.size();
+  }
+};
+
+TEST_F(RefusedAvatar, ADrawingLeavesNoPortrait) {
+  Check("drawing-avatar",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"140\" height=\"140\">"
+        "<rect width=\"140\" height=\"140\" fill=\"#FF0000\"/></svg>",
+        {{"Content-Type", "image/svg+xml"}}, "");
+}
+
+// Grey, 9000 x 9000 pixels in under a megabyte: a JPEG that would show
+// scaled down, past the portrait's pixels.
+TEST_F(RefusedAvatar, AHugePictureLeavesTheEarlierPortrait) {
+  const test::ByteVector huge = test::GreyJpeg(9000, 0x80);
+  const std::string earlier = e2e::Artwork("chatbot_avatar.png");
+  ASSERT_FALSE(earlier.empty());
+  Check("huge-avatar", std::string(huge.begin(), huge.end()), {{"Content-Type", "image/jpeg"}}, earlier);
 }
 
 // A name of blanks only is no name: the login stays and records nothing
@@ -264,6 +292,40 @@ TEST_F(Login, WindowAnswersWhileALookUpWaitsAndClosingRecordsNothing) {
   EXPECT_NE(program.Wait(pid, 30000), -1);
   EXPECT_EQ(program.Read("lvconfig.ini").find("ID="), std::string::npos) << program.Read("lvconfig.ini");
   EXPECT_FALSE(std::ifstream(program.File("portrait.png")).good());
+  EXPECT_TRUE(qqAvatar.Requests().empty());
+}
+
+// Alt+F4 while a look-up waits on a service that does not answer: the
+// look-up is let go at once and the program ends while the service still
+// holds the request.
+TEST_F(Login, ClosingDuringAHangingLookUpEndsTheProgram) {
+  std::atomic<bool> released{false};
+  std::atomic<bool> answered{false};
+  LoopbackHttpServer qqPortrait([&](const HttpRequest&) {
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answered = true;
+    return HttpReply(200, "portraitCallBack({\"10001\":[0,1,2,3,4,5,\"late\",0]})");
+  });
+  // Lets the service go however the test ends, before the server waits for it.
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{released};
+  LoopbackHttpServer qqAvatar([](const HttpRequest&) { return HttpReply(200, "picture"); });
+  int pid = 0;
+  const unsigned long login = StartQqLogin(qqPortrait, qqAvatar, &pid);
+  ASSERT_NE(login, 0u);
+  e2e::Click(login, kNextX, kNextY);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !qqPortrait.Requests().empty(); }, 10000));
+  e2e::Screenshot("login-hanging-1-waiting");
+
+  e2e::Key("alt+F4");
+  EXPECT_TRUE(WaitLoginGone());
+  // The look-up's own time-out lies far beyond this wait.
+  EXPECT_NE(program.Wait(pid, 10000), -1) << "the program still runs";
+  EXPECT_FALSE(answered);
+  e2e::Screenshot("login-hanging-2-closed");
+  EXPECT_EQ(program.Read("lvconfig.ini").find("ID="), std::string::npos);
   EXPECT_TRUE(qqAvatar.Requests().empty());
 }
 

@@ -64,7 +64,7 @@ TEST(MessageBox, IsADialogWideEnoughForItsTitleCentredOverItsWindow) {
   EXPECT_NEAR(at.x + at.width / 2, owner.x + owner.width / 2, 20);
   EXPECT_NEAR(at.y + at.height / 2, owner.y + owner.height / 2, 40);
 
-  // Return is the program's own hot key; Escape answers the box.
+  // Escape answers the box (Return and Space do too).
   e2e::Key("Escape");
   EXPECT_TRUE(e2e::WaitUntil([] { return !e2e::WindowShown("信息："); }, 10000));
 }

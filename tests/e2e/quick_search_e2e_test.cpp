@@ -104,6 +104,18 @@ class QuickSearch : public ::testing::Test {
     return program.Start({"ASSISTANT_ENGINE_ROOT=" + tree.Path(), "PATH=" + tools.Path() + ":" + std::getenv("PATH")});
   }
 
+  // Starts the program and searches `text` (ASCII) from the home page; the
+  // main window, 0 when it does not show.
+  unsigned long StartAndSearchFromHome(const std::string& text) {
+    Start();
+    const unsigned long main = program.WaitWindow("澄翎助手");
+    if (main == 0 || e2e::SettledPage(main, "quick-search-home").empty()) return 0;
+    e2e::Click(main, kHomeBoxX, kHomeY);
+    e2e::Type(text);
+    e2e::Click(main, kHomeButtonX, kHomeY);
+    return main;
+  }
+
   void StartFileManager() {
     std::string exe = e2e::Run("dirname \"$(readlink /proc/" + std::to_string(getpid()) + "/exe)\"") +
                       "/file_manager_stub";
@@ -172,13 +184,8 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
 
 TEST_F(QuickSearch, OpenPathWithoutAFileManagerOpensTheFolder) {
   if (!sys::IsUserAnAdmin()) GTEST_SKIP() << kForAdministrators;
-  Start();
-  unsigned long main = program.WaitWindow("澄翎助手");
+  const unsigned long main = StartAndSearchFromHome("notes");
   ASSERT_NE(main, 0u);
-  ASSERT_FALSE(e2e::SettledPage(main, "quick-search-home-notes").empty()) << "the home page paints";
-  e2e::Click(main, kHomeBoxX, kHomeY);
-  e2e::Type("notes");
-  e2e::Click(main, kHomeButtonX, kHomeY);
   ASSERT_FALSE(WaitRows(main, "quick-search-notes", 1).empty()) << "the result shows";
   ChooseFromMenu(main, kRowX, kFirstRowY, 2);  // 打开路径
   EXPECT_TRUE(WaitFor(tools.File("opened"), tree.Path() + "\n"));
@@ -214,6 +221,26 @@ TEST_F(QuickSearch, AProgramDirectoryWithoutItsEngineEndsTheProgram) {
   e2e::Run("xdotool windowactivate --sync " + std::to_string(box));
   e2e::Key("space");
   EXPECT_EQ(program.Wait(pid, 10000), 0);
+}
+
+// The search box on the search page keeps the keys typed into it: Delete
+// deletes a character and Enter searches.
+TEST_F(QuickSearch, DeleteEditsTheSearchBoxAndEnterSearches) {
+  if (!sys::IsUserAnAdmin()) GTEST_SKIP() << kForAdministrators;
+  constexpr int kSearchBoxX = 10 + 255, kSearchBoxY = kSortY;
+  const unsigned long main = StartAndSearchFromHome("notes");
+  ASSERT_NE(main, 0u);
+  const std::vector<test::Argb> notes = WaitRows(main, "quick-search-keys-notes", 1);
+  ASSERT_FALSE(notes.empty()) << "the result shows";
+
+  e2e::Click(main, kSearchBoxX, kSearchBoxY);
+  e2e::Key("ctrl+a");
+  e2e::Type("xreport");
+  e2e::Key("Home");
+  e2e::Key("Delete");
+  e2e::Key("Return");
+  // "report" finds three entries; "xreport", or no search, would leave one row.
+  EXPECT_FALSE(WaitRows(main, "quick-search-keys-report", 3, notes).empty()) << "three results show";
 }
 
 }  // namespace

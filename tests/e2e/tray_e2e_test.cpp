@@ -101,9 +101,10 @@ void ClickIcon(unsigned long icon, const std::string& clicks) {
 
 bool WaitMenu() { return e2e::WaitUntil(e2e::MenuShown, 10000); }
 
-// The menu's items in order, reached with the keyboard: 访问官网, 关于我们,
-// (separator), 打开助手, 退出助手.
+// The menu's items in order, reached with the keyboard once it shows: 访问官网,
+// 关于我们, (separator), 打开助手, 退出助手.
 void ChooseMenuItem(int downs) {
+  EXPECT_TRUE(WaitMenu()) << "the menu shows";
   std::string keys;
   for (int i = 0; i < downs; ++i) keys += "Down ";
   e2e::Key(keys + "Return");
@@ -210,7 +211,6 @@ TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
   Close();
   EXPECT_NE(WaitTrayIcon(), 0u);
   ClickIcon(TrayIconWindow(), "3");
-  ASSERT_TRUE(WaitMenu());
   ChooseMenuItem(3);  // 打开助手
   EXPECT_TRUE(WaitShown(true));
   EXPECT_TRUE(WaitNoTrayIcon());
@@ -239,7 +239,6 @@ TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
   e2e::Screenshot("tray-refreshed");
 
   ClickIcon(again ? again : icon, "3");
-  ASSERT_TRUE(WaitMenu());
   ChooseMenuItem(4);  // 退出助手
   EXPECT_EQ(program.Wait(pid, 10000), 0);
 }
@@ -319,6 +318,46 @@ TEST(TrayHostRestart, TheIconComesBackAndStillBringsTheWindowBack) {
   e2e::Screenshot("tray-host-restarted");
   ClickIcon(again, "--repeat 2 --delay 80 1");
   EXPECT_TRUE(WaitShown(true));
+}
+
+// The state the window manager gives the window: "Normal", "Iconic", or
+// empty while it is withdrawn.
+std::string WmState(unsigned long window) {
+  return e2e::Run("xprop -id " + std::to_string(window) + " WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'");
+}
+
+// A window minimised with its own button and restored through the window
+// manager, then closed to the tray: each way back shows it normal, in front
+// and active, and takes the icon away.
+TEST_F(Tray, AWindowRestoredByTheWindowManagerComesBackNormal) {
+  struct Way {
+    const char* name;
+    std::function<void(unsigned long icon)> back;
+  };
+  const Way ways[] = {
+      {"double-click", [](unsigned long icon) { ClickIcon(icon, "--repeat 2 --delay 80 1"); }},
+      {"open-assistant", [](unsigned long icon) {
+         ClickIcon(icon, "3");
+         ChooseMenuItem(3);  // 打开助手
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    e2e::Click(main, 882 + 5, 23 + 5);
+    ASSERT_TRUE(e2e::WaitUntil([&] { return WmState(main) == "Iconic"; }, 10000)) << WmState(main);
+    e2e::Run("xdotool windowactivate " + std::to_string(main));
+    ASSERT_TRUE(e2e::WaitUntil([&] { return WmState(main) == "Normal" && e2e::WindowShown(kTitle); }, 10000));
+    Close();
+    const unsigned long icon = WaitTrayIcon();
+    ASSERT_NE(icon, 0u);
+
+    way.back(icon);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return WmState(main) == "Normal" && e2e::WindowShown(kTitle); }, 10000))
+        << "window state: " << WmState(main);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::Run("xdotool getactivewindow") == std::to_string(main); }, 10000));
+    EXPECT_TRUE(WaitNoTrayIcon());
+    EXPECT_FALSE(e2e::SettledPage(main, std::string("tray-restored-") + way.name).empty()) << "the window paints";
+  }
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
-// System-wide hot keys on the test display: ids in registration order, a key
-// that another client holds, and presses reaching the label's handler.
+// Hot keys on the test display: ids in registration order, a key that another
+// client holds, and which presses reach the label's handler: those in the
+// program's active window that no unit takes, none in another client's window.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
 #include "platform/system/hotkey.h"
-// After gtest: the X headers define names it uses.
+// After gtest and Qt: the X headers define names they use.
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/runtime/app.h"
@@ -24,7 +31,45 @@ int OnFeedback(const rt::EventArgs& args) {
   return 0;
 }
 
-TEST(HotKey, IdsPressesAndKeysHeldElsewhere) {
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    pclose(p);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// Processes events until `done`, for at most 10 s.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+// Gives the X window the focus through the window manager.
+bool Activate(unsigned long window) {
+  Shell("xdotool windowactivate " + std::to_string(window) + " 2>/dev/null");
+  return WaitFor([&] { return Shell("xdotool getactivewindow 2>/dev/null") == std::to_string(window); });
+}
+
+// Presses the keys, then Return in the program's window, and waits until
+// `total` presses have reached the handler.
+void Press(const std::string& keys, QWidget* window, std::size_t total) {
+  if (!keys.empty()) Shell("xdotool key " + keys);
+  ASSERT_TRUE(Activate(window->winId()));
+  Shell("xdotool key Return");
+  while (pressed.size() < total) {
+    const std::size_t before = pressed.size();
+    test_support::RunEventLoop(10000);
+    if (pressed.size() == before) break;  // nothing more within the limit
+  }
+}
+
+TEST(HotKey, IdsKeysHeldElsewhereAndWherePressesCount) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
   setenv("QT_QPA_PLATFORM", "xcb", 1);
   test_support::EnsureGuiApplication();
@@ -43,11 +88,40 @@ TEST(HotKey, IdsPressesAndKeysHeldElsewhere) {
   XSync(other, False);
   EXPECT_EQ(sys::RegisterHotKey(window, 0, 0x78, label), 0);
 
-  for (const char* key : {"Delete", "Return", "KP_Enter"}) {
-    std::system((std::string("xdotool key ") + key).c_str());
-    test_support::RunEventLoop(5000);
-  }
-  EXPECT_EQ(pressed, (std::vector<long long>{33001, 33002, 33002}));
+  // The home page's search box, and the window it lies in.
+  QLineEdit* box = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (!box) box = top->findChild<QLineEdit*>(QString::fromUtf8("编辑框EX_搜索"));
+  ASSERT_NE(box, nullptr);
+  QWidget* main = box->window();
+  ASSERT_TRUE(WaitFor([&] { return main->isVisible(); }));
+
+  // No unit has the focus: each key counts, the keypad's Enter as Enter.
+  ASSERT_TRUE(Activate(main->winId()));
+  main->setFocus();
+  Press("Delete KP_Enter", main, 3);
+  EXPECT_EQ(pressed, (std::vector<long long>{33001, 33002, 33002}));  // the last one is Return
+
+  // A text box keeps Delete for itself; Enter it passes on.
+  box->setFocus();
+  box->setText("ab");
+  box->setCursorPosition(0);
+  pressed.clear();
+  Press("Delete", main, 1);
+  EXPECT_EQ(pressed, std::vector<long long>{33002});
+  EXPECT_EQ(box->text(), "b");
+
+  // Keys pressed in another client's window stay there.
+  const Window elsewhere = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 200, 100, 0, 0, 0);
+  XStoreName(other, elsewhere, "elsewhere");
+  XMapWindow(other, elsewhere);
+  XSync(other, False);
+  ASSERT_TRUE(WaitFor([&] { return !Shell("xdotool search --onlyvisible --name '^elsewhere$'").empty(); }));
+  ASSERT_TRUE(Activate(elsewhere));
+  main->setFocus();
+  pressed.clear();
+  Press("Delete Return", main, 1);
+  EXPECT_EQ(pressed, std::vector<long long>{33002});
   XCloseDisplay(other);
 }
 

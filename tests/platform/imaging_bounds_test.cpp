@@ -84,6 +84,27 @@ TEST(ImagingBounds, JpegScansMustHoldTheirDataAndStayFewerThanTheBound) {
   }
 }
 
+// A bound of its own is taken from the headers, before anything decodes:
+// past it a picture is refused even where it would show scaled down.
+TEST(ImagingBounds, PicturesWithinAGivenBound) {
+  const struct {
+    const char* name;
+    test::ByteVector bytes;
+    long long bound;
+    bool within;
+  } cases[] = {
+      {"PNG at the bound", test::GreyPng(100, 0x80), 100 * 100, true},
+      {"PNG one row and column past it", test::GreyPng(101, 0x80), 100 * 100, false},
+      {"JPEG at the bound", test::Jpeg(300, 200, false), 300 * 200, true},
+      {"JPEG past it", test::Jpeg(300, 200, false), 300 * 200 - 1, false},
+      {"JPEG that would show scaled down", test::GreyJpeg(9000, 0x80), 2048 * 2048, false},
+      {"no picture", {'G', 'I', 'F', '8'}, 1LL << 20, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(img::IsShownPictureWithin(rt::Bytes(c.bytes.begin(), c.bytes.end()), c.bound), c.within) << c.name;
+  }
+}
+
 }  // namespace
 
 // A picture to be shown stays within the bound for shown pictures, in a

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/loopback_proxy.h"
@@ -165,6 +170,77 @@ TEST(Inet, RedirectsBetweenSchemes) {
   SetSettings({});
 }
 
+// An HTTP server that counts the connections it accepts as well as the
+// requests, each answered by `answer`.
+class CountingServer {
+ public:
+  explicit CountingServer(std::function<std::string(const HttpRequest&)> answer)
+      : answer_(std::move(answer)), server_([this](Connection& c) {
+          ++connections;
+          while (auto request = test_support::ReadHttpRequest(c)) {
+            ++requests;
+            if (!c.Write(answer_(*request))) break;
+          }
+        }) {}
+  std::string Url(const std::string& path) const { return server_.Url(path); }
+  int Port() const { return server_.Port(); }
+  std::atomic<int> connections = 0, requests = 0;
+
+ private:
+  std::function<std::string(const HttpRequest&)> answer_;
+  LoopbackServer server_;
+};
+
+// A request with a body goes to another scheme, host or port by no redirect,
+// whatever its status and however its head is written: the transfer ends
+// with the redirect's head, and the other server gets neither the body nor
+// the header lines, not even a connection.
+TEST(Inet, BodyNeverFollowsARedirectElsewhere) {
+  struct Case {
+    std::string name;
+    std::string head;  // the redirect's head before its Location line
+    std::string location;  // "<elsewhere>" and "<alias>" stand for the other servers
+  };
+  std::vector<Case> cases;
+  for (int status : {300, 301, 302, 303, 304, 305, 306, 307, 308, 399}) {
+    const std::string head = "HTTP/1.1 " + std::to_string(status) + " Moved\r\n";
+    cases.push_back({head + "to another port", head, "Location: <elsewhere>"});
+    cases.push_back({head + "to another host name of the same server", head, "Location: <alias>"});
+  }
+  const std::string found = "HTTP/1.1 302 Found\r\n";
+  cases.push_back({"status line in lower case", "http/1.1 302 Found\r\n", "Location: <elsewhere>"});
+  cases.push_back({"empty Location before the real one", found, "Location:\r\nLocation: <elsewhere>"});
+  cases.push_back({"Location after blanks", found, "location:\v\f <elsewhere>"});
+  cases.push_back({"Location without a scheme", found, "Location: //<elsewhere>"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingServer elsewhere([](const HttpRequest&) { return HttpReply(200, "elsewhere"); });
+    std::string location = c.location;
+    CountingServer start([&](const HttpRequest& r) {
+      return r.target == "/ask" ? c.head + location + "\r\nContent-Length: 0\r\n\r\n" : HttpReply(200, "followed");
+    });
+    const std::string other = "127.0.0.1:" + std::to_string(elsewhere.Port()) + "/key";
+    location.replace(location.find('<'), location.find('>') - location.find('<') + 1,
+                     location.find("<alias>") != std::string::npos
+                         ? "http://localhost:" + std::to_string(start.Port()) + "/key"
+                     : location.find("//<") != std::string::npos ? other
+                                                                  : "http://" + other);
+    Request r = To(start.Port(), "/ask");
+    r.verb = "POST";
+    r.body = "key=secret";
+    r.headers = "Referer: http://127.0.0.1/ask";
+    const Reply got = Fetch(r);
+    EXPECT_EQ(got.body, "");
+    if (c.head[0] == 'H') {
+      EXPECT_EQ(got.headers.value_or("").substr(0, c.head.size()), c.head);
+    }
+    EXPECT_EQ(start.requests, 1);
+    EXPECT_EQ(start.connections, 1);
+    EXPECT_EQ(elsewhere.requests, 0);
+    EXPECT_EQ(elsewhere.connections, 0);
+  }
+}
+
 TEST(Inet, ProxyOnlyForItsScheme) {
   LoopbackHttpServer server([](const HttpRequest&) { return HttpReply(200, "direct"); });
   test_support::LoopbackProxy proxy([](const HttpRequest&) { return HttpReply(200, "proxied"); });
@@ -179,6 +255,34 @@ TEST(Inet, ProxyOnlyForItsScheme) {
   EXPECT_EQ(Fetch(r).body, "direct");
   unsetenv("http_proxy");
   EXPECT_EQ(proxy.Requests().size(), 1u);
+}
+
+// A service that keeps its answer back: a transfer given a stop flag ends,
+// as a failed one, once another thread sets the flag.
+TEST(Inet, AStoppedTransferEndsWithoutItsReply) {
+  std::atomic<bool> released{false};
+  LoopbackHttpServer server([&](const HttpRequest&) {
+    while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return HttpReply(200, "late");
+  });
+  // Lets the service go however the test ends, before the server waits for it.
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag = true; }
+  } release{released};
+
+  std::atomic<bool> stop{false};
+  std::thread stopper([&] {
+    while (server.Requests().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    stop = true;
+  });
+  Request request = To(server.Port(), "/");
+  request.stop = &stop;
+  const Reply reply = Fetch(request);
+  stopper.join();
+  EXPECT_EQ(reply.body, "");
+  EXPECT_FALSE(reply.headers);
+  EXPECT_FALSE(released) << "the transfer ended before the answer";
 }
 
 }  // namespace

@@ -262,40 +262,56 @@ TEST_F(LoginTest, LocalNameOfBlanksIsNoName) {
   }
 }
 
-// An avatar reply that is no picture we show (a drawing format, a page, a
-// picture too large to show) is neither shown nor kept: the account is
-// recorded as after a failed download and the default avatar stands in.
+// An avatar reply that is no portrait (a drawing format, a page, a picture of
+// more pixels than a portrait takes, even one that would show scaled down) is
+// neither shown nor kept: the account is recorded as after a failed download,
+// the default avatar stands in and the portrait saved before (or none) stays.
 TEST_F(LoginTest, AvatarThatIsNoShownPictureIsNeitherShownNorKept) {
   const char* box = reinterpret_cast<const char*>(u8"图片框EX_LOGO");
   const std::string svg =
       "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"140\" height=\"140\">"
       "<rect width=\"140\" height=\"140\" fill=\"red\"/></svg>";
-  const test::ByteVector large = test::GreyPng(16384, 0x80);
+  auto text = [](const test::ByteVector& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const std::string before = Avatar();
   const struct {
     const char* name;
     std::string reply;
+    bool kept;
   } cases[] = {
-      {"SVG", svg},
-      {"gzip-compressed SVG", Gzip(svg)},
-      {"an error page", "<html><body>502 Bad Gateway</body></html>"},
-      {"16384 x 16384 PNG", std::string(large.begin(), large.end())},
+      {"SVG", svg, false},
+      {"gzip-compressed SVG", Gzip(svg), false},
+      {"an error page", "<html><body>502 Bad Gateway</body></html>", false},
+      {"16384 x 16384 PNG", text(test::GreyPng(16384, 0x80)), false},
+      {"9000 x 9000 JPEG under the reply's cap", text(test::GreyJpeg(9000, 0x80)), false},
+      {"2049 x 2049 PNG", text(test::GreyPng(2049, 0x80)), false},
+      {"2048 x 2048 PNG", text(test::GreyPng(2048, 0x80)), true},
   };
   Choose("按钮EX_本地登录", "x");  // the default avatar as the box paints it
   Login("图片框EX_LOGO").SetPicture(BuiltIn("avatar_default.png"));
   const test::DecodedPicture builtIn = test_support::PaintUnitAlone(box);
   ASSERT_GT(builtIn.width, 0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    RestartQq();
-    qqPortrait->body = "portraitCallBack({\"7\":[0,1,2,3,4,5,\"小林\"]})";
-    qqAvatar->body = c.reply;
-    Choose("按钮EX_QQ登录", "7");
-    Next();
-    EXPECT_EQ(Recorded("ID"), "小林");
-    // Sizes, not bytes: a failure would print the whole reply.
-    EXPECT_EQ(File("portrait.png").size(), 0u);
-    EXPECT_EQ(UserAvatar.size(), 0u);
-    EXPECT_EQ(test_support::PaintUnitAlone(box).pixels, builtIn.pixels);
+    for (const bool earlier : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (earlier ? ", a portrait saved before" : ", no portrait before"));
+      RestartQq();
+      if (earlier) rt::WriteFile(rt::ProgramDir() + "/portrait.png", rt::Bytes(before.begin(), before.end()));
+      qqPortrait->body = "portraitCallBack({\"7\":[0,1,2,3,4,5,\"小林\"]})";
+      qqAvatar->body = c.reply;
+      Choose("按钮EX_QQ登录", "7");
+      Next();
+      EXPECT_EQ(Recorded("ID"), "小林");
+      // Sizes, not bytes: a failure would print the whole reply.
+      EXPECT_EQ(UserAvatar.size(), c.kept ? c.reply.size() : 0u);
+      if (c.kept) {
+        EXPECT_EQ(File("portrait.png").size(), c.reply.size());
+        continue;
+      }
+      EXPECT_EQ(Exists("portrait.png"), earlier);
+      if (earlier) {
+        EXPECT_EQ(File("portrait.png"), before);
+      }
+      EXPECT_EQ(test_support::PaintUnitAlone(box).pixels, builtIn.pixels);
+    }
   }
 }
 
@@ -453,8 +469,7 @@ TEST_F(LoginTest, BaiduReplies) {
     } else {
       EXPECT_EQ(Recorded("ID"), c.nickname);
       EXPECT_EQ(Login("编辑框EX2").Caption(), c.nickname);
-      EXPECT_TRUE(Exists("portrait.png"));
-      EXPECT_EQ(File("portrait.png"), "");
+      EXPECT_FALSE(Exists("portrait.png"));  // nothing empty is saved
     }
   }
 }

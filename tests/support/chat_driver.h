@@ -14,6 +14,8 @@ inline constexpr int kNavY = 539 + 35;
 inline constexpr int kNavHome = 10 + 92, kNavChat = 194 + 92;
 inline constexpr int kInputX = 10 + 8 + 100, kInputY = 12 + 132 + 343 + 21;
 inline constexpr int kClearX = 10 + 510 + 100, kClearY = kInputY;
+// A point of the transcript view, above the input box.
+inline constexpr int kTranscriptX = 10 + 450, kTranscriptY = 12 + 132 + 150;
 
 std::string Gbk(const std::string& utf8);
 // How often `part` occurs in `text`.

@@ -173,7 +173,11 @@ ByteVector IconBitmapHeader(std::uint32_t width, std::uint32_t height) {
 
 }  // namespace
 
-ByteVector Jpeg(int width, int height, bool progressive) {
+namespace {
+
+// A JPEG written by libjpeg, row by row as `fill` gives them.
+ByteVector CompressJpeg(int width, int height, int components, bool progressive,
+                        const std::function<void(int y, JSAMPLE* row)>& fill) {
   jpeg_compress_struct info{};
   jpeg_error_mgr errors{};
   info.err = jpeg_std_error(&errors);
@@ -183,19 +187,15 @@ ByteVector Jpeg(int width, int height, bool progressive) {
   jpeg_mem_dest(&info, &buffer, &size);
   info.image_width = static_cast<JDIMENSION>(width);
   info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 90, TRUE);
   if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * 3);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(width) * components);
   while (info.next_scanline < info.image_height) {
-    for (int x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<JSAMPLE>(x * 255 / width);
-      row[x * 3 + 1] = static_cast<JSAMPLE>(info.next_scanline * 255 / height);
-      row[x * 3 + 2] = 128;
-    }
+    fill(static_cast<int>(info.next_scanline), row.data());
     JSAMPROW rows[] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
@@ -204,6 +204,22 @@ ByteVector Jpeg(int width, int height, bool progressive) {
   jpeg_destroy_compress(&info);
   std::free(buffer);
   return out;
+}
+
+}  // namespace
+
+ByteVector Jpeg(int width, int height, bool progressive) {
+  return CompressJpeg(width, height, 3, progressive, [&](int y, JSAMPLE* row) {
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = static_cast<JSAMPLE>(x * 255 / width);
+      row[x * 3 + 1] = static_cast<JSAMPLE>(y * 255 / height);
+      row[x * 3 + 2] = 128;
+    }
+  });
+}
+
+ByteVector GreyJpeg(int side, std::uint8_t shade) {
+  return CompressJpeg(side, side, 1, false, [&](int, JSAMPLE* row) { std::memset(row, shade, side); });
 }
 
 ByteVector GreyPng(std::uint32_t side, std::uint8_t shade) {

@@ -26,6 +26,9 @@ std::vector<NamedPicture> DamagedPictures();
 // A width x height colour gradient written by libjpeg, baseline or
 // progressive (libjpeg's own progression of ten scans).
 ByteVector Jpeg(int width, int height, bool progressive);
+// A square baseline JPEG of 8-bit grey `shade`: some six bits for every 8 x 8
+// block, so under a megabyte at 9000 pixels a side.
+ByteVector GreyJpeg(int side, std::uint8_t shade);
 // A whole square PNG of 8-bit grey `shade`, written a row at a time: small
 // however large the side.
 ByteVector GreyPng(std::uint32_t side, std::uint8_t shade);
