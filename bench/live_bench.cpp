@@ -4,7 +4,7 @@
 // of creations, the processor time churn costs); then the engine in process
 // for what only it knows (the longest time queries were locked out).
 // Usage: live_bench <root> <selective query> [watcher: fanotify, inotify, poll, best] [part ...]
-// (parts: visibility pause churn burst flood lost inprocess moves; all by default)
+// (parts: visibility pause churn burst flood lost links inprocess moves; all by default)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -258,6 +258,38 @@ void Lost(pid_t pid, const std::string& root, const std::string& tag) {
   std::system(("rm -rf '" + dir + "'").c_str());
 }
 
+// A second name made for an indexed file in another folder, then the file
+// grown through that name: how soon the first name shows the new size (its
+// names are looked for among the files with its inode's hash).
+void Links(const std::string& root, const std::string& tag) {
+  std::vector<std::string> folders = ChurnFolders(root);
+  std::vector<double> shown;
+  auto size_of = [](const std::u16string& query) {
+    int64_t size = -1;
+    if (Query(query) == 1) Everything_GetResultSize(0, &size);
+    return size;
+  };
+  for (int i = 0; i < 20; ++i) {
+    std::string first = folders[i % folders.size()] + "/" + tag + "l" + std::to_string(i) + ".bin";
+    std::string second = folders[(i + 1) % folders.size()] + "/" + tag + "k" + std::to_string(i) + ".bin";
+    std::u16string query = engine::Utf8ToUtf16(tag + "l" + std::to_string(i) + ".bin");
+    std::ofstream(first) << std::string(100, 'x');
+    auto give_up = Clock::now() + std::chrono::seconds(10);
+    while (size_of(query) != 100 && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto t = Clock::now();
+    link(first.c_str(), second.c_str());
+    std::ofstream(second, std::ios::app) << std::string(100, 'x');
+    give_up = Clock::now() + std::chrono::seconds(10);
+    while (size_of(query) != 200 && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    shown.push_back(Ms(t, Clock::now()));
+    unlink(first.c_str());
+    unlink(second.c_str());
+  }
+  std::printf("a file linked into another folder and grown through the new name: the first name's new size\n"
+              "  after p50 %.1f ms, max %.1f ms (20 files; 10 s means never)\n",
+              Percentile(shown, 0.5), Percentile(shown, 1.0));
+}
+
 void Burst(const std::string& root, const std::string& tag, int files) {
   std::string dir = root + "/" + tag + " burst";
   mkdir(dir.c_str(), 0755);
@@ -377,7 +409,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s root selective-query [watcher|best] [part ...]\n"
-                         "  parts: visibility pause churn burst flood lost inprocess moves (all by default)\n", argv[0]);
+                         "  parts: visibility pause churn burst flood lost links inprocess moves (all by default)\n", argv[0]);
     return 2;
   }
   std::string root = argv[1], selective = argv[2], watch = argc > 3 && std::strcmp(argv[3], "best") ? argv[3] : "";
@@ -390,7 +422,7 @@ int main(int argc, char** argv) {
   std::printf("## live updates on %s, watcher %s (load average %s)\n", root.c_str(),
               watch.empty() ? "the best available" : watch.c_str(), LoadAverage().c_str());
   if (wanted("visibility") || wanted("pause") || wanted("churn") || wanted("burst") || wanted("flood") ||
-      wanted("lost")) {
+      wanted("lost") || wanted("links")) {
     pid_t pid = Spawn(root, socket, db, watch);
     WaitLoaded(Clock::now());
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
@@ -400,6 +432,7 @@ int main(int argc, char** argv) {
     if (wanted("burst")) Burst(root, tag, 100000);
     if (wanted("flood")) OutsideFlood(pid, root, tag);
     if (wanted("lost")) Lost(pid, root, tag);
+    if (wanted("links")) Links(root, tag);
     Stop(pid);
   }
   if (wanted("inprocess") || wanted("moves")) InProcess(root, tag, selective, watch, wanted("inprocess"), wanted("moves"));

@@ -48,6 +48,16 @@ rt::Text ColourText(long long colour) {
   return digits;
 }
 
+void WriteFixedPictures(const rt::Text& folder) {
+  for (const char* name : {"failed.png", "success.png", "info.png", "sysmsg.png"})
+    rt::WriteFile(folder + name, BuiltIn(rt::Text("chat_") + name));
+}
+
+void CopyBackground(const rt::Text& picture, const rt::Text& folder) {
+  if (auto bytes = rt::TryReadFile(picture); bytes && rt::FileExists(picture))
+    rt::WriteFile(folder + "background", *bytes);
+}
+
 // Everything from `start` up to the next `end` after it; empty when either is missing.
 rt::Text After(const rt::Text& text, const rt::Text& start, const rt::Text& end) {
   std::size_t at = text.find(start);
@@ -69,14 +79,13 @@ void ChatView::Setup(const rt::Unit& browser, const ChatViewOptions& options) {
   BrowserUnit = browser;
   rt::Text picture = Slashes(options.backgroundPicture);
 
-  for (const char* name : {"failed.png", "success.png", "info.png", "sysmsg.png"})
-    rt::WriteFile(ResourceFolder + name, BuiltIn(rt::Text("chat_") + name));
+  WriteFixedPictures(ResourceFolder);
 
   long long colour = options.backgroundColor.value_or(0xECECEC);
   rt::Text pictureRef;
+  BackgroundSource = picture;
   if (!picture.empty()) {
-    if (auto bytes = rt::TryReadFile(picture); bytes && rt::FileExists(picture))
-      rt::WriteFile(ResourceFolder + "background", *bytes);
+    CopyBackground(picture, ResourceFolder);
     pictureRef = "background";
   }
   BackgroundColor = colour;
@@ -95,6 +104,7 @@ void ChatView::Setup(const rt::Unit& browser, const ChatViewOptions& options) {
   Transparent = options.transparent == 1 ? 1 : 0;
   rt::Text sheet = Sheet(ToInteger(right) != 0 ? "right.png" : right, ToInteger(left) != 0 ? "left.png" : left);
   PageTail = kPageTail;
+  SheetText = sheet;
   WriteFile("conf", sheet);
   WritePage();
   // The view shows the page's own ground while a page loads, and the newest
@@ -105,25 +115,32 @@ void ChatView::Setup(const rt::Unit& browser, const ChatViewOptions& options) {
   if (options.linkCallback) BrowserUnit.BindFunction("OpenWithE", options.linkCallback);
 }
 
-void ChatView::AppendHtml(rt::Text& html) {
+bool ChatView::AppendHtml(rt::Text& html) {
   std::vector<rt::Text> one{std::move(html)};
-  AppendHtmlList(one);
+  const bool written = AppendHtmlList(one);
   html = std::move(one.front());
+  return written;
 }
 
-void ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
+bool ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
   rt::Text added;
   for (rt::Text& html : fragments) added += AddToBody(html);
-  ShowAdded(added);
+  return ShowAdded(added);
 }
 
-void ChatView::AppendRecord(rt::Text& html) { ShowAdded(AddToBody(html, true)); }
+bool ChatView::AppendRecord(rt::Text& html) { return ShowAdded(AddToBody(html, true)); }
 
-void ChatView::ShowAdded(const rt::Text& added) {
-  WritePage();
+bool ChatView::ShowAdded(const rt::Text& added) {
+  // The view shows what the folder holds: messages the page could not take
+  // are not shown either.
+  if (!WritePage()) {
+    Body.resize(Body.size() - added.size());
+    return false;
+  }
   // The shown page takes the new messages at its end, as a reload of the
   // page just written would show them, without parsing the whole page again.
   BrowserUnit.Call("AppendHtml", {added});
+  return true;
 }
 
 rt::Text ChatView::AddToBody(rt::Text& html, bool boxed) {
@@ -132,11 +149,6 @@ rt::Text ChatView::AddToBody(rt::Text& html, bool boxed) {
   if (boxed && !fragment.empty()) fragment = kRecordBoxStart + fragment + kRecordBoxEnd;
   Body += fragment;
   return fragment;
-}
-
-void ChatView::ShowBody() {
-  WritePage();
-  BrowserUnit.Call("Reload");
 }
 
 void ChatView::Clear() {
@@ -164,7 +176,8 @@ void ChatView::SetBubbleStyles(std::optional<rt::Text> rightStyle, std::optional
     long long n = ToInteger(style);
     return n != 0 && n != -1 ? rt::Text(file) : style;
   };
-  WriteFile("conf", Sheet(pictureOf(right, "right.png"), pictureOf(left, "left.png")));
+  SheetText = Sheet(pictureOf(right, "right.png"), pictureOf(left, "left.png"));
+  WriteFile("conf", SheetText);
   BrowserUnit.Call("Reload");
 }
 
@@ -203,7 +216,20 @@ void ChatView::ScrollToBottom(int limitMs) {
 
 rt::Text ChatView::PageText() const { return kPageHeader + Body + PageTail; }
 
-void ChatView::WritePage() const { WriteFile("msg", PageText()); }
+bool ChatView::WritePage() const {
+  PutBackOwnFiles();
+  return WriteFile("msg", PageText());
+}
+
+void ChatView::PutBackOwnFiles() const {
+  if (ResourceFolder.empty() || rt::FileExists(ResourceFolder + "conf")) return;
+  rt::Text folder = ResourceFolder;
+  EnsureFolder(folder);
+  WriteFixedPictures(ResourceFolder);
+  if (!BackgroundSource.empty()) CopyBackground(BackgroundSource, ResourceFolder);
+  WriteBubblePictures(RightStyle, LeftStyle);
+  WriteFile("conf", SheetText);
+}
 
 void ChatView::WriteBubblePictures(const rt::Text& rightStyle, const rt::Text& leftStyle) const {
   if (IsBuiltInStyle(rightStyle))
@@ -225,8 +251,8 @@ rt::Text ChatView::Sheet(const rt::Text& rightBubble, const rt::Text& leftBubble
   return Slashes(sheet);
 }
 
-void ChatView::WriteFile(const char* name, const rt::Text& content) const {
-  rt::WriteFile(ResourceFolder + name, rt::ToBytes(content));
+bool ChatView::WriteFile(const char* name, const rt::Text& content) const {
+  return rt::WriteFile(ResourceFolder + name, rt::ToBytes(content));
 }
 
 }  // namespace chat

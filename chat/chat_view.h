@@ -39,10 +39,11 @@ class ChatView {
   void Setup(const rt::Unit& browser, const ChatViewOptions& options = {});
   // Backslashes of the fragment become slashes, in the caller's text too.
   // The page holds it written back balanced, so nothing in it reaches the
-  // messages after it.
-  void AppendHtml(rt::Text& html);
+  // messages after it. False, with nothing added, when the page could not
+  // be written.
+  bool AppendHtml(rt::Text& html);
   // The same for several messages, with one page write and one view update.
-  void AppendHtmlList(std::vector<rt::Text>& fragments);
+  bool AppendHtmlList(std::vector<rt::Text>& fragments);
   void SetBubbleStyles(std::optional<rt::Text> rightStyle = std::nullopt,
                        std::optional<rt::Text> rightSlice = std::nullopt,
                        std::optional<rt::Text> leftStyle = std::nullopt,
@@ -63,28 +64,34 @@ class ChatView {
   rt::Text DecodePackedMessage(rt::Bytes& record, int& error, bool summary = false, bool saveFiles = true);
   // One history record of the page: its body, or the whole page and with
   // `withFiles` the pictures, sounds and background it shows. Empty, with
-  // `error` set, when the record would be past the bounds an import applies.
+  // `error` set, when the record would be past the bounds an import applies
+  // or could not carry the page faithfully (a picture outside its link, a
+  // picture or sound without its file).
   rt::Bytes ExportHistory(bool wholePage = false, bool withFiles = false, int* error = nullptr) const;
   // Appends one or more history records, or replaces the transcript with them.
+  // When the page cannot be written, none of them stays, nor their files.
   bool ImportHistory(rt::Bytes& data, int& error, bool wholePage = true, bool replace = false);
 
   // The page as written to "msg".
   rt::Text PageText() const;
 
  private:
-  // A record's markup, which stands in no bubble, appended in a box of its own.
-  void AppendRecord(rt::Text& html);
-  // The page written and the markup just added to the body shown at its end.
-  void ShowAdded(const rt::Text& added);
+  // A record's markup, which stands in no bubble, appended in a box of its
+  // own; false, with nothing added, when the page could not be written.
+  bool AppendRecord(rt::Text& html);
+  // The page written and the markup just added to the body shown at its end;
+  // false, with that markup taken off the body again, when the page could
+  // not be written.
+  bool ShowAdded(const rt::Text& added);
   // A fragment made to stand alone, `boxed` in a record's box, and added to
-  // the body (returned as added), and the body written and shown whole: many
-  // fragments, one page write.
+  // the body (returned as added).
   rt::Text AddToBody(rt::Text& html, bool boxed = false);
-  void ShowBody();
-  void WritePage() const;
+  bool WritePage() const;
+  // Makes a removed resource folder again with the view's own files.
+  void PutBackOwnFiles() const;
   void WriteBubblePictures(const rt::Text& rightStyle, const rt::Text& leftStyle) const;
   rt::Text Sheet(const rt::Text& rightBubble, const rt::Text& leftBubble) const;
-  void WriteFile(const char* name, const rt::Text& content) const;
+  bool WriteFile(const char* name, const rt::Text& content) const;
 
   rt::Unit BrowserUnit{""};
   rt::Text PageAddress;
@@ -99,6 +106,10 @@ class ChatView {
   int Transparent = 0;
   rt::Text ResourceFolder;
   int ImageCount = 0;  // emoticon pictures of the last picture message decoded with its files
+  // What a folder made again needs: the background picture's own file and
+  // the sheet last written.
+  rt::Text BackgroundSource;
+  rt::Text SheetText;
 };
 
 }  // namespace chat

@@ -3,22 +3,17 @@
 
 #include "chat_view.h"
 #include "packed_texts.h"
+#include "page_references.h"
+#include "platform/markup/fragment.h"
 #include "platform/runtime/files.h"
 #include "platform/system/file_within.h"
 #include "record_decoding.h"
-#include "services/text_helpers.h"
-#include "services/text_search.h"
 
 namespace chat {
 
 namespace {
 
 const char kHistoryTag[] = "%lsjl%";
-const char kBackgroundStart[] = "background-image: url(";
-const char kBackgroundEnd[] = ");";
-// The export takes a sound's path from a little further left than the import.
-const MarkerPair kExportedSoundPath{"height=30 width=280 src=", " loop="};
-const MarkerPair kSoundPath{"width=280 src=", " loop="};
 
 std::string_view View(const rt::Bytes& bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
@@ -26,14 +21,12 @@ std::string_view View(const rt::Bytes& bytes) {
 
 void Append(rt::Bytes& out, std::string_view bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
-rt::Text Background(const rt::Text& html) { return services::TextBetween(html, kBackgroundStart, kBackgroundEnd); }
-
 // What an import of `html` looks for in it, counted as the import counts it
 // at most (it counts a text that stands twice once).
 std::size_t ReferenceBytes(const rt::Text& html) {
-  std::size_t bytes = Background(html).size();
-  for (MarkerPair markers : {kPictureTagPath, kPictureLinkId, kSoundPath})
-    for (const rt::Text& item : ItemsBetween(html, markers)) bytes += item.size();
+  std::size_t bytes = FindBackground(html).size();
+  for (const PagePicture& picture : FindPictures(html).linked) bytes += picture.id.size() + picture.path.size();
+  for (const rt::Text& sound : FindSounds(html)) bytes += sound.size();
   for (const rt::Text& id : ItemsBetween(html, {"crbq://{", "}"})) bytes += id.size() + 9;
   return bytes;
 }
@@ -49,18 +42,20 @@ bool ExportFits(const rt::Text& html, const std::vector<rt::Text>& files, const 
   return bytes <= kMaxRecordFileBytes;
 }
 
-// Each named file that lies inside `folder`, followed by `separator`; a file
-// outside it or unreadable contributes no bytes. `room` is what the files
-// may still add.
-void AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string_view separator,
+// Each named file that lies inside `folder`, followed by `separator`; false
+// when one is outside it, unreadable or empty, which the record could only
+// carry as a picture or sound without bytes. `room` is what the files may
+// still add.
+bool AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string_view separator,
                  const rt::Text& folder, std::size_t& room) {
   for (const rt::Text& path : paths) {
-    if (auto bytes = sys::ReadFileWithin(folder, path, room)) {
-      Append(out, View(*bytes));
-      room -= bytes->size();
-    }
+    auto bytes = sys::ReadFileWithin(folder, path, room);
+    if (!bytes || bytes->empty()) return false;
+    Append(out, View(*bytes));
+    room -= bytes->size();
     Append(out, separator);
   }
+  return true;
 }
 
 int Code(PlaceResult result, int countCode, int referencesCode) {
@@ -68,8 +63,9 @@ int Code(PlaceResult result, int countCode, int referencesCode) {
 }
 
 // Writes one record's files into `folder` and gives its HTML pointing at
-// them; an error code, with nothing written, or -1.
-int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& folder, rt::Text& text) {
+// them, and the names written; an error code, with nothing written, or -1.
+int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& folder, rt::Text& text,
+                 std::vector<rt::Text>& written) {
   std::vector<ByteView> fields;
   int error = CheckRecord(record, {kHistoryTag}, 8, fields);
   if (error != -1) return error;
@@ -77,50 +73,77 @@ int DecodeRecord(ByteView record, bool keepWholePage, const rt::Text& folder, rt
   if (!RecordText(fields[1], text) || !RecordText(fields[2], pictureCount) || !RecordText(fields[4], soundCount))
     return kHistoryTooLarge;
   text = Slashes(text);
-  if (!keepWholePage && services::FindText(text, kBackgroundStart, 0) != rt::Text::npos)
-    text = services::TextBetween(text, "<body>\r\n", "</body>", 0, true);
+  // A page with a background keeps only its body, unless it replaces the
+  // transcript whole; a record of a body alone is kept as it is.
+  if (!keepWholePage && HasBackground(text)) {
+    if (std::optional<rt::Text> body = PageBody(text)) {
+      if (body->find_first_not_of(" \t\r\n") == rt::Text::npos && !markup::StandAloneFragment(text).empty())
+        return kHistoryNothingAdded;
+      text = std::move(*body);
+    }
+  }
 
   RecordFiles files(folder);
+  // Pictures and sounds without bytes are files that were missing: none is
+  // written for them, and the page keeps naming what it named.
   if (const int count = ReadCount(pictureCount); count > 0) {
-    error = Code(files.AddFiles(fields[3], kPictureSeparator, count, text, kPictureTagPath, &kPictureLinkId, false),
+    const PagePictures pictures = FindPictures(text);
+    std::vector<rt::Text> paths, ids;
+    for (const PagePicture& picture : pictures.linked) paths.push_back(picture.path), ids.push_back(picture.id);
+    error = Code(files.AddFiles(fields[3], kPictureSeparator, count, paths, &ids, false, true),
                  kHistoryPictureCount, kHistoryPictureLinks);
+    // A picture outside a link has no id to take the place of.
+    if (error == -1 && pictures.paths != pictures.linked.size()) error = kHistoryPictureLinks;
     if (error != -1) return error;
   }
   if (const int count = ReadCount(soundCount); count > 0) {
-    error = Code(files.AddFiles(fields[5], kSoundSeparator, count, text, kSoundPath, nullptr, true),
+    error = Code(files.AddFiles(fields[5], kSoundSeparator, count, FindSounds(text), nullptr, true, true),
                  kHistorySoundCount, kHistorySoundPaths);
     if (error != -1) return error;
   }
   AddEmoticonStep(text, files);
   // Background bytes that no style of the HTML names have nowhere to go.
-  const rt::Text background = Background(text);
+  const rt::Text background = FindBackground(text);
   if (!fields[6].empty() && !background.empty() &&
       files.AddFile(fields[6], "background", false, FileExtension(background), background) != PlaceResult::kOk)
     return kHistoryTooLarge;
   rt::Text placed;
   if ((error = Code(files.Place(text, placed), kHistoryTooLarge, kHistoryTooLarge)) != -1) return error;
   text = std::move(placed);
+  written = files.Written();
   return -1;
+}
+
+void DeleteFiles(const std::vector<rt::Text>& names) {
+  for (const rt::Text& name : names) rt::DeleteFile(name);
 }
 
 }  // namespace
 
 rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles, int* error) const {
-  if (error) *error = -1;
+  int ignored = -1;
+  int& code = error ? *error : ignored;
+  code = -1;
   const rt::Text page = rt::ToText(rt::ReadFile(ResourceFolder + "msg"));
-  const rt::Text html = wholePage ? page : services::TextBetween(page, "<body>", "</body>", 0, true);
+  const rt::Text html = wholePage ? page : PageBody(page).value_or(rt::Text());
   std::vector<rt::Text> pictures, sounds;
   rt::Text background;
   if (wholePage && withFiles) {
-    FindAllBetween(page, kPicturePath.left, kPicturePath.right, pictures);
-    FindAllBetween(page, kExportedSoundPath.left, kExportedSoundPath.right, sounds);
-    background = Background(page);
+    const PagePictures found = FindPictures(page);
+    // A picture that no link names could not be told apart on import.
+    if (found.paths != found.linked.size()) {
+      code = kHistoryPictureLinks;
+      return {};
+    }
+    for (const PagePicture& picture : found.linked) pictures.push_back(picture.path);
+    sounds = FindSounds(page);
+    background = FindBackground(page);
   }
   std::vector<rt::Text> files = pictures;
   files.insert(files.end(), sounds.begin(), sounds.end());
   if (!background.empty()) files.push_back(background);
   if (!ExportFits(html, files, ResourceFolder)) {
-    if (error) *error = kHistoryTooLarge;
+    code = kHistoryTooLarge;
     return {};
   }
   std::size_t room = kMaxRecordFileBytes;
@@ -131,11 +154,15 @@ rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles, int* error) co
   Append(record, kFieldSeparator);
   Append(record, std::to_string(pictures.size()));
   Append(record, kFieldSeparator);
-  AppendFiles(record, pictures, kPictureSeparator, ResourceFolder, room);
+  bool packed = AppendFiles(record, pictures, kPictureSeparator, ResourceFolder, room);
   Append(record, kFieldSeparator);
   Append(record, std::to_string(sounds.size()));
   Append(record, kFieldSeparator);
-  AppendFiles(record, sounds, kSoundSeparator, ResourceFolder, room);
+  packed = packed && AppendFiles(record, sounds, kSoundSeparator, ResourceFolder, room);
+  if (!packed) {
+    code = kHistoryMissingFile;
+    return {};
+  }
   Append(record, kFieldSeparator);
   if (!background.empty()) Append(record, View(sys::ReadFileWithin(ResourceFolder, background, room).value_or(rt::Bytes())));
   const rt::Text digest = Md5Hex(record);
@@ -157,19 +184,35 @@ bool ChatView::ImportHistory(rt::Bytes& data, int& error, bool wholePage, bool r
     return false;
   }
   // Records go in one by one; those before a refused one stay, and the page
-  // is written once for all of them.
+  // is written once for all of them. Until it is, the transcript can go back
+  // to what it was.
+  const std::size_t shown = Body.size();
+  rt::Text replaced;
+  std::vector<rt::Text> written;
   bool first = true;
   std::size_t from = 0;
   ByteView record;
   while (NextPiece(data, kRecordSeparator, from, record)) {
     rt::Text html;
-    error = DecodeRecord(record, replace && wholePage, ResourceFolder, html);
+    std::vector<rt::Text> files;
+    error = DecodeRecord(record, replace && wholePage, ResourceFolder, html, files);
     if (error != -1) break;
-    if (replace && first) Clear();
+    written.insert(written.end(), files.begin(), files.end());
+    if (replace && first) replaced.swap(Body);
     AddToBody(html, true);
     first = false;
   }
-  if (!first) ShowBody();
+  if (first) return false;
+  if (!WritePage()) {
+    if (replace) Body.swap(replaced);
+    else Body.resize(shown);
+    DeleteFiles(written);
+    error = kHistoryWriteFailed;
+    return false;
+  }
+  // A replaced transcript is shown in the current styles, as after Clear.
+  if (replace) SetBubbleStyles();
+  else BrowserUnit.Call("Reload");
   return error == -1;
 }
 

@@ -9,7 +9,7 @@
 namespace chat {
 
 // Error codes of ChatView::ImportHistory, and of ChatView::ExportHistory for
-// a page past the bounds.
+// a page it cannot pack faithfully (8, 9, 11).
 enum HistoryError {
   kHistoryEmpty = 0,           // the history has no bytes
   kHistoryNoField = 1,         // a record splits into no field
@@ -21,7 +21,10 @@ enum HistoryError {
   kHistoryPictureCount = 7,    // the picture count differs from the pictures of field 4
   kHistoryPictureLinks = 8,    // pictures, picture link ids and paths differ in number
   kHistoryTooLarge = 9,        // past a bound on records or histories
-  kHistoryWriteFailed = 10,    // a file could not be written; none of the record's stays
+  kHistoryWriteFailed = 10,    // a file could not be written (none of the record's stays) or the page
+                               // (nothing of the import stays)
+  kHistoryMissingFile = 11,    // a picture or sound of the page cannot be read, or is empty
+  kHistoryNothingAdded = 12,   // a record holds messages, but no body to add them from
 };
 
 }  // namespace chat

@@ -4,6 +4,7 @@
 #include "chat_view.h"
 #include "packed_texts.h"
 #include "platform/runtime/app.h"
+#include "platform/runtime/files.h"
 #include "record_decoding.h"
 #include "services/text_search.h"
 #include "text_routines.h"
@@ -49,7 +50,9 @@ int AddFiles(const CheckedMessage& message, const rt::Text& html, MarkerPair pat
   if (!message.pictures)
     return Code(files.AddFile(message.fields[3], "", true, FileExtension(message.third), message.third));
   if (const int count = ReadCount(message.third); count > 0) {
-    const int error = Code(files.AddFiles(message.fields[3], kPictureSeparator, count, html, paths, &ids, false));
+    const std::vector<rt::Text> idList = ItemsBetween(html, ids);
+    const int error = Code(
+        files.AddFiles(message.fields[3], kPictureSeparator, count, ItemsBetween(html, paths), &idList, false));
     if (error != -1) return error;
   }
   emoticonPaths = AddEmoticonStep(html, files);
@@ -95,8 +98,9 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
     return false;
   }
   if (html) {
-    AppendRecord(*html);
-    return true;
+    if (AppendRecord(*html)) return true;
+    error = kPackedWriteFailed;
+    return false;
   }
   CheckedMessage message;
   if ((error = CheckMessage(*record, message)) != -1) return false;
@@ -110,8 +114,10 @@ bool ChatView::ShowMessage(rt::Bytes* record, rt::Text* html, int& error) {
   if (error == -1) error = Code(files.Place(page, shown));
   if (error != -1) return false;
   rt::ProcessPendingMessages();
-  AppendRecord(shown);
-  return true;
+  if (AppendRecord(shown)) return true;
+  for (const rt::Text& name : files.Written()) rt::DeleteFile(name);
+  error = kPackedWriteFailed;
+  return false;
 }
 
 rt::Text ChatView::DecodePackedMessage(rt::Bytes& record, int& error, bool summary, bool saveFiles) {

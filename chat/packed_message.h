@@ -17,7 +17,7 @@ enum PackedMessageError {
   kPackedPictureLinks = 6,    // pictures, picture link ids and paths differ in number
   kPackedArguments = 7,       // neither or both of a record and a fragment
   kPackedTooLarge = 8,        // past a bound on records (packed_format.h)
-  kPackedWriteFailed = 9,     // a file could not be written; none of the message's stays
+  kPackedWriteFailed = 9,     // a file or the page could not be written; none of the message's stays
 };
 
 }  // namespace chat

@@ -12,6 +12,7 @@ namespace chat {
 int FindAllBetween(const rt::Text& subject, const rt::Text& left, const rt::Text& right, std::vector<rt::Text>& items,
                    const BetweenOptions& options) {
   items.clear();
+  if (options.starts) options.starts->clear();
   if (left.empty()) return 0;
   const std::string_view text = subject;
   const bool ignoreCase = !options.caseSensitive;
@@ -29,8 +30,10 @@ int FindAllBetween(const rt::Text& subject, const rt::Text& left, const rt::Text
     } else {
       if (options.includeLeft) item = left + item;
       if (options.includeRight) item += right;
-      if (options.maxLength <= 0 || item.size() < static_cast<std::size_t>(options.maxLength))
+      if (options.maxLength <= 0 || item.size() < static_cast<std::size_t>(options.maxLength)) {
         items.push_back(std::move(item));
+        if (options.starts) options.starts->push_back(l);
+      }
       pos = r;
     }
     rt::ProcessPendingMessages();

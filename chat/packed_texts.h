@@ -14,6 +14,8 @@ struct BetweenOptions {
   rt::Text prefix, suffix;
   bool includeLeft = false, includeRight = false;
   int start = 1;  // 1-based
+  // Receives where the left marker of each item kept begins (0-based).
+  std::vector<std::size_t>* starts = nullptr;
 };
 
 // Replaces `items` by every text between `left` and the next `right` after

@@ -61,23 +61,23 @@ PlaceResult RecordFiles::Count(std::size_t files, std::size_t bytes) {
                                                                           : PlaceResult::kOk;
 }
 
-PlaceResult RecordFiles::AddFiles(ByteView field, std::string_view separator, int count, const rt::Text& html,
-                                  MarkerPair pathMarkers, const MarkerPair* idMarkers, bool withExtension) {
+PlaceResult RecordFiles::AddFiles(ByteView field, std::string_view separator, int count,
+                                  const std::vector<rt::Text>& paths, const std::vector<rt::Text>* ids,
+                                  bool withExtension, bool skipEmpty) {
   const std::vector<ByteView> files = SplitBytes(field, separator, kMaxRecordFiles);
   if (files.size() != static_cast<std::size_t>(count)) return PlaceResult::kCount;
-  const std::vector<rt::Text> paths = ItemsBetween(html, pathMarkers);
-  const std::vector<rt::Text> ids = idMarkers ? ItemsBetween(html, *idMarkers) : std::vector<rt::Text>();
-  if (paths.size() != files.size() || (idMarkers && ids.size() != files.size())) return PlaceResult::kReferences;
+  if (paths.size() != files.size() || (ids && ids->size() != files.size())) return PlaceResult::kReferences;
   std::size_t bytes = 0;
   for (ByteView file : files) bytes += file.size();
   if (Count(files.size(), bytes) != PlaceResult::kOk) return PlaceResult::kTooLarge;
   for (std::size_t i = 0; i < files.size(); ++i) {
+    if (skipEmpty && files[i].empty()) continue;
     const rt::Text extension = withExtension ? FileExtension(paths[i]) : rt::Text();
     const rt::Text name = FreeName(folder_ + stamp_ + std::to_string(i + 1), extension);
     if (name.empty()) continue;  // the path stays and nothing is written
     files_.emplace_back(name, files[i]);
     pairs_.push_back({paths[i], name});
-    if (idMarkers) pairs_.push_back({ids[i], name});
+    if (ids) pairs_.push_back({(*ids)[i], name});
   }
   return PlaceResult::kOk;
 }
@@ -105,6 +105,12 @@ PlaceResult RecordFiles::Place(const rt::Text& html, rt::Text& out) {
     }
   }
   return PlaceResult::kOk;
+}
+
+std::vector<rt::Text> RecordFiles::Written() const {
+  std::vector<rt::Text> names;
+  for (const auto& file : files_) names.push_back(file.first);
+  return names;
 }
 
 int AddEmoticonStep(const rt::Text& html, RecordFiles& files) {

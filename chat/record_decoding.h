@@ -55,13 +55,13 @@ class RecordFiles {
   // Files go into `folder` (a folder path ending in "/") under one timestamp.
   explicit RecordFiles(rt::Text folder);
 
-  // Splits `field` at `separator` into `count` files (kCount otherwise) and
-  // takes their paths, and with `ids` their ids, from `html` (kReferences
-  // unless every list has `count` items). File i is named folder + timestamp
-  // + i (+ the extension of path i with `withExtension`) and takes the place
-  // of path i and then of id i.
-  PlaceResult AddFiles(ByteView field, std::string_view separator, int count, const rt::Text& html,
-                       MarkerPair paths, const MarkerPair* ids, bool withExtension);
+  // Splits `field` at `separator` into `count` files (kCount otherwise);
+  // kReferences unless `paths`, and `ids` when given, have `count` items.
+  // File i is named folder + timestamp + i (+ the extension of path i with
+  // `withExtension`) and takes the place of path i and then of id i. With
+  // `skipEmpty` a file without bytes is not written and its path and id stay.
+  PlaceResult AddFiles(ByteView field, std::string_view separator, int count, const std::vector<rt::Text>& paths,
+                       const std::vector<rt::Text>* ids, bool withExtension, bool skipEmpty = false);
   // One file named `stem` + `extension` (stem within the folder: the
   // timestamp is added when `stamped`), taking the place of `find`.
   PlaceResult AddFile(ByteView data, const rt::Text& stem, bool stamped, const rt::Text& extension,
@@ -73,6 +73,8 @@ class RecordFiles {
   // (nothing written) past the bounds on the HTML and what it is searched
   // for; kWriteFailed when a file could not be written.
   PlaceResult Place(const rt::Text& html, rt::Text& out);
+  // The files that Place wrote.
+  std::vector<rt::Text> Written() const;
 
  private:
   // A name that neither a file of the folder nor another file of this record

@@ -18,7 +18,10 @@ namespace engine {
 struct Changes {
   std::vector<uint32_t> relist;                         // folders to compare whole
   std::vector<std::pair<uint32_t, std::string>> named;  // (folder, entry name) that an event named
-  bool Empty() const { return relist.empty() && named.empty(); }
+  // (inode, size) of files with several names that changed through a name
+  // outside our folders
+  std::vector<std::pair<uint64_t, uint64_t>> outside;
+  bool Empty() const { return relist.empty() && named.empty() && outside.empty(); }
 };
 
 struct Diff {
@@ -28,6 +31,7 @@ struct Diff {
   std::vector<std::pair<uint32_t, int64_t>> listed;    // folders compared whole, with their time then
   std::vector<std::pair<uint32_t, uint64_t>> moved_roots;  // a root folder made anew: its inode now
   std::vector<std::pair<uint64_t, uint32_t>> linked;   // (inode, file) a file found to have other names
+  std::vector<uint64_t> searched;                      // inodes whose names were looked for
   std::map<uint32_t, uint64_t> devices;                // each root met, and its file system (walks stay on it)
   bool Empty() const { return removed.empty() && resized.empty() && added.empty() && moved_roots.empty(); }
 };

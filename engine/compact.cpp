@@ -18,9 +18,21 @@ Index Compact(const Index& old, std::vector<uint32_t>& folder_map) {
   for (uint32_t f = 0; f < old.Folders(); ++f)
     if (old.LiveFolder(f)) folder_map[f] = folders++;
 
+  // Before the first dead entry, ids and folder numbers stay as they are
+  // (a folder comes before what it holds), and so do the blocks' triples:
+  // that part is copied whole.
+  uint32_t same = 0;
+  while (same < old.Count() && !(old.flags[same] & kDead)) ++same;
   Index out;
   out.Reserve(live, bytes, folders);
-  for (uint32_t id = 0; id < old.Count(); ++id) {
+  out.folded.assign(old.folded, 0, old.fold_off[same]);
+  out.fold_off.assign(old.fold_off.begin(), old.fold_off.begin() + same + 1);
+  out.parent.assign(old.parent.begin(), old.parent.begin() + same);
+  out.size.assign(old.size.begin(), old.size.begin() + same);
+  out.flags.assign(old.flags.begin(), old.flags.begin() + same);
+  for (const auto& [id, value] : old.big_size)
+    if (id < same) out.big_size[id] = value;
+  for (uint32_t id = same; id < old.Count(); ++id) {
     uint32_t to = id_map[id];
     if (to == kNone) continue;
     out.folded.append(old.folded, old.fold_off[id], old.fold_off[id + 1] - old.fold_off[id]);
@@ -44,7 +56,9 @@ Index Compact(const Index& old, std::vector<uint32_t>& folder_map) {
     if (folder_map[f] != kNone) out.folder_order.push_back(folder_map[f]);
   PlaceFolders(out.folder_order, folders, out.folder_pos);
   out.CountChildren();
-  out.MakeGrams();
+  size_t kept_blocks = old.HasGrams() ? same / kGramBlock : 0;
+  out.grams.assign(old.grams.begin(), old.grams.begin() + kept_blocks * kGramWords);
+  out.MakeGrams(kept_blocks);
   for (const auto& [ino, ids] : old.linked)
     for (uint32_t id : ids)
       if (id_map[id] != kNone) out.NoteLink(ino, id_map[id]);

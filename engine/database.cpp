@@ -14,7 +14,7 @@
 namespace engine {
 namespace {
 
-constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '4'};
+constexpr char kMagic[8] = {'A', 'S', 'T', 'I', 'D', 'X', '0', '5'};
 constexpr size_t kFamily = 6;  // "ASTIDX": a database of any version
 
 uint64_t Checksum(const char* data, size_t n) {
@@ -228,7 +228,8 @@ void RemoveStaleSaves(const std::string& path) {
 }
 
 bool LoadDatabase(const std::string& path, Index& index) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a pipe or device in its place is no database, not a wait.
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   Index x;

@@ -352,7 +352,7 @@ void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
       return false;
     });
   }
-  if (diff.Empty() && diff.listed.empty() && diff.linked.empty()) return;
+  if (diff.Empty() && diff.listed.empty() && diff.linked.empty() && diff.searched.empty()) return;
   Applied applied = Apply(*index_, index_lock_, diff, config_.sizes);
   watcher_.Untrack(*index_, applied.removed_folders);
   std::vector<uint32_t> listed;

@@ -221,12 +221,15 @@ void Index::ShrinkToFit() {
   child_count.shrink_to_fit();
 }
 
-void Index::MakeGrams() {
+void Index::MakeGrams(size_t first_block) {
   size_t blocks = (size_t(Count()) + kGramBlock - 1) / kGramBlock;
-  grams.assign(blocks * kGramWords, 0);
-  size_t parts = std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, blocks / 64));
+  first_block = std::min(first_block, blocks);
+  grams.resize(first_block * kGramWords);
+  grams.resize(blocks * kGramWords, 0);
+  size_t todo = blocks - first_block;
+  size_t parts = std::max<size_t>(1, std::min<size_t>(PoolSize() * 4, todo / 64));
   ParallelFor(parts, [&](size_t part) {
-    for (size_t b = blocks * part / parts; b < blocks * (part + 1) / parts; ++b)
+    for (size_t b = first_block + todo * part / parts; b < first_block + todo * (part + 1) / parts; ++b)
       for (uint32_t id = b * kGramBlock, end = std::min<uint32_t>(Count(), id + kGramBlock); id < end; ++id)
         AddGrams(Folded(id), &grams[b * kGramWords]);
   });

@@ -30,7 +30,11 @@ enum EntryFlag : uint8_t {
   kDead = 2,
   kRoot = 4,     // an indexed root; its name is its whole path; never a result
   kRawName = 8,  // the shown name differs from the folded one (see Add)
+  // A file's last four bits: a hash of its inode, so that the names a file
+  // had before it gained another are looked for among a sixteenth of them.
+  kInodeHash = 0xF0,
 };
+inline uint8_t InodeHash(uint64_t ino) { return static_cast<uint8_t>((ino * 0x9E3779B97F4A7C15ull) >> 60 << 4); }
 
 struct Index;
 
@@ -97,7 +101,9 @@ struct Index {
   std::unordered_map<uint32_t, std::vector<uint32_t>> more_children;
   uint32_t dead = 0;  // entries marked dead
   // Files with more than one name, by inode (a size seen through one name
-  // is every name's). Ids once noted stay, dead or not, until a rebuild.
+  // is every name's). Ids once noted stay, dead or not, until a rebuild or
+  // until the names are looked for; an inode whose names were looked for is
+  // here, with none if none was found.
   std::unordered_map<uint64_t, std::vector<uint32_t>> linked;
   void NoteLink(uint64_t ino, uint32_t id) { linked[ino].push_back(id); }
 
@@ -136,8 +142,9 @@ struct Index {
 
   // Builds both orders and the blocks' triples from scratch (after a walk).
   void Order();
-  // The triples of every block (after a load or a compaction).
-  void MakeGrams();
+  // The triples of every block from first_block on (after a load or a
+  // compaction); those before are kept.
+  void MakeGrams(size_t first_block = 0);
   bool HasGrams() const { return grams.size() == size_t(Count() + kGramBlock - 1) / kGramBlock * kGramWords; }
   // The child lists and the dead count, from the entries (after a load).
   void CountChildren();

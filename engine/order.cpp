@@ -26,13 +26,13 @@ struct Keyed {
 
 }  // namespace
 
-std::vector<uint32_t> SortedByName(const Index& index) {
+std::vector<uint32_t> SortedByName(const Index& index, size_t threads) {
   std::vector<uint32_t> live;
   live.reserve(index.Count());
   for (uint32_t id = 0; id < index.Count(); ++id)
     if (index.Live(id)) live.push_back(id);
   std::vector<Keyed> items(live.size());
-  size_t parts = std::min<size_t>(PoolSize() * 2, std::max<size_t>(1, live.size() / 4096));
+  size_t parts = std::min<size_t>(threads ? threads : PoolSize() * 2, std::max<size_t>(1, live.size() / 4096));
   auto less = [&](const Keyed& a, const Keyed& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     int c = std::memcmp(a.folded, b.folded, std::min(a.length, b.length));

@@ -10,7 +10,8 @@
 namespace engine {
 
 // The entries that are not dead and not roots, in name order.
-std::vector<uint32_t> SortedByName(const Index& index);
+// At most `threads` at a time sort (0: as many as the pool has).
+std::vector<uint32_t> SortedByName(const Index& index, size_t threads = 0);
 
 // The folders under and including each of tops, in path order (tops in the
 // order given, each followed by its tree); by_name is SortedByName's order.

@@ -11,13 +11,14 @@ namespace engine {
 enum Op : uint8_t {
   kOpQuery = 1,    // u32 sort, u32 max, UTF-8 search text -> u32 result count
   kOpRows = 2,     // u32 first, u32 count -> per row: u64 size, u8 folder, u32 + folder path, u32 + name
-  kOpSave = 3,     // -> u8 ok
-  kOpRebuild = 4,  // -> u8 ok
+  kOpSave = 3,     // -> empty messages while at work (kAliveMs apart), then u8 ok
+  kOpRebuild = 4,  // -> as kOpSave
   kOpExit = 5,     // -> u8 ok, then the engine ends
   kOpLoaded = 6,   // -> u8 index ready
 };
 
 constexpr uint32_t kMaxRequest = 64 * 1024;
+constexpr int kAliveMs = 2000;
 constexpr uint32_t kMaxRows = 256;
 constexpr uint32_t kMaxReply = 16 * 1024 * 1024;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/fold.h"
 #include "engine/pool.h"
@@ -115,25 +116,29 @@ const char* FindBytes(const char* begin, const char* end, std::string_view needl
 
 bool ParseQuery(std::string_view text, std::vector<std::string>& words) {
   words.clear();
-  if (text.size() > kMaxQueryBytes || text.find('\0') != std::string_view::npos) return false;
+  if (text.find('\0') != std::string_view::npos) return false;
+  std::unordered_set<std::string> seen;
   size_t i = 0;
   while (i < text.size()) {
     size_t j = text.find(' ', i);
     if (j == std::string_view::npos) j = text.size();
     std::string folded;
     FoldName(text.substr(i, j - i), folded);
-    if (!folded.empty()) words.push_back(std::move(folded));
+    if (folded.size() > kLongestName) return false;
+    if (!folded.empty() && seen.insert(folded).second) words.push_back(std::move(folded));
     i = j + 1;
   }
   // Longest first: without a better guess, the most selective one; a word
-  // is dropped when a longer (or an equal, earlier) one holds it.
+  // is dropped when a longer (or an equal, earlier) one holds it. The kept
+  // words are looked through as one text, each after a zero byte.
   std::stable_sort(words.begin(), words.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
   std::vector<std::string> kept;
+  std::string joined;
   for (std::string& w : words) {
-    bool held = false;
-    for (const std::string& k : kept) held = held || k.find(w) != std::string::npos;
-    if (held) continue;
-    if (kept.size() == kMaxWords) return false;
+    if (joined.find(w) != std::string::npos) continue;
+    if (kept.size() == kLongestName) return false;
+    joined += '\0';
+    joined += w;
     kept.push_back(std::move(w));
   }
   words = std::move(kept);
@@ -146,10 +151,11 @@ namespace {
 // the scan stops at every place of the first word.
 void RarestFirst(const Index& index, std::vector<std::string>& words) {
   constexpr size_t kSamples = 8, kSampleBytes = 32 * 1024;
+  constexpr size_t kSampledWords = 16;  // of the longest: a long query costs no more
   const char* base = index.folded.data();
   size_t size = index.folded.size();
   size_t best = 0, best_hits = SIZE_MAX;
-  for (size_t w = 0; w < words.size(); ++w) {
+  for (size_t w = 0; w < std::min(words.size(), kSampledWords); ++w) {
     size_t hits = 0;
     for (size_t s = 0; s < kSamples; ++s) {
       const char* p = base + size * s / kSamples;

@@ -10,13 +10,14 @@
 
 namespace engine {
 
-// What one query may ask: longer texts or more distinct words find nothing.
-constexpr size_t kMaxQueryBytes = 4096;
-constexpr size_t kMaxWords = 64;
+// No folded name is longer: a name of 255 characters, each folded to at
+// most 15 bytes.
+constexpr size_t kLongestName = 4096;
 
 // The query's folded words, each once and without those that another word
-// contains (they add nothing), the longest first. False when nothing can
-// match: a zero byte (no name holds one), or a query beyond the limits.
+// contains (they add nothing), the longest first. False when no name can
+// match: a zero byte, a word longer than any name, or more words (none
+// holding another) than a name has bytes.
 bool ParseQuery(std::string_view text, std::vector<std::string>& words);
 
 // The live entries a query matched: one bit per entry id, and how many.

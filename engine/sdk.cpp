@@ -2,6 +2,7 @@
 // the engine over its socket, fetching result rows a page at a time.
 #include "engine/sdk.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -24,7 +25,11 @@
 namespace {
 
 constexpr uint32_t kPage = 64;
-constexpr auto kConnectPatience = std::chrono::seconds(2);  // an engine that is just starting
+// How long a connection may take: an engine that is just starting makes its
+// socket within this, and one whose queue stays full (stopped, hung) is not
+// waited for longer.
+constexpr auto kConnectPatience = std::chrono::seconds(2);
+constexpr auto kExitConnectPatience = std::chrono::seconds(1);
 
 // How long a reply may take. A healthy engine answers a query or a page of
 // rows over a million entries in milliseconds, saves in well under a minute
@@ -33,6 +38,9 @@ constexpr auto kConnectPatience = std::chrono::seconds(2);  // an engine that is
 constexpr int kReplyMs = 10000;
 constexpr int kSaveMs = 60000;
 constexpr int kRebuildMs = 300000;
+// While it saves or rebuilds the engine says it is still at work every few
+// seconds; this long without a word, it is not.
+constexpr int kSilenceMs = 10000;
 // Nothing is done before the engine answers "exit": it is ended anyway.
 constexpr int kExitMs = 2000;
 
@@ -60,9 +68,11 @@ State& S() {
   return *state;
 }
 
-// A connection whose sends give up with the replies' deadline.
-int Connect(bool patient) {
-  auto until = std::chrono::steady_clock::now() + (patient ? kConnectPatience : std::chrono::seconds(0));
+// A connection whose sends give up with the replies' deadline. Within
+// `patience` it tries again while the engine's queue is full and, when
+// `starting`, while its socket is not there yet; never longer.
+int Connect(std::chrono::milliseconds patience, bool starting) {
+  auto until = std::chrono::steady_clock::now() + patience;
   for (;;) {
     // Found again on every try: a starting engine may make its folder only now.
     std::string path = engine::SocketPath(false);
@@ -72,10 +82,12 @@ int Connect(bool patient) {
     std::memcpy(addr.sun_path, path.c_str(), path.size());
     int error = ENOENT;
     if (!path.empty()) {
-      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      // Without blocking: a full queue answers EAGAIN at once instead of
+      // holding the caller until the engine takes the connection.
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       if (fd < 0) return -1;
       if (connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) == 0) {
-        if (engine::PeerAllowed(fd)) {  // an engine of this user (or root) only
+        if (engine::PeerAllowed(fd) && fcntl(fd, F_SETFL, 0) == 0) {  // an engine of this user (or root) only
           struct timeval limit = {kReplyMs / 1000, 0};
           setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
           return fd;
@@ -86,7 +98,8 @@ int Connect(bool patient) {
       error = errno;
       close(fd);
     }
-    if ((error != ENOENT && error != ECONNREFUSED) || std::chrono::steady_clock::now() > until) return -1;
+    bool again = error == EAGAIN || (starting && (error == ENOENT || error == ECONNREFUSED));
+    if (!again || std::chrono::steady_clock::now() >= until) return -1;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
 }
@@ -98,26 +111,33 @@ void Disconnect(State& s) {
 
 enum class Outcome { kAnswered, kBroken, kLate };
 
-// One request and its reply within ms.
-Outcome Exchange(int fd, std::string_view request, std::string& reply, int ms) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+// One request and its reply within ms. With silence_ms, empty messages
+// before the reply say that the engine is still at work, and the wait ends
+// early once none has come for that long.
+Outcome Exchange(int fd, std::string_view request, std::string& reply, int ms, int silence_ms = 0) {
+  using std::chrono::steady_clock;
+  auto until = steady_clock::now() + std::chrono::milliseconds(ms);
   if (!engine::SendMessage(fd, request)) return errno == EAGAIN ? Outcome::kLate : Outcome::kBroken;
-  if (!engine::WaitReadable(fd, ms)) return Outcome::kLate;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-  return engine::ReceiveMessage(fd, engine::kMaxReply, reply, std::max<int>(0, static_cast<int>(left.count())))
-             ? Outcome::kAnswered
-             : Outcome::kBroken;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - steady_clock::now()).count();
+    int wait = static_cast<int>(std::max<int64_t>(0, silence_ms > 0 ? std::min<int64_t>(left, silence_ms) : left));
+    if (left <= 0 || !engine::WaitReadable(fd, wait)) return Outcome::kLate;
+    if (!engine::ReceiveMessage(fd, engine::kMaxReply, reply, static_cast<int>(std::max<int64_t>(0, left))))
+      return Outcome::kBroken;
+    if (silence_ms == 0 || !reply.empty()) return Outcome::kAnswered;
+  }
 }
 
 // One request and its reply; a broken connection is opened again once,
 // unless the request depends on the connection's last query. A late reply
 // ends the connection (the engine's answer would come out of turn) and the
 // results of the last query with it.
-bool Ask(State& s, std::string_view request, std::string& reply, int ms = kReplyMs, bool retry = true) {
+bool Ask(State& s, std::string_view request, std::string& reply, int ms = kReplyMs, bool retry = true,
+         int silence_ms = 0) {
   for (int attempt = 0; attempt < (retry ? 2 : 1); ++attempt) {
-    if (s.fd < 0) s.fd = Connect(true);
+    if (s.fd < 0) s.fd = Connect(kConnectPatience, true);
     if (s.fd < 0) return false;
-    Outcome outcome = Exchange(s.fd, request, reply, ms);
+    Outcome outcome = Exchange(s.fd, request, reply, ms, silence_ms);
     if (outcome == Outcome::kAnswered) return true;
     Disconnect(s);
     if (outcome == Outcome::kLate) {
@@ -128,11 +148,12 @@ bool Ask(State& s, std::string_view request, std::string& reply, int ms = kReply
   return false;
 }
 
-bool AskFlag(engine::Op op, int ms) {
+bool AskFlag(engine::Op op, int ms, int silence_ms = 0) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::string reply;
-  return Ask(s, std::string(1, static_cast<char>(op)), reply, ms) && reply.size() == 1 && reply[0] == 1;
+  return Ask(s, std::string(1, static_cast<char>(op)), reply, ms, true, silence_ms) && reply.size() == 1 &&
+         reply[0] == 1;
 }
 
 // Runs the query set in s; the results are kept by the engine per connection.
@@ -275,10 +296,12 @@ __attribute__((visibility("default"))) const char16_t* Everything_GetResultExten
   return row ? row->extension.c_str() : nullptr;
 }
 
-__attribute__((visibility("default"))) int Everything_SaveDB(void) { return AskFlag(engine::kOpSave, kSaveMs); }
+__attribute__((visibility("default"))) int Everything_SaveDB(void) {
+  return AskFlag(engine::kOpSave, kSaveMs, kSilenceMs);
+}
 
 __attribute__((visibility("default"))) int Everything_RebuildDB(void) {
-  return AskFlag(engine::kOpRebuild, kRebuildMs);
+  return AskFlag(engine::kOpRebuild, kRebuildMs, kSilenceMs);
 }
 
 __attribute__((visibility("default"))) int Everything_IsDBLoaded(void) {
@@ -288,7 +311,7 @@ __attribute__((visibility("default"))) int Everything_IsDBLoaded(void) {
 // On a connection of its own, without waiting for an engine to come up or for
 // a call of another thread to end: whoever ends the engine does not wait long.
 __attribute__((visibility("default"))) int Everything_Exit(void) {
-  int fd = Connect(false);
+  int fd = Connect(kExitConnectPatience, false);
   if (fd < 0) return 0;
   std::string reply;
   bool ok = Exchange(fd, std::string(1, static_cast<char>(engine::kOpExit)), reply, kExitMs) == Outcome::kAnswered &&

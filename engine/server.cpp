@@ -1,6 +1,7 @@
 #include "engine/server.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,6 +12,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -94,12 +97,30 @@ Connections g_connections;
 
 std::string Reply(bool ok) { return std::string(1, ok ? 1 : 0); }
 
+// Whether the asker has closed its end: a request left behind by one that
+// gave up waiting (its connection queued while the engine did not run) is
+// not worth any work.
+bool AskerGone(int fd) {
+  struct pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLHUP);
+}
+
+// Runs a long job, telling the asker every so often that it is still at
+// work, so that a silent engine can be told from a busy one.
+std::string WhileAlive(int fd, const std::function<bool()>& job) {
+  std::future<bool> done = std::async(std::launch::async, job);
+  bool listening = true;
+  while (done.wait_for(std::chrono::milliseconds(kAliveMs)) != std::future_status::ready)
+    if (listening) listening = SendMessage(fd, {});
+  return Reply(done.get());
+}
+
 void ServeConnection(Engine& engine, int fd) {
   Results results;
   std::string request;
   while (WaitReadable(fd, -1)) {
     g_connections.SetIdle(fd, false);
-    if (!ReceiveMessage(fd, kMaxRequest, request, kReceiveMs)) break;
+    if (!ReceiveMessage(fd, kMaxRequest, request, kReceiveMs) || AskerGone(fd)) break;
     Cursor in(request);
     uint8_t op;
     if (!in.U8(op)) break;
@@ -114,9 +135,9 @@ void ServeConnection(Engine& engine, int fd) {
       if (!in.U32(first) || !in.U32(count) || !in.Done() || count > kMaxRows) break;
       reply = engine.Rows(results, first, count);
     } else if (op == kOpSave && in.Done()) {
-      reply = Reply(engine.Save());
+      reply = WhileAlive(fd, [&engine] { return engine.Save(); });
     } else if (op == kOpRebuild && in.Done()) {
-      reply = Reply(engine.Rebuild());
+      reply = WhileAlive(fd, [&engine] { return engine.Rebuild(); });
     } else if (op == kOpLoaded && in.Done()) {
       reply = Reply(engine.Ready());
     } else if (op == kOpExit && in.Done()) {

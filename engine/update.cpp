@@ -109,7 +109,7 @@ void AddTop(const Index& index, const Diff& diff, uint32_t f, const DirEntry& e,
   std::string path = index.FolderPath(f);
   if (path.back() != '/') path += '/';
   auto dev = diff.devices.find(index.RootOf(f));
-  out.tops.push_back({path + e.name, e.name, false, dev != diff.devices.end() ? dev->second : 0});
+  out.tops.push_back({path + e.name, e.name, false, dev != diff.devices.end() ? dev->second : 0, e.ino});
   out.parents.push_back(f);
 }
 
@@ -158,7 +158,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
     }
     folded.clear();
     FoldName(e.name, folded);
-    uint32_t id = entries.Add(e.name, folded, kNone, e.size, 0);
+    uint32_t id = entries.Add(e.name, folded, kNone, e.size, InodeHash(e.ino));
     if (e.links > 1) entries.NoteLink(e.ino, id);
     outer.push_back(f);
   }
@@ -166,7 +166,7 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
 
   // Both orders, made without the lock; the unchanged name blocks are shared.
   uint32_t base = index.Count();
-  std::vector<uint32_t> staged_names = SortedByName(entries);
+  std::vector<uint32_t> staged_names = SortedByName(entries, kLiveWalkThreads);
   std::vector<uint32_t> added(staged_names.size());
   for (size_t k = 0; k < added.size(); ++k) added[k] = base + staged_names[k];
   auto entry = [&](uint32_t id) { return id < base ? std::make_pair(&index, id) : std::make_pair(&entries, id - base); };
@@ -233,6 +233,9 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   }
   for (uint32_t f : out.removed_folders) index.more_children.erase(f);
   for (const auto& [ino, id] : diff.linked) index.NoteLink(ino, id);
+  // What was found (none, perhaps) is what is known: not looked for again.
+  for (uint64_t ino : diff.searched)
+    std::erase_if(index.linked[ino], [&](uint32_t id) { return index.flags[id] & kDead; });
   out.entries = dead.size() + diff.resized.size() + entries.Count();
   return out;
 }

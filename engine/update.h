@@ -28,8 +28,9 @@ struct Staged {
   std::vector<uint32_t> outer;
 };
 
-// Folders that appear while the engine runs are walked by this many
-// threads: all of them would keep queries from the processors they need.
+// Folders that appear while the engine runs are walked, and what is new
+// sorted, by this many threads: all of them would keep queries from the
+// processors they need.
 constexpr size_t kLiveWalkThreads = 2;
 
 // The new folders of a diff, to be walked.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <condition_variable>
 #include <deque>
@@ -25,7 +26,8 @@ struct Child {
   uint16_t name_len;
   uint16_t fold_len;
   uint32_t sub;        // listing number of a folder, kNone for a file
-  uint32_t links;      // names of a file; the inodes of those with more than one are in Listing::linked
+  bool linked;         // a file with other names; their inodes are in Listing::linked
+  uint8_t ino_hash;    // a file's inode hash, as its flags hold it
   uint64_t size;
 };
 
@@ -42,6 +44,7 @@ struct Task {
   uint32_t listing;
   std::string path;
   dev_t dev;
+  uint64_t listed_ino;  // as its folder lists it; 0 for a top
 };
 
 int64_t Nanos(const struct statx_timestamp& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; }
@@ -84,10 +87,10 @@ class Walker {
  public:
   Walker(bool sizes, size_t threads) : sizes_(sizes), threads_(std::max<size_t>(1, std::min<size_t>(threads, 16))) {}
 
-  uint32_t AddTop(const std::string& path, uint64_t dev) {
+  uint32_t AddTop(const std::string& path, uint64_t dev, uint64_t ino) {
     struct stat st;
     if (dev == 0) dev = stat(path.c_str(), &st) == 0 ? st.st_dev : 0;
-    return Push(path, static_cast<dev_t>(dev));
+    return Push(path, static_cast<dev_t>(dev), ino);
   }
 
   void Run() {
@@ -100,11 +103,11 @@ class Walker {
   std::deque<Listing>& listings() { return listings_; }
 
  private:
-  uint32_t Push(std::string path, dev_t dev) {
+  uint32_t Push(std::string path, dev_t dev, uint64_t listed_ino) {
     std::lock_guard<std::mutex> lock(mutex_);
     uint32_t k = static_cast<uint32_t>(listings_.size());
     listings_.emplace_back();
-    tasks_.push_back({k, std::move(path), dev});
+    tasks_.push_back({k, std::move(path), dev, listed_ino});
     ++outstanding_;
     wake_.notify_one();
     return k;
@@ -132,7 +135,11 @@ class Walker {
   void List(const Task& task, Listing& out) {
     uint64_t dev;
     int fd = OpenFolder(task.path, out.ino, out.mtime, dev);
-    if (out.ino == 0) return;
+    if (out.ino == 0) {
+      // In a folder that may be read but not searched: there, by its listing.
+      if (errno == EACCES && task.listed_ino != 0) out.ino = task.listed_ino, out.mtime = kUnreachable, out.found = true;
+      return;
+    }
     out.found = true;
     if (dev != task.dev || fd < 0) {
       if (fd >= 0) close(fd);  // another file system mounted here: walked as its own root, if at all
@@ -167,7 +174,8 @@ class Walker {
       folded.clear();
       FoldName(n, folded);
       Child c{static_cast<uint32_t>(out.text.size()), static_cast<uint16_t>(n.size()),
-              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links, e.size};
+              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links > 1,
+              e.folder ? uint8_t(0) : InodeHash(e.ino), e.size};
       if (e.links > 1) out.linked.push_back(e.ino);
       out.text.append(n);
       out.text.append(folded, 0, c.fold_len);
@@ -175,7 +183,7 @@ class Walker {
         std::string sub = task.path;
         if (sub.back() != '/') sub += '/';
         sub += n;
-        c.sub = Push(std::move(sub), task.dev);
+        c.sub = Push(std::move(sub), task.dev, e.ino);
       }
       out.children.push_back(c);
     }
@@ -204,7 +212,7 @@ class Walker {
 std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes, size_t threads) {
   Walker walker(sizes, threads ? threads : PoolSize());
   std::vector<uint32_t> top_listing;
-  for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path, top.dev));
+  for (const WalkTop& top : tops) top_listing.push_back(walker.AddTop(top.path, top.dev, top.ino));
   walker.Run();
   std::deque<Listing>& listings = walker.listings();
 
@@ -240,8 +248,8 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
       std::string_view name(l.text.data() + c.text_off, c.name_len);
       std::string_view fold(l.text.data() + c.text_off + c.name_len, c.fold_len);
       if (c.sub == kNone) {
-        uint32_t id = index.Add(name, fold, queue[q].second, c.size, 0);
-        if (c.links > 1) index.NoteLink(l.linked[linked++], id);
+        uint32_t id = index.Add(name, fold, queue[q].second, c.size, c.ino_hash);
+        if (c.linked) index.NoteLink(l.linked[linked++], id);
       } else {
         const Listing& s = listings[c.sub];
         uint32_t folder;
@@ -301,10 +309,16 @@ int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t&
   return fd;
 }
 
+bool Searchable(int fd) {
+  struct statx st;
+  return statx(fd, ".", AT_STATX_DONT_SYNC, STATX_TYPE, &st) == 0 || errno != EACCES;
+}
+
 int64_t FolderMtime(const std::string& path) {
   PathAt at(path);
   struct statx st;
-  if (at.dir == -1 || statx(at.dir, at.rest, AT_NO_AUTOMOUNT, STATX_MTIME, &st) != 0) return -1;
+  if (at.dir == -1 || statx(at.dir, at.rest, AT_NO_AUTOMOUNT, STATX_MTIME, &st) != 0)
+    return errno == EACCES ? kUnreachable : -1;
   return Nanos(st.stx_mtime);
 }
 

@@ -15,6 +15,7 @@ struct WalkTop {
   std::string name;         // its entry name (an index root's is its path)
   bool root = false;        // a new index root, else the top of a subtree its caller places
   uint64_t dev = 0;         // the file system walked (0: the top's own)
+  uint64_t ino = 0;         // as its folder lists it: kept when the top cannot be reached
 };
 
 // Appends each top folder and everything under it; sub-mounts are entered
@@ -23,6 +24,10 @@ struct WalkTop {
 // not a root and could not be opened (it is left out). At most threads
 // list at once (0: as many as the pool has).
 std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, bool sizes, size_t threads = 0);
+
+// The time of a folder that is there but cannot be reached: it lies in a
+// folder that may be read but not searched.
+constexpr int64_t kUnreachable = -2;
 
 // One entry of a folder, as a check sees it.
 struct DirEntry {
@@ -54,10 +59,16 @@ struct PathAt {
 // but may not be read still gives its inode, time and device (ino is 0
 // when there is no folder).
 int OpenFolder(const std::string& path, uint64_t& ino, int64_t& mtime, uint64_t& dev);
-// Modification time of a folder in ns; -1 when none.
+// Modification time of a folder in ns; -1 when none, kUnreachable when it
+// cannot be reached.
 int64_t FolderMtime(const std::string& path);
-// Reads the entries of an open folder; false on a read error.
+// Reads the entries of an open folder; false on a read error. In a folder
+// that may be read but not searched, entries have their listed kind and
+// inode only.
 bool ReadFolder(int fd, bool sizes, std::vector<DirEntry>& out);
+// Whether the names in an open folder may be looked up (it may be read but
+// not searched: then only its listing tells what it holds).
+bool Searchable(int fd);
 // Type, size and inode of one entry of an open folder; false when it is not there.
 bool StatEntry(int fd, const std::string& name, bool sizes, DirEntry& out);
 

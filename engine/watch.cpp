@@ -25,6 +25,9 @@ constexpr size_t kMaxHandles = 65536;  // resolved directory handles kept
 constexpr size_t kMaxHeld = 65536;     // events kept during a walk aside; beyond, they count as lost
 constexpr uint32_t kIgnoreAfter = 256; // events from a folder not ours before the kernel is told to drop its events
 constexpr size_t kMaxIgnored = 4096;   // folders so dropped (each mark holds its folder in the kernel's cache)
+constexpr size_t kMaxOutside = 4096;   // changes of linked files outside our folders kept per read
+// What may change the size of a file outside our folders.
+constexpr uint64_t kOutsideMask = FAN_CREATE | FAN_MOVED_TO | FAN_MODIFY | FAN_ATTRIB;
 
 uint64_t Fsid(const fsid_t& id) {
   uint64_t v;
@@ -288,19 +291,37 @@ uint32_t Watcher::FolderOfHandle(const Index& index, std::string_view key, uint6
   return folder;
 }
 
+// The folder an event's handle names, opened with flags; -1 when none.
+int Watcher::OpenHandle(std::string_view key, uint64_t fsid, int flags) const {
+  for (const auto& [mount_fsid, mount_fd] : mounts_) {
+    if (mount_fsid != fsid) continue;
+    std::string copy(key.substr(sizeof(fsid_t)));  // the handle may sit unaligned in the buffer
+    return open_by_handle_at(mount_fd, reinterpret_cast<struct file_handle*>(copy.data()), flags);
+  }
+  return -1;
+}
+
+// A file changed in a folder not ours: when it has other names (some may
+// be ours), its inode and size.
+void Watcher::Outside(std::string_view key, uint64_t fsid, const std::string& name, Changes& changes) {
+  if (name.empty()) return;
+  int dir = OpenHandle(key, fsid, O_PATH | O_CLOEXEC);
+  if (dir < 0) return;
+  struct statx st;
+  if (statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+            STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE, &st) == 0 &&
+      S_ISREG(st.stx_mode) && st.stx_nlink > 1)
+    changes.outside.push_back({st.stx_ino, st.stx_size});
+  close(dir);
+}
+
 void Watcher::Ignore(std::string_view key, uint64_t fsid) {
   if (ignored_ >= kMaxIgnored) return;
-  for (auto& [mount_fsid, mount_fd] : mounts_) {
-    if (mount_fsid != fsid) continue;
-    std::string copy(key.substr(sizeof(fsid_t)));
-    int dir = open_by_handle_at(mount_fd, reinterpret_cast<struct file_handle*>(copy.data()),
-                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return;
-    if (fanotify_mark(fd_, FAN_MARK_ADD | FAN_MARK_IGNORE_SURV, kFanMask | FAN_EVENT_ON_CHILD, dir, nullptr) == 0)
-      ++ignored_;
-    close(dir);
-    return;
-  }
+  int dir = OpenHandle(key, fsid, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  if (fanotify_mark(fd_, FAN_MARK_ADD | FAN_MARK_IGNORE_SURV, kFanMask | FAN_EVENT_ON_CHILD, dir, nullptr) == 0)
+    ++ignored_;
+  close(dir);
 }
 
 void Watcher::Unignore() {
@@ -344,8 +365,13 @@ void Watcher::ReadFanotify(const Index& index, Changes& changes, bool& lost) {
       // The directory: its file system and handle.
       std::string_view key(at + sizeof info.hdr, sizeof info.fsid + sizeof fh + fh.handle_bytes);
       uint32_t folder = FolderOfHandle(index, key, fsid);
-      if (folder != kNone) Note(folder, EventName(name, info_end), changes);
-      else if (holding_ && held_.size() <= kMaxHeld) held_.push_back({std::string(key), fsid, EventName(name, info_end)});
+      if (folder != kNone) {
+        Note(folder, EventName(name, info_end), changes);
+        continue;
+      }
+      if (holding_ && held_.size() <= kMaxHeld) held_.push_back({std::string(key), fsid, EventName(name, info_end)});
+      if ((ev.mask & kOutsideMask) && !(ev.mask & FAN_ONDIR) && changes.outside.size() < kMaxOutside)
+        Outside(key, fsid, EventName(name, info_end), changes);
     }
   }
 }

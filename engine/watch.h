@@ -66,6 +66,8 @@ class Watcher {
   void ReadInotify(const Index& index, Changes& changes, bool& lost);
   int AddWatch(const std::string& path);
   uint32_t FolderOfHandle(const Index& index, std::string_view key, uint64_t fsid);
+  int OpenHandle(std::string_view key, uint64_t fsid, int flags) const;
+  void Outside(std::string_view key, uint64_t fsid, const std::string& name, Changes& changes);
   void Ignore(std::string_view key, uint64_t fsid);
   // The place of an index root folder in roots_ (its mark's file system); roots_.size() when none.
   size_t RootPlace(const Index& index, uint32_t root) const;

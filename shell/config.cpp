@@ -20,6 +20,8 @@ void WriteDefaultConfig() {
 }
 
 void SaveAccount() {
+  // Both keys wait for other writers once, not once each.
+  rt::IniWriters turn(ConfigPath());
   rt::WriteIni(ConfigPath(), "sign up", "ID", UserNickname);
   rt::ProcessPendingMessages();
   rt::WriteIni(ConfigPath(), "sign up", "TX", rt::ProgramDir() + "/portrait.png");

@@ -32,6 +32,8 @@ const char kStatus[] = "标签EX_搜索状态";
 
 constexpr std::uint32_t kMaxResults = 400000;
 constexpr unsigned kErrorIcon = 16, kWarningIcon = 48;
+// An engine that has answered "exit" ends at once; one that has not by then is ended.
+constexpr int kEngineEndMs = 2000;
 
 rt::Unit Main(const char* unit) { return rt::Unit(kMain, unit); }
 
@@ -95,9 +97,12 @@ void StartSearchEngine() {
 }
 
 void StopSearchEngine() {
-  const int id = SearchEngineProcessId.exchange(0);
-  if (id == 0 || sys::ChildRunning(id)) sdk::Everything_Exit();
-  TerminateProcessById(id);
+  // The id stays until the engine is gone, so an end that cannot wait
+  // (StopSearchEngineAtOnce) still finds it meanwhile.
+  int id = SearchEngineProcessId;
+  const bool asked = (id == 0 || sys::ChildRunning(id)) && sdk::Everything_Exit();
+  if (id != 0 && !(asked && sys::WaitChildEnded(id, kEngineEndMs))) TerminateProcessById(id);
+  SearchEngineProcessId.compare_exchange_strong(id, 0);
   rt::DeleteFile(EngineConfigPath());
 }
 

@@ -7,13 +7,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
+#include "app.h"
 #include "bounded_file.h"
 #include "files.h"
 #include "paths.h"
+#include "trace.h"
 
 namespace rt {
 namespace {
@@ -157,37 +161,66 @@ std::string WriteTarget(std::string native) {
   return {};
 }
 
-// Writers of one file take turns: threads through a mutex, processes through
-// an advisory lock on the file's folder (the file itself is replaced by each
-// write, so a lock on it would not hold).
+}  // namespace
+
+// Writers of one file take turns: threads of this process through a flag
+// (which any thread may give back), processes through an advisory lock on
+// the file's folder (the file itself is replaced by each write, so a lock
+// on it would not hold). A writer that never lets go does not hold the
+// program up for ever: the turn is not had and the write fails instead.
 class WriterTurn {
  public:
-  explicit WriterTurn(const std::string& native) : guard_(threads_) {
+  explicit WriterTurn(const std::string& native) : native_(native) {
+    const auto until = std::chrono::steady_clock::now() + kPatience;
+    {
+      std::unique_lock<std::mutex> lock(threads_);
+      if (!free_.wait_until(lock, until, [] { return !taken_; })) {
+        Trace("ini busy " + native);
+        return;
+      }
+      taken_ = true;
+      ours_ = true;
+    }
     fd_ = open(NativeFolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // A writer that never lets go does not hold the program up for ever: the
-    // write fails instead.
-    for (int i = 0; fd_ >= 0 && i < kLockTries; ++i) {
+    while (fd_ >= 0) {
       if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
         held_ = true;
         return;
       }
+      if (std::chrono::steady_clock::now() >= until) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    Trace("ini busy " + native);
   }
   ~WriterTurn() {
     if (fd_ >= 0) close(fd_);
+    if (!ours_) return;
+    {
+      std::lock_guard<std::mutex> lock(threads_);
+      taken_ = false;
+    }
+    free_.notify_one();
   }
   WriterTurn(const WriterTurn&) = delete;
   WriterTurn& operator=(const WriterTurn&) = delete;
   bool Held() const { return held_; }
+  const std::string& Native() const { return native_; }
 
  private:
-  static constexpr int kLockTries = 500;
+  static constexpr auto kPatience = std::chrono::seconds(5);
   static inline std::mutex threads_;
-  std::lock_guard<std::mutex> guard_;
+  static inline std::condition_variable free_;
+  static inline bool taken_ = false;
+  std::string native_;
+  bool ours_ = false;
   int fd_ = -1;
   bool held_ = false;
 };
+
+namespace {
+
+// The turn an IniWriters of this thread has taken (or failed to take).
+thread_local const WriterTurn* batchTurn = nullptr;
 
 // Rewrites the file that `seen` describes in place: its inode, owner, mode
 // and other names stay. Used where a replacement would split them off.
@@ -232,8 +265,9 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
   if (native.empty()) return false;
   const Text target = ProgramPath(native);
   if (NativePath(target) != native) return false;  // a target no GBK path can name
-  WriterTurn turn(native);
-  if (!turn.Held()) return false;
+  std::optional<WriterTurn> own;
+  const WriterTurn* turn = batchTurn && batchTurn->Native() == native ? batchTurn : &own.emplace(native);
+  if (!turn->Held()) return false;
   // Temporary files of writers that died on the way go at the next write.
   RemoveStaleTemporaries(target);
   struct stat st;
@@ -267,6 +301,8 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
     }
     out.append("[").append(name).append("]\r\n").append(entry).append("=").append(v).append("\r\n");
   }
+  // A file the reads would take for missing is never written: the old one stays.
+  if (out.size() > kMaxIniBytes) return false;
   // A file reached through a link, with other names, or of another owner is
   // written where it is; the program's own plain file is replaced atomically.
   if (exists && (native != named || st.st_nlink > 1 || st.st_uid != geteuid())) {
@@ -274,6 +310,18 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
     return Overwrite(native, st, out);
   }
   return WriteFile(target, ToBytes(out));
+}
+
+IniWriters::IniWriters(const Text& file) {
+  const std::string native = file.empty() ? std::string() : WriteTarget(NativePath(file));
+  if (native.empty() || batchTurn) return;
+  // Waited for beside the main thread, whose windows keep painting meanwhile.
+  RunWhileProcessing([&] { turn_ = std::make_unique<WriterTurn>(native); });
+  batchTurn = turn_.get();
+}
+
+IniWriters::~IniWriters() {
+  if (turn_ && batchTurn == turn_.get()) batchTurn = nullptr;
 }
 
 }  // namespace rt

@@ -29,6 +29,7 @@ struct LoadedWindow {
   std::map<Text, QMap<QString, QString>> events;    // unit -> event -> handler
   std::map<Text, QMenu*> menus;
   WindowProc proc = nullptr;
+  bool destroying = false;  // its destroy handler runs (and may process messages)
 };
 
 // Everything here is touched on the main thread only.
@@ -199,7 +200,8 @@ bool LoadWindow(const Text& name, const Text& parent, bool modal) {
 void DestroyWindow(const Text& name) {
   RunOnMainThread([&] {
     LoadedWindow* w = FindWindow(name);
-    if (!w) return;
+    if (!w || w->destroying) return;
+    w->destroying = true;
     Dispatch(name, "", "destroy", {});
     SendWindowMessage(w->hwnd, kWmDestroy, 0, 0);
     auto node = Windows().extract(name);

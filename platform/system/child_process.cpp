@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <future>
 #include <map>
@@ -125,6 +126,15 @@ bool ChildRunning(int pid) {
   std::lock_guard<std::mutex> guard(lock);
   auto it = children.find(pid);
   return it != children.end() && !it->second.ended;
+}
+
+bool WaitChildEnded(int pid, int ms) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (ChildRunning(pid)) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 bool TerminateProcess(int pid) {

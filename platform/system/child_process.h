@@ -13,6 +13,8 @@ namespace sys {
 int StartProcess(const rt::Text& program, const std::vector<rt::Text>& arguments, const rt::Text& directory = {});
 // Whether a process started by StartProcess has not ended yet.
 bool ChildRunning(int pid);
+// Waits up to `ms` for a process started by StartProcess to end; whether it has.
+bool WaitChildEnded(int pid, int ms);
 // Ends the process `pid` at once (its exit code is not chosen here); false
 // when no such process exists or it may not be ended. A child of
 // StartProcess that has already ended is never signalled, whoever holds its

@@ -74,6 +74,8 @@ const char kHideFailedPicturesScript[] =
     "if(t instanceof HTMLImageElement||t instanceof HTMLInputElement)"
     "t.style.setProperty('display','none','important');},true);";
 
+const char kEmptyPageScript[] = "document.documentElement&&document.documentElement.replaceChildren();";
+
 // Defines each bound name as a page function; calls made before the channel
 // is up wait for it.
 QString FunctionsScript(const QStringList& names) {
@@ -156,13 +158,23 @@ BrowseBox::BrowseBox(QWidget* parent) : QWebEngineView(parent), UnitWidget(this)
   setPage(page_);
   page_->setBackgroundColor(Qt::transparent);
   bridge_ = new PageBridge(this);
+  // A page that cannot be read shows as an empty page in the view's ground,
+  // never as the engine's page about the failure, which would stay.
+  page_->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
   connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-        info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-      shown_ = info.url();
-    // A failed load leaves the view reloading for every append.
-    if (info.status() != QWebEngineLoadingInfo::LoadSucceededStatus || info.url() != page_->allowed) return;
+    const bool succeeded = info.status() == QWebEngineLoadingInfo::LoadSucceededStatus;
+    const bool failed = info.status() == QWebEngineLoadingInfo::LoadFailedStatus;
+    if (succeeded) shown_ = info.url();
+    // After a failed load nothing of the page is shown, so the next change
+    // loads it again.
+    if (failed) {
+      shown_ = QUrl();
+      // Without an error page the engine keeps the page that was shown.
+      page_->runJavaScript(kEmptyPageScript, QWebEngineScript::ApplicationWorld);
+    }
+    if (!(succeeded || failed) || info.url() != page_->allowed) return;
     if (stale_) {
+      // Changed while loading: the page may be readable now.
       stale_ = false;
       Reload();
     } else {

@@ -46,7 +46,8 @@ class BrowseBox : public QWebEngineView, public UnitWidget {
   // scheme), "Reload", "AppendHtml" markup (GBK) that the page file now
   // holds at the end of its body: the shown page takes it as a reload would
   // show it, before its closing script, and runs its load handler again; a
-  // page still loading is loaded once more when it has loaded, "RunScript" UTF-16 little-endian
+  // page still loading is loaded once more when it has loaded, one that
+  // failed to load is loaded again, "RunScript" UTF-16 little-endian
   // bytes (up to a zero unit),
   // "BackColor" colour value (-1 transparent): what shows where the page
   // draws nothing, "KeepEndInView" 1 or 0: once a page has been read, once
@@ -61,7 +62,7 @@ class BrowseBox : public QWebEngineView, public UnitWidget {
   void Reload();
 
   LocalPage* page_;
-  QUrl shown_;  // the address of the last page that finished loading
+  QUrl shown_;  // the address of the page shown; empty after a failed load
   // From a navigation or reload until its page has loaded; markup appended
   // meanwhile may have been written after the page was read, so the page
   // is loaded once more.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
 
+#include <filesystem>
+#include <map>
+
 #include "chat/chat_bubble.h"
 #include "chat/chat_view_globals.h"
 #include "chat/transcript_page.h"
@@ -181,6 +184,37 @@ TEST_F(ChatViewTest, ParseMessageFragment) {
   auto other = view.ParseMessageFragment("<p>plain</p>");
   EXPECT_EQ(other.Kind, 2);
   EXPECT_EQ(other.Bubble, "");
+}
+
+// A resource folder removed while the program runs is made again with the
+// view's own files, so that the page shows in its styles.
+TEST_F(ChatViewTest, AFolderMadeAgainGetsTheViewsOwnFilesBack) {
+  test::Put(dir_.File("own.png"), "OWN BACKGROUND");
+  ChatViewOptions options = MainWindowOptions();
+  options.transparent = 0;
+  options.backgroundPicture = rt::ProgramPath(dir_.File("own.png"));
+  const char* const kOwnFiles[] = {"conf", "right.png", "left.png", "background",
+                                   "failed.png", "success.png", "info.png", "sysmsg.png"};
+  struct Case {
+    const char* name;
+    bool styled;  // the styles changed before the folder goes
+  } cases[] = {{"as set up", false}, {"after a change of styles", true}};
+  for (const Case& c : cases) {
+    ChatView view;
+    view.Setup(browser_, options);
+    if (c.styled) view.SetBubbleStyles("3", std::nullopt, "5");
+    std::map<std::string, rt::Bytes> own;
+    for (const char* name : kOwnFiles) own[name] = ReadBytes(name);
+    std::filesystem::remove_all(dir_.File("res"));
+    rt::Text html = "<p>after</p>";
+    view.AppendHtml(html);
+    EXPECT_NE(Read("msg").find("<p>after</p>"), rt::Text::npos) << c.name;
+    for (const char* name : kOwnFiles) {
+      EXPECT_FALSE(own[name].empty()) << c.name << name;
+      EXPECT_EQ(ReadBytes(name), own[name]) << c.name << name;
+    }
+    std::filesystem::remove_all(dir_.File("res"));
+  }
 }
 
 TEST_F(ChatViewTest, ScrollWaitsForEachHandle) {

@@ -28,6 +28,12 @@ const std::string kRecordSep(chat::kRecordSeparator);
 
 std::string Artwork(const char* name) { return std::string(res::Find(name)); }
 
+std::string ReplaceAll(std::string text, const std::string& find, const std::string& with) {
+  for (std::size_t at = 0; (at = text.find(find, at)) != std::string::npos; at += with.size())
+    text.replace(at, find.size(), with);
+  return text;
+}
+
 // The fields of a record, cut by the test itself.
 std::vector<std::string> Fields(const rt::Bytes& record) {
   std::string text = records::Text(record);
@@ -113,33 +119,51 @@ TEST_F(HistoryTest, ExportPacksTheFilesThePageShows) {
   EXPECT_EQ(fields[6], Artwork("skin_thumb_b.png"));
 }
 
-TEST_F(HistoryTest, ExportPacksOnlyRegularFilesInsideTheFolder) {
+// A picture or sound is packed only from a readable, non-empty regular file
+// inside the folder; the export gives its code and no record for any other,
+// rather than an empty piece that imports as an empty file.
+TEST_F(HistoryTest, ExportPacksOnlyReadableFilesInsideTheFolder) {
   test::Put(source.Folder() + "inside.png", "INSIDE");
+  test::Put(source.Folder() + "empty.png", "");
   test::Put(dir.File("private.key"), "SECRET");
   symlink(dir.File("private.key").c_str(), (source.Folder() + "link.png").c_str());
   mkdir((source.Folder() + "folder").c_str(), 0700);
-  const std::string paths[] = {
-      source.Folder() + "inside.png",
-      dir.File("private.key"),
-      source.Folder() + "../private.key",
-      source.Folder() + "link.png",  // a link leading out
-      source.Folder() + "folder",
-      "C:/Users/x/private.key",
-      "/proc/self/environ",
+  struct Case {
+    std::string path;
+    bool packed;
+  } cases[] = {
+      {source.Folder() + "inside.png", true},
+      {source.Folder() + "missing.png", false},
+      {source.Folder() + "empty.png", false},
+      {dir.File("private.key"), false},
+      {source.Folder() + "../private.key", false},
+      {source.Folder() + "link.png", false},  // a link leading out
+      {source.Folder() + "folder", false},
+      {"C:/Users/x/private.key", false},
+      {"/proc/self/environ", false},
   };
-  rt::Text html;
-  for (const std::string& path : paths) html += PictureHtml("id", path) + records::SoundHtml(path);
-  html += "<div style=\"background-image: url(" + dir.File("private.key") + ");\"></div>";
-  ShowFragment(html);
+  for (const Case& c : cases) {
+    for (bool sound : {false, true}) {
+      source.view.Clear();
+      ShowFragment(sound ? records::SoundHtml(c.path) : PictureHtml("id", c.path));
+      int error = 99;
+      const rt::Bytes record = source.view.ExportHistory(true, true, &error);
+      EXPECT_EQ(error, c.packed ? -1 : chat::kHistoryMissingFile) << c.path << sound;
+      EXPECT_EQ(record.empty(), !c.packed) << c.path << sound;
+      EXPECT_EQ(records::Text(record).find("SECRET"), std::string::npos) << c.path;
+      if (!c.packed) continue;
+      std::vector<std::string> fields = Fields(record);
+      ASSERT_EQ(fields.size(), 8u);
+      EXPECT_EQ(fields[sound ? 5 : 3], "INSIDE" + (sound ? kSoundSep : kPicSep));
+    }
+  }
+  // A background that cannot be packed leaves field 7 empty, as the import
+  // then leaves the style alone.
+  source.view.Clear();
+  ShowFragment("<div style=\"background-image: url(" + dir.File("private.key") + ");\"></div>");
   std::vector<std::string> fields = Fields(source.view.ExportHistory(true, true));
   ASSERT_EQ(fields.size(), 8u);
-  // Each path still counts, with an empty piece.
-  EXPECT_EQ(fields[2], "7");
-  EXPECT_EQ(fields[3], "INSIDE" + kPicSep + kPicSep + kPicSep + kPicSep + kPicSep + kPicSep + kPicSep);
-  EXPECT_EQ(fields[4], "7");
-  EXPECT_EQ(fields[5], "INSIDE" + kSoundSep + kSoundSep + kSoundSep + kSoundSep + kSoundSep + kSoundSep + kSoundSep);
   EXPECT_EQ(fields[6], "");
-  EXPECT_EQ(std::string(records::Text(source.view.ExportHistory(true, true))).find("SECRET"), std::string::npos);
 }
 
 // Past a bound an export gives its code and no record, rather than one that
@@ -288,8 +312,13 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
   test::Put(source.Folder() + "bg.png", "BG");
   ShowFragment(rt::Text("<p>x</p>"));
   const std::string plain = records::Text(source.view.ExportHistory(true, false));
-  ShowFragment(rt::Text("<div style=\"background-image: url(" + source.Folder() + "bg.png);\"></div>"));
+  const std::string styledDiv = "<div style=\"background-image: url(" + source.Folder() + "bg.png);\"></div>";
+  ShowFragment(styledDiv);
   const std::string styled = records::Text(source.view.ExportHistory(true, false));
+  const std::string styledBody = records::Text(source.view.ExportHistory(false, false));
+  // A page as another writer may lay it out: a line break after its body tag.
+  const std::string broken = records::History(
+      "<html><head><title>t</title></head><BODY>\r\n<p>y</p>" + styledDiv + "</BODY></html>", {}, {}, "");
   struct Case {
     const char* name;
     std::string data;
@@ -298,20 +327,36 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
   } cases[] = {
       // A page stands alone as any message does: its head and script are left out.
       {"a page appends whole", plain, true, false, Boxed("\n\n\n" + Boxed("<p>x</p>"))},
-      // With a background style only what follows "<body>" and a line break stays:
-      // nothing, for a page the view wrote.
-      {"a styled page, appended", styled, true, false, ""},
-      {"a styled page, not whole", styled, false, true, ""},
-      {"a styled page, replacing whole", styled, true, true,
-       Boxed("\n\n\n" + Boxed("<p>x</p>") +
-             Boxed("<div style=\"background-image: url(" + source.Folder() + "bg.png);\"></div>"))},
+      // With a background style only the page's body stays, as the page wrote it.
+      {"a styled page, appended", styled, true, false, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"a styled page, not whole", styled, false, true, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"a styled page, replacing whole", styled, true, true, Boxed("\n\n\n" + Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"the body of a styled page", styledBody, true, false, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"a body after a line break", broken, true, false, Boxed("<p>y</p>" + styledDiv)},
+      // A message may hold the end tag's text; the page's own is its last.
+      {"a styled page whose message names the body's end", [&] {
+         records::FolderView named(dir, "named");
+         int error = 99;
+         rt::Text html = "<p title=\"</body>\">t</p>" + styledDiv;
+         named.view.ShowMessage(nullptr, &html, error);
+         return records::Text(named.view.ExportHistory(true, false));
+       }(), true, false, Boxed(Boxed("<p title=\"</body>\">t</p>" + styledDiv))},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "whole");
     int error = 99;
     EXPECT_TRUE(Import(into, c.data, error, c.whole, c.replace)) << c.name;
+    EXPECT_EQ(error, -1) << c.name;
     EXPECT_EQ(into.Body(), c.body) << c.name;
+    std::filesystem::remove_all(dir.File("whole"));
   }
+  // A record whose messages lie outside its empty body adds nothing: that is
+  // no success.
+  records::FolderView into(dir, "whole");
+  int error = 99;
+  EXPECT_FALSE(Import(into, records::History("<p>lost</p>" + styledDiv + "<body></body>", {}, {}, ""), error));
+  EXPECT_EQ(error, chat::kHistoryNothingAdded);
+  EXPECT_EQ(into.Body(), "");
 }
 
 TEST_F(HistoryTest, ABackgroundGoesOnlyWhereTheHtmlNamesOne) {
@@ -371,15 +416,19 @@ TEST_F(HistoryTest, ImportsOfTheSameSecondNeverReplaceShownFiles) {
 // in place of the file's name read as the digest of the file's bytes: equal
 // for two pages that show byte-identical files under any names.
 std::string Canonical(const std::string& html, std::size_t& references) {
+  // Where a reference begins, and the character that ends it.
+  const std::pair<std::string, char> kinds[] = {{"file:///", '"'}, {"ckdt://{", '}'}, {"width=280 src=", ' '}};
   std::string out;
   std::size_t copied = 0;
   references = 0;
   for (std::size_t at = 0;;) {
-    std::size_t file = html.find("file:///", at), link = html.find("ckdt://{", at);
-    std::size_t start = std::min(file, link);
+    std::size_t start = std::string::npos;
+    char stop = 0;
+    for (const auto& [marker, end] : kinds)
+      if (std::size_t found = html.find(marker, at); found != std::string::npos && (start == std::string::npos || found < start))
+        start = found + marker.size(), stop = end;
     if (start == std::string::npos) break;
-    start += 8;
-    std::size_t end = html.find(start == file + 8 ? '"' : '}', start);
+    std::size_t end = html.find(stop, start);
     if (end == std::string::npos) break;
     out += html.substr(copied, start - copied) + "#" + records::Md5(test::Get(html.substr(start, end - start)));
     copied = at = end;
@@ -408,9 +457,104 @@ void ExpectRoundTrip(records::FolderView& source, records::FolderView& fresh, st
   got = got.substr(std::strlen(chat::kRecordBoxStart), got.size() - std::strlen(chat::kRecordBoxStart) -
                                                             std::strlen(chat::kRecordBoxEnd));
   got.erase(0, got.find_first_not_of('\n'));
-  EXPECT_TRUE(got == want);
+  std::size_t differ = 0;
+  while (differ < got.size() && differ < want.size() && got[differ] == want[differ]) ++differ;
+  EXPECT_TRUE(got == want) << got.substr(differ > 200 ? differ - 200 : 0, 400) << "\n"
+                           << want.substr(differ > 200 ? differ - 200 : 0, 400);
   EXPECT_EQ(freshReferences, sourceReferences);
   EXPECT_EQ(fresh.Body().find(source.Folder()), std::string::npos);
+}
+
+// Pages of the shapes the view shows come back from their export, with the
+// same body and byte-identical files, or the export gives its code and no
+// record.
+TEST_F(HistoryTest, EachPageShapeComesBackOrIsRefusedAtExport) {
+  const std::string picture = Artwork("avatar_default.png");
+  struct Step {
+    bool packed;  // a packed record, else a fragment
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int code;
+    std::size_t files;
+  } cases[] = {
+      {"a voice message next to a sound without its height",
+       {{true, records::VoiceMessage(records::SoundHtml("C:\\v\\a.amr"), "C:\\v\\a.amr", "AMR one")},
+        {true, records::VoiceMessage("<EMBED width=280 src=C:\\v\\b.amr loop=false autostart=false>", "C:\\v\\b.amr",
+                                     "AMR two")}},
+       -1, 2},
+      {"a linked picture and a text-only picture link in one message",
+       {{true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png") +
+                                           "<A href=\"ckdt://{t1}/\" target=_blank>链接</A>",
+                                       {picture})}},
+       -1, 1},
+      {"a text-only picture link before a linked picture",
+       {{false, "<A href=\"ckdt://{t1}/\" target=_blank>链接</A>"},
+        {true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})}},
+       -1, 1},
+      {"a link holding two pictures",
+       {{false, "<A href=\"ckdt://{two}/\" target=_blank><IMG style=\"width:9px\" border=0 src=\"file:///%folder%"
+                "success.png\"><IMG style=\"width:9px\" border=0 src=\"file:///%folder%info.png\"></A>"}},
+       chat::kHistoryPictureLinks, 0},
+      // Each link without its end tag ends where the next begins.
+      {"a thousand links without end tags", {{true, [] {
+         std::string html;
+         std::vector<std::string> pictures;
+         for (int i = 0; i < 1000; ++i) {
+           html += "<A href=\"ckdt://{picture-" + std::to_string(i) + "-id}/\" target=_blank><IMG style=\"width:9px\" "
+                   "border=0 src=\"file:///C:/p/" + std::to_string(i) + ".png\">";
+           pictures.push_back("picture " + std::to_string(i));
+         }
+         return records::PictureMessage(html, pictures);
+       }()}}, -1, 1000},
+      {"a picture outside a link",
+       {{true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})},
+        {false, "<IMG style=\"width:9px\" border=0 src=\"file:///%folder%success.png\">"}},
+       chat::kHistoryPictureLinks, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    records::FolderView from(dir, "shape"), into(dir, "shape_fresh");
+    for (const Step& step : c.steps) {
+      int error = 99;
+      rt::Text text = ReplaceAll(step.text, "%folder%", from.Folder());
+      rt::Bytes bytes = Bytes(text);
+      ASSERT_TRUE(step.packed ? from.view.ShowMessage(&bytes, nullptr, error) : from.view.ShowMessage(nullptr, &text, error))
+          << error;
+    }
+    if (c.code == -1) {
+      ExpectRoundTrip(from, into, c.files);
+    } else {
+      int error = 99;
+      EXPECT_TRUE(from.view.ExportHistory(true, true, &error).empty());
+      EXPECT_EQ(error, c.code);
+    }
+    std::filesystem::remove_all(dir.File("shape"));
+    std::filesystem::remove_all(dir.File("shape_fresh"));
+  }
+}
+
+// A picture whose file went missing is refused at export; a record that
+// carries one without bytes (as earlier exports wrote it) writes no empty
+// file for it, and the page keeps naming what it named.
+TEST_F(HistoryTest, AMissingPictureNeverBecomesAnEmptyFile) {
+  ShowRecord(records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {Artwork("avatar_default.png")}));
+  for (const std::string& name : source.Added()) std::filesystem::remove(source.Folder() + name);
+  int error = 99;
+  EXPECT_TRUE(source.view.ExportHistory(true, true, &error).empty());
+  EXPECT_EQ(error, chat::kHistoryMissingFile);
+
+  const std::string record = records::History(
+      PictureHtml("{p1}", "/gone/a.png") + PictureHtml("{p2}", "C:/p/b.png") + records::SoundHtml("/gone/v.amr"),
+      {"", "B"}, {""}, "");
+  ASSERT_TRUE(Import(fresh, record, error)) << error;
+  const std::set<std::string> added = fresh.Added();
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(test::Get(fresh.Folder() + *added.begin()), "B");
+  EXPECT_NE(fresh.Body().find("file:////gone/a.png"), std::string::npos);
+  EXPECT_NE(fresh.Body().find("src=/gone/v.amr"), std::string::npos);
 }
 
 TEST_F(HistoryTest, ALongPageComesBackWithEveryPicture) {
@@ -467,21 +611,32 @@ TEST_F(HistoryTest, ALongHistoryGoesInRecordByRecord) {
 // A file that cannot be written (past the process's file size limit, which
 // holds for root too) fails its record with its code: the record's files
 // written before are removed, the page stays as it was, and the records
-// before it stay.
+// before it stay. When the pictures fit but the page does not, the whole
+// import goes: no picture stays and the transcript is as it was.
 TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
   const std::string big(100u << 10, 'B');
   const std::string good = records::History("<p>ok</p>", {}, {}, "");
+  const std::string text = "<p>" + big + "</p>";
   struct Case {
     const char* name;
     std::string record;
+    bool replace;
+    std::string kept;  // the body after a good record and this one
   } cases[] = {
-      {"the second picture", records::History(PictureHtml("1", "a") + PictureHtml("2", "b"), {"small", big}, {}, "")},
+      {"the second picture", records::History(PictureHtml("1", "a") + PictureHtml("2", "b"), {"small", big}, {}, ""),
+       false, Boxed("<p>old</p>") + Boxed("<p>ok</p>")},
       {"the sound after a picture",
-       records::History(PictureHtml("1", "a") + records::SoundHtml("v.amr"), {"small"}, {big}, "")},
+       records::History(PictureHtml("1", "a") + records::SoundHtml("v.amr"), {"small"}, {big}, ""), false,
+       Boxed("<p>old</p>") + Boxed("<p>ok</p>")},
       {"the background",
        // (a page with a background keeps only its body when appended)
        records::History("<body>\r\n" + PictureHtml("1", "a") + "<p style=\"background-image: url(x.png);\"></p></body>",
-                        {"small"}, {}, big)},
+                        {"small"}, {}, big),
+       false, Boxed("<p>old</p>") + Boxed("<p>ok</p>")},
+      {"the page after its picture", records::History(PictureHtml("{1}", "C:/p/a.png") + text, {"small"}, {}, ""), false,
+       Boxed("<p>old</p>")},
+      {"the page replacing the transcript", records::History(PictureHtml("{1}", "C:/p/a.png") + text, {"small"}, {}, ""),
+       true, Boxed("<p>old</p>")},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "full");
@@ -491,18 +646,23 @@ TEST_F(HistoryTest, AFileThatCannotBeWrittenLeavesNothingOfItsRecord) {
     const std::string page = into.Page();
     {
       records::FileSizeLimit limit(64u << 10);
-      EXPECT_FALSE(Import(into, c.record, error)) << c.name;
+      EXPECT_FALSE(Import(into, c.record, error, true, c.replace)) << c.name;
     }
     EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
     EXPECT_TRUE(into.Added().empty()) << c.name;
     EXPECT_EQ(into.Page(), page) << c.name;
+    EXPECT_EQ(into.Body(), Boxed("<p>old</p>")) << c.name;
     {
       records::FileSizeLimit limit(64u << 10);
-      EXPECT_FALSE(Import(into, good + kRecordSep + c.record, error)) << c.name;
+      EXPECT_FALSE(Import(into, good + kRecordSep + c.record, error, true, c.replace)) << c.name;
     }
     EXPECT_EQ(error, chat::kHistoryWriteFailed) << c.name;
-    EXPECT_EQ(into.Body(), Boxed("<p>old</p>") + Boxed("<p>ok</p>")) << c.name;
+    EXPECT_EQ(into.Body(), c.kept) << c.name;
     EXPECT_TRUE(into.Added().empty()) << c.name;
+    // The transcript is as it says: the next message goes after what it kept.
+    rt::Text next = "<p>next</p>";
+    ASSERT_TRUE(into.view.ShowMessage(nullptr, &next, error));
+    EXPECT_EQ(into.Body(), c.kept + Boxed("<p>next</p>")) << c.name;
     // Without the limit the same record goes in.
     EXPECT_TRUE(Import(into, c.record, error)) << c.name << error;
     EXPECT_FALSE(into.Added().empty()) << c.name;

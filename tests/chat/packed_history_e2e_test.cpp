@@ -157,6 +157,44 @@ TEST_F(PackedHistoryOnScreen, ALongPageComesBackWithEveryPictureShown) {
   Shoot("history_600_pictures_round_trip");
 }
 
+// Pages that the export once wrote and the import then refused or emptied:
+// a voice message next to a sound element without its height, a linked
+// picture next to a text-only picture link, and a page with a background
+// imported with the defaults. Each comes back into a fresh view and shows
+// its pictures and sounds from the fresh folder.
+TEST_F(PackedHistoryOnScreen, PagesOfEachShapeComeBackAndShow) {
+  records::FolderView source(dir, "shapes", Options(), Browser());
+  WaitForPage(source);
+  ShowOn(source, records::VoiceMessage(records::SoundHtml("C:\\voice\\a.wav"), "C:\\voice\\a.wav", "RIFF one"));
+  ShowOn(source, records::VoiceMessage("<EMBED width=280 src=C:\\voice\\b.wav loop=false autostart=false>",
+                                       "C:\\voice\\b.wav", "RIFF two"));
+  ShowOn(source, records::PictureMessage(PictureHtml("{p1}", "C:\\pics\\a.png") +
+                                             "<A href=\"ckdt://{t1}/\" target=_blank>文字链接</A>",
+                                         {Artwork("avatar_default.png")}));
+  test::Put(source.Folder() + "bg.png", Artwork("skin_thumb_b.png"));
+  rt::Text styled = "<div style=\"background-image: url(" + source.Folder() +
+                    "bg.png);width:240px;height:90px;background-size:cover\">背景</div>";
+  int error = 99;
+  ASSERT_TRUE(source.view.ShowMessage(nullptr, &styled, error));
+  rt::Bytes exported = source.view.ExportHistory(true, true, &error);
+  ASSERT_EQ(error, -1);
+
+  records::FolderView fresh(dir, "shapes_fresh", Options(), Browser());
+  WaitForPage(fresh);
+  ASSERT_TRUE(fresh.view.ImportHistory(exported, error)) << error;  // whole page, appended
+  EXPECT_EQ(fresh.Added().size(), 4u);  // two sounds, the picture and the background
+  const std::string seen = Probe(
+      "var imgs=[].slice.call(document.images),embeds=[].slice.call(document.querySelectorAll('embed'));"
+      "OpenWithE('shapes|'+imgs.length+'|'+imgs.every(function(i){return i.complete&&i.naturalWidth>0&&"
+      "i.src.indexOf('" + fresh.Folder() + "')>=0;})+'|'+embeds.length+'|'+"
+      "embeds.every(function(e){return e.src.indexOf('" + fresh.Folder() + "')>=0;})+'|'+"
+      "document.querySelectorAll('a[href^=\"ckdt\"]').length+'|'+"
+      "(getComputedStyle(document.querySelector('div[style]')).backgroundImage.indexOf('shapes_fresh/background.png')>=0))",
+      "shapes|1|true|2|true|2|true");
+  EXPECT_EQ(seen, "shapes|1|true|2|true|2|true");
+  Shoot("history_shapes_round_trip");
+}
+
 TEST_F(PackedHistoryOnScreen, ARecordsMarkupRunsNoScript) {
   records::FolderView view(dir, "scripted", Options(), Browser());
   WaitForPage(view);

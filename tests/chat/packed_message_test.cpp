@@ -391,6 +391,39 @@ TEST_F(PackedMessageTest, AFileThatCannotBeWrittenLeavesNothingOfTheMessage) {
   }
 }
 
+// The message's files fit but the page does not (past the process's file
+// size limit, which holds for root too): ShowMessage fails with its code,
+// leaves no file of the message and the transcript and page as they were.
+TEST_F(PackedMessageTest, APageThatCannotBeWrittenFailsTheMessage) {
+  rt::Text before = "<p>before</p>";
+  int error = 99;
+  ASSERT_TRUE(view.ShowMessage(nullptr, &before, error));
+  const std::string page = res.Page();
+  const std::string text = "<p>" + std::string(100u << 10, 't') + "</p>";
+  struct Case {
+    const char* name;
+    std::string record;  // empty: the text as a fragment
+  } cases[] = {
+      {"a fragment", ""},
+      {"a picture message", records::PictureMessage(PictureHtml("1", "a") + text, {"small"})},
+      {"a voice message", records::VoiceMessage(records::SoundHtml("v.amr") + text, "v.amr", "voice")},
+  };
+  for (const Case& c : cases) {
+    error = 99;
+    {
+      records::FileSizeLimit limit(64u << 10);
+      rt::Text html = text;
+      rt::Bytes bytes = Bytes(c.record);
+      EXPECT_FALSE(c.record.empty() ? view.ShowMessage(nullptr, &html, error) : view.ShowMessage(&bytes, nullptr, error))
+          << c.name;
+    }
+    EXPECT_EQ(error, chat::kPackedWriteFailed) << c.name;
+    EXPECT_TRUE(NewFiles().empty()) << c.name;
+    EXPECT_EQ(res.Page(), page) << c.name;
+    EXPECT_EQ(Body(), records::Boxed("<p>before</p>")) << c.name;
+  }
+}
+
 // Runs `body` in a child process whose address space may grow by at most
 // `allowance` bytes; its exit code, or -1 when it did not end normally.
 int RunWithin(std::size_t allowance, const std::function<int()>& body) {

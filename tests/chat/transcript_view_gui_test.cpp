@@ -3,6 +3,7 @@
 // routine, and no script that arrives in a message.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class TranscriptViewTest : public ::testing::Test {
     // The view's event tells each finished load, 1 when it succeeded.
     rt::RegisterHandlers({{"OnTranscriptViewEvent", rt::Handler([](const rt::EventArgs& e) {
                              loads += e.a == 1;
+                             failures += e.a == 0;
                              return 0;
                            })}});
   }
@@ -56,7 +58,7 @@ class TranscriptViewTest : public ::testing::Test {
     view.Setup(rt::Unit("MainWindow", "浏览框EX1"), options);
   }
 
-  static inline int loads = 0;
+  static inline int loads = 0, failures = 0;
   test::TempDir dir;
   std::vector<rt::Text> calls;
 };
@@ -219,6 +221,36 @@ TEST_F(TranscriptViewTest, EachMessageEndsInsideItsOwnBubble) {
       "page|");
   const std::size_t count = std::size(kHidingMarkup);
   EXPECT_EQ(seen, "page|" + std::to_string(2 * count) + "|" + std::to_string(count) + "|true|next");
+}
+
+// A load of the page that fails (its file is a folder when the transcript
+// is cleared) shows no page about the failure, and the next messages load
+// the page again and show.
+TEST_F(TranscriptViewTest, AfterAFailedLoadTheNextMessagesShow) {
+  chat::ChatView view;
+  loads = 0, failures = 0;
+  SetUpView(view);
+  for (int i = 0; i < 400 && loads == 0; ++i) rt::WaitProcessing(25);
+  ASSERT_EQ(loads, 1);
+  rt::Text first = chat::BuildChatBubble("1", 1, "", "", "", "first", -1);
+  view.AppendHtml(first);
+  std::filesystem::remove(dir.File("res/msg"));
+  std::filesystem::create_directory(dir.File("res/msg"));
+  view.Clear();
+  for (int i = 0; i < 400 && failures == 0; ++i) rt::WaitProcessing(25);
+  ASSERT_EQ(failures, 1);
+  // The cleared transcript shows empty, not the engine's page about the failure.
+  EXPECT_EQ(Probe("OpenWithE('shown|'+location.protocol+'|'+document.documentElement.innerText+'|')", "shown|lvpage:||"),
+            "shown|lvpage:||");
+
+  std::filesystem::remove(dir.File("res/msg"));
+  for (const char* text : {"second", "third"}) {
+    rt::Text bubble = chat::BuildChatBubble("1", 1, "", "", "", text, -1);
+    view.AppendHtml(bubble);
+  }
+  EXPECT_EQ(Probe("OpenWithE('bubbles|'+[].map.call(document.querySelectorAll('.bubble_left'),"
+                  "function(b){return b.textContent}).join(','))", "bubbles|second,third"),
+            "bubbles|second,third");
 }
 
 }  // namespace

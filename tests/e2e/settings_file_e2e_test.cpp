@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/e2e.h"
 #include "tests/support/other_user.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -122,6 +124,39 @@ TEST_F(SettingsFile, ALoneCrEndsItsLine) {
   EXPECT_FALSE(e2e::WindowShown("登录"));
   e2e::Screenshot("settings-file-lone-cr");
   End(program, pid);
+}
+
+// Another process holds the settings writers' lock and does not let go:
+// closing the window waits for it once (not once per key) while the window
+// keeps painting, then ends the program with the file as it was.
+TEST_F(SettingsFile, ALockHeldElsewhereAtExitIsWaitedForOnce) {
+  e2e::Program program;
+  program.Write("lvconfig.ini", kAccount);
+  const int pid = program.Start();
+  const unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  ASSERT_FALSE(e2e::SettledPage(main, "settings-lock-start").empty()) << "the home page paints";
+
+  const pid_t holder = test::HoldFolderLock(program.Dir());
+  ASSERT_GT(holder, 0) << "the other writer took the lock";
+  const std::string before = program.Read("lvconfig.ini");
+
+  // The title bar's minimise button, without and then under the pointer.
+  const e2e::Rect at = e2e::Geometry(main);
+  const e2e::Rect button{887 - 8, 28 - 8, 16, 16};
+  e2e::MoveTo(at.x + 400, at.y + 300);
+  const std::vector<test::Argb> plain = e2e::WindowArea(main, button, "settings-lock-plain");
+  e2e::Run("xdotool windowactivate --sync " + std::to_string(main) + " key --clearmodifiers alt+F4");
+  e2e::MoveTo(at.x + 887, at.y + 28);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return e2e::WindowArea(main, button, "settings-lock-hover") != plain; }, 4000))
+      << "the window painted the button under the pointer while it waited";
+  EXPECT_EQ(program.Wait(pid, 60000), 0);
+  test::Reap(holder);
+
+  const std::string trace = program.Trace();
+  EXPECT_NE(trace.find("ini busy"), std::string::npos) << trace;
+  EXPECT_EQ(trace.find("ini busy"), trace.rfind("ini busy")) << "waited once: " << trace;
+  EXPECT_EQ(program.Read("lvconfig.ini"), before) << "the file stays as it was";
 }
 
 }  // namespace

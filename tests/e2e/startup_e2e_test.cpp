@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -58,19 +59,37 @@ TEST_F(Startup, EmptyIdShowsLogin) {
   EXPECT_FALSE(e2e::WindowShown("澄翎助手"));
 }
 
+// The second start is refused whatever runtime folder its environment names.
 TEST_F(Startup, SecondStartIsRefusedAndTheFirstKeepsRunning) {
-  program.Write("lvconfig.ini", kAccount);
-  int first = program.Start();
-  ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
-  int second = program.Start();
-  ASSERT_TRUE(program.WaitTrace("msgbox 信息： 不能重复运行"));
-  unsigned long box = program.WaitWindow("信息：");
-  ASSERT_NE(box, 0u);
-  e2e::Screenshot("startup-second-instance");
-  e2e::Run("xdotool windowactivate --sync " + std::to_string(box));
-  e2e::Key("space");
-  EXPECT_EQ(program.Wait(second, 10000), 0);
-  EXPECT_TRUE(program.Running(first));
+  test::TempDir otherRuntime;
+  ASSERT_EQ(chmod(otherRuntime.Path().c_str(), 0700), 0);
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"the same environment", {}},
+      {"without a runtime folder", {"XDG_RUNTIME_DIR="}},
+      {"with another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.Path()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Program program;
+    program.Write("lvconfig.ini", kAccount);
+    int first = program.Start();
+    ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
+    const std::string engines = "pgrep -c -f -x '" + program.File("main.dll") + " -startup'";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return e2e::Run(engines) == "1"; }, 20000)) << "the first start's engine";
+    int second = program.Start(c.env);
+    ASSERT_TRUE(program.WaitTrace("msgbox 信息： 不能重复运行"));
+    unsigned long box = program.WaitWindow("信息：");
+    ASSERT_NE(box, 0u);
+    e2e::Screenshot("startup-second-instance-" + std::to_string(&c - cases));
+    e2e::Run("xdotool windowactivate --sync " + std::to_string(box));
+    e2e::Key("space");
+    EXPECT_EQ(program.Wait(second, 10000), 0);
+    EXPECT_TRUE(program.Running(first));
+    EXPECT_EQ(e2e::Run(engines), "1") << "the refused start started no engine";
+  }
 }
 
 TEST_F(Startup, PageButtonsSettingsAndLauncher) {

@@ -10,11 +10,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/system/admin.h"
 #include "tests/support/e2e.h"
@@ -57,6 +61,49 @@ class SilentEngine {
  private:
   int fd_ = -1;
 };
+
+// The engine's queue of connections waiting to be taken, filled up as the
+// searches that gave up on a stopped engine leave it.
+class FullQueue {
+ public:
+  explicit FullQueue(const std::string& path) {
+    struct sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+    for (int n = 0; n < 1000; ++n) {
+      int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        full_ = errno == EAGAIN;
+        close(fd);
+        return;
+      }
+      fds_.push_back(fd);
+    }
+  }
+  ~FullQueue() {
+    for (int fd : fds_) close(fd);
+  }
+  bool Full() const { return full_; }
+
+ private:
+  std::vector<int> fds_;
+  bool full_ = false;
+};
+
+// The program's icon in the notification area (shown while the main window
+// is closed); 0 when none shows.
+unsigned long TrayIcon() {
+  unsigned long icon = 0;
+  e2e::WaitUntil([&] {
+    std::istringstream ids(e2e::Run("xdotool search --class '^assistant$' 2>/dev/null"));
+    for (std::string id; ids >> id;) {
+      const e2e::Rect r = e2e::Geometry(std::stoul(id));
+      if (r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64) icon = std::stoul(id);
+    }
+    return icon != 0;
+  }, 20000);
+  return icon;
+}
 
 class StuckEngine : public ::testing::Test {
  protected:
@@ -130,6 +177,20 @@ class StuckEngine : public ::testing::Test {
     EXPECT_NE(access(program.File("Everything.ini").c_str(), F_OK), 0) << how << ": its configuration is gone";
   }
 
+  // Whether the result list shows a row now: its first rows hold text
+  // or a selection (darker) where an empty list shows only the pale background.
+  bool ShowsRows(const std::string& name) const {
+    const e2e::Rect at = e2e::Geometry(main);
+    const test::DecodedPicture rows =
+        test::Crop(e2e::ScreenshotPixels(name), at.x + 30, at.y + kFirstRowY - 12, 820, 90);
+    int dark = 0;
+    for (test::Argb p : rows.pixels) {
+      const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      dark += (r * 299 + g * 587 + b * 114) / 1000 < 170;
+    }
+    return dark > 20;
+  }
+
   test::TempDir tree, tools;
   e2e::Program program;
   int pid = 0, engine = 0;
@@ -197,6 +258,57 @@ TEST_F(StuckEngine, AnEngineThatDiedFailsTheSearchAtOnce) {
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   EXPECT_EQ(program.Wait(pid, 60000), 0);
   EXPECT_NE(access(program.File("Everything.ini").c_str(), F_OK), 0);
+}
+
+// Searches that gave up on a stopped engine have filled its queue: a new
+// search still fails in time, and the program still ends through its exit
+// path, leaving no engine behind.
+TEST_F(StuckEngine, AStoppedEngineWithAFullQueue) {
+  for (const char* how : {"Alt+F4", "退出助手"}) {
+    SCOPED_TRACE(how);
+    const std::string shot = std::string("full-queue-") + (how[0] == 'A' ? "alt-f4" : "menu");
+    Start();
+    SearchWithResults("report_alpha.txt");
+    ASSERT_TRUE(ShowsRows(shot + "-found"));
+
+    ASSERT_EQ(kill(engine, SIGSTOP), 0);
+    FullQueue queue(Socket());
+    ASSERT_TRUE(queue.Full());
+    e2e::Click(main, kSearchButtonX, kSearchY);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return !ShowsRows(shot + "-failed"); }, 60000))
+        << "the search came back with nothing";
+    // The next search needs a connection of its own, which the full queue
+    // does not admit: it fails as well, and in time.
+    const test::DecodedPicture failed = StatusLabel(shot + "-failed-status");
+    e2e::Click(main, kSearchButtonX, kSearchY);
+    const test::DecodedPicture searching = StatusChangedFrom(failed, shot + "-searching-again");
+    StatusChangedFrom(searching, shot + "-failed-again");
+    EXPECT_TRUE(WindowAnswers(shot + "-window-answers"));
+    if (how[0] == 'A') {
+      e2e::Run("xdotool windowactivate --sync " + std::to_string(main) + " key --clearmodifiers alt+F4");
+    } else {
+      e2e::Click(main, 906 + 5, 23 + 5);  // the window goes to the notification area
+      const unsigned long icon = TrayIcon();
+      ASSERT_NE(icon, 0u);
+      const e2e::Rect r = e2e::Geometry(icon);
+      e2e::Run("xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
+               " click 3");
+      e2e::Pause(400);  // the menu opens under the pointer
+      e2e::Key("Down Down Down Down Return");  // 访问官网, 关于我们, 打开助手, 退出助手
+    }
+    ExpectEndedCleanly(how);
+  }
+}
+
+// A pipe where the engine's database belongs holds nothing up: the engine
+// indexes afresh and searches find what is there.
+TEST_F(StuckEngine, APipeInTheDatabasesPlace) {
+  ASSERT_EQ(mkfifo(program.File("Everything.db").c_str(), 0600), 0);
+  Start();
+  SearchWithResults("report_alpha.txt");
+  SearchWithResults("report_beta.txt");
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  ExpectEndedCleanly("TERM");
 }
 
 }  // namespace

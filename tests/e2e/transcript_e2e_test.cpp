@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -211,6 +212,38 @@ TEST_F(Transcript, NothingReachesStderrWithoutTheTrace) {
   WaitScreen("transcript-quiet-cleared", [](const Shot& s) { return s.GreenPixels() == 0; }, &fitted);
   ASSERT_TRUE(fitted) << "the cleared page shows";
   EXPECT_EQ(program.Read("stderr.txt"), "");
+}
+
+// A load of the transcript that fails (its page file is a folder when 清空
+// is clicked) shows the page's empty ground, not the engine's page about the
+// failure; the next two answers load the page again and show.
+TEST_F(Transcript, AfterAFailedLoadTheNextAnswersShow) {
+  program.Write("portrait.png", Artwork("avatar_default.png"));
+  auto page = StartInspected();
+  const Shot empty = Screen("transcript-before-failed-load");
+  Ask(window, "before the failure");
+  ASSERT_TRUE(WaitShown(*page, 1));
+
+  const std::string msg = program.File("bubble_massage/msg");
+  std::filesystem::remove(msg);
+  std::filesystem::create_directory(msg);
+  Click(window, kClearX, kClearY);
+  ASSERT_TRUE(WaitUntil([&] { return page->Evaluate("document.documentElement.childElementCount") == "0"; }, 15000));
+  const Shot failed = Screen("transcript-failed-load");
+  EXPECT_EQ(failed.GreenPixels(), 0);
+  for (const auto& [x, y] : kGroundPoints)
+    EXPECT_TRUE(Near(failed.At(x, y), empty.At(x, y))) << x << "," << y << " " << failed.At(x, y).name().toStdString();
+
+  std::filesystem::remove(msg);
+  Ask(window, "first after the failure");
+  ASSERT_TRUE(WaitShown(*page, 1));
+  Ask(window, "second after the failure");
+  ASSERT_TRUE(WaitShown(*page, 2));
+  EXPECT_EQ(page->Evaluate("[].map.call(document.querySelectorAll('.bubble_left'),function(b){return b.textContent})"
+                           ".join('|')"),
+            "你好！你说的是：first after the failure|你好！你说的是：second after the failure");
+  const Shot after = Screen("transcript-after-failed-load");
+  EXPECT_GT(after.GreenPixels(), 2000);
 }
 
 }  // namespace

@@ -113,6 +113,34 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
   SkipIfUntested();
 }
 
+// A folder that may be read but not searched (mode 644) lists its names,
+// and nothing below them can be looked at: a walk shows the names, the
+// subfolders too, and so must the engine (run as a user that is not root),
+// also once the folder changed and was listed again; searchable again, what
+// lies below is taken in, and out again when it no longer is.
+TEST_F(ListingTest, AFolderThatCannotBeSearchedListsItsNamesAsAWalkDoes) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing a folder that cannot be searched needs root: not tested";
+  std::string ro = root_ + "/ro";
+  for (const char* watch : {"inotify", "poll"}) {
+    SCOPED_TRACE(watch);
+    Shell("cd '" + root_ + "' && rm -rf ro && mkdir -p ro/rsub/deep && echo 12 > ro/r0 && chmod 644 ro");
+    auto engine = Start(watch, true);
+    auto listed = [&](const std::string& name) { return Find(name).count(ro + "/" + name) == 1; };
+    EXPECT_TRUE(Eventually([&] { return listed("r0") && listed("rsub"); }));
+    // Made by root, which may search it: a new file and a new subfolder.
+    Shell("cd '" + root_ + "' && echo 3 > ro/r1 && mkdir ro/rsub2");
+    EXPECT_TRUE(Eventually([&] { return listed("r1") && listed("rsub2"); }));
+    EXPECT_TRUE(listed("r0"));
+    EXPECT_TRUE(listed("rsub"));
+    EXPECT_TRUE(Find("deep").empty());
+    Shell("chmod 755 '" + ro + "'");
+    EXPECT_TRUE(Eventually([&] { return Find("deep").count(ro + "/rsub/deep") == 1; }));
+    Shell("chmod 644 '" + ro + "'");
+    EXPECT_TRUE(Eventually([&] { return Find("deep").empty() && listed("rsub") && listed("r0"); }));
+    Shell("chmod 755 '" + ro + "'");
+  }
+}
+
 // Thirty nested folders of 200-byte names: the deepest paths are over 6,000
 // bytes, made and reached a folder at a time.
 TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
@@ -149,31 +177,91 @@ TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
 }
 
 // A file with two names in two folders, linked before the engine starts or
-// while it runs: grown through one name, both names and both folders show
-// the new size.
-TEST_F(ListingTest, AFileGrownThroughOneNameHasTheNewSizeUnderEveryName) {
+// while it runs: grown and then cut short through either name, both names
+// and both folders show the new size. A link made while running is a new
+// name of a file the engine already holds under its first name.
+TEST_F(ListingTest, AFileResizedThroughEitherNameHasTheNewSizeUnderEveryName) {
   std::string one = root_ + "/first_dir/one", two = root_ + "/second_dir/two";
   for (const char* watch : {"fanotify", "inotify", "poll"}) {
     if (!Testable(watch)) continue;
     for (bool linked_before : {true, false}) {
-      SCOPED_TRACE(std::string(watch) + (linked_before ? ", linked before the start" : ", linked while running"));
-      Shell("cd '" + root_ + "' && rm -rf first_dir second_dir && mkdir first_dir second_dir && printf 0123456789 > first_dir/one");
-      if (linked_before) {
-        ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      for (const std::string& through : {one, two}) {
+        SCOPED_TRACE(std::string(watch) + (linked_before ? ", linked before the start" : ", linked while running") +
+                     ", written through " + through.substr(through.rfind('/') + 1));
+        Shell("cd '" + root_ + "' && rm -rf first_dir second_dir && mkdir first_dir second_dir && "
+              "printf 0123456789 > first_dir/one");
+        if (linked_before) {
+          ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+        }
+        auto engine = Start(watch);
+        if (!linked_before) {
+          ASSERT_TRUE(Eventually([&] { return Find("one")[one] == 10; }));
+          ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+        }
+        auto sizes_are = [&](uint64_t size) {
+          return Eventually([&] {
+            return Find("one")[one] == size && Find("two")[two] == size &&
+                   Find("first_dir")[root_ + "/first_dir"] == size && Find("second_dir")[root_ + "/second_dir"] == size;
+          });
+        };
+        std::ofstream(through, std::ios::app) << std::string(100, 'x');
+        EXPECT_TRUE(sizes_are(110));
+        ASSERT_EQ(truncate(through.c_str(), 4), 0);
+        EXPECT_TRUE(sizes_are(4));
       }
-      auto engine = Start(watch);
-      if (!linked_before) {
-        ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
-      }
-      EXPECT_TRUE(Eventually([&] { return Find("two").count(two) == 1; }));
-      std::ofstream(one, std::ios::app) << std::string(100, 'x');
-      EXPECT_TRUE(Eventually([&] {
-        return Find("one")[one] == 110 && Find("two")[two] == 110 && Find("first_dir")[root_ + "/first_dir"] == 110 &&
-               Find("second_dir")[root_ + "/second_dir"] == 110;
-      }));
     }
   }
   SkipIfUntested();
+}
+
+// Round after round a file is made, given a second name, grown through it
+// and removed with both names: the file system hands the freed inode to the
+// next round's file, which is another file all the same.
+TEST_F(ListingTest, ANewFileOnAFreedInodeIsLinkedAnew) {
+  Shell("cd '" + root_ + "' && mkdir first_dir second_dir");
+  for (const char* watch : {"fanotify", "inotify"}) {
+    if (!Testable(watch)) continue;
+    SCOPED_TRACE(watch);
+    auto engine = Start(watch);
+    for (int round = 0; round < 6; ++round) {
+      SCOPED_TRACE(round);
+      std::string n = std::to_string(round), one = root_ + "/first_dir/one" + n, two = root_ + "/second_dir/two" + n;
+      enginetest::WriteFile(one, 10);
+      ASSERT_TRUE(Eventually([&] { return Find("one" + n)[one] == 10; }));
+      ASSERT_EQ(link(one.c_str(), two.c_str()), 0);
+      std::ofstream(two, std::ios::app) << std::string(100, 'x');
+      EXPECT_TRUE(Eventually([&] { return Find("one" + n)[one] == 110 && Find("two" + n)[two] == 110; }));
+      ASSERT_EQ(unlink(one.c_str()), 0);
+      ASSERT_EQ(unlink(two.c_str()), 0);
+      ASSERT_TRUE(Eventually([&] { return Find("one" + n).empty() && Find("two" + n).empty(); }));
+    }
+  }
+  SkipIfUntested();
+}
+
+// A file with a name beside the root: resized through that name, the
+// names inside show the new size. Only fanotify sees the whole file
+// system; inotify sees folders it watches, so this is fanotify's alone.
+TEST_F(ListingTest, AFileResizedThroughANameOutsideTheRootHasTheNewSizeInside) {
+  if (!FanotifyAllowed(root_)) GTEST_SKIP() << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
+  std::string inside = root_ + "/in_dir/inside", outside = tree_.path + "/outside_name";  // on the root's file system
+  for (bool linked_before : {true, false}) {
+    SCOPED_TRACE(linked_before ? "linked before the start" : "linked while running");
+    Shell("cd '" + root_ + "' && rm -rf in_dir && mkdir in_dir && printf 0123456789 > in_dir/inside && rm -f '" +
+          outside + "'");
+    if (linked_before) {
+      ASSERT_EQ(link(inside.c_str(), outside.c_str()), 0);
+    }
+    auto engine = Start("fanotify");
+    ASSERT_TRUE(Eventually([&] { return Find("inside")[inside] == 10; }));
+    if (!linked_before) {
+      ASSERT_EQ(link(inside.c_str(), outside.c_str()), 0);
+    }
+    std::ofstream(outside, std::ios::app) << std::string(100, 'x');
+    EXPECT_TRUE(Eventually([&] { return Find("inside")[inside] == 110 && Find("in_dir")[root_ + "/in_dir"] == 110; }));
+    ASSERT_EQ(truncate(outside.c_str(), 4), 0);
+    EXPECT_TRUE(Eventually([&] { return Find("inside")[inside] == 4 && Find("in_dir")[root_ + "/in_dir"] == 4; }));
+  }
 }
 
 // A client reads the rows of its result while another asks for a rebuild,

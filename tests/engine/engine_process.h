@@ -130,7 +130,13 @@ class RawClient {
       reply.clear();
     return reply;
   }
-  bool Yes(engine::Op op) { return Ask(std::string(1, static_cast<char>(op))) == std::string(1, '\1'); }
+  // Empty messages before the answer only say that the engine is at work.
+  bool Yes(engine::Op op) {
+    std::string reply = Ask(std::string(1, static_cast<char>(op)));
+    while (reply.empty() && fd_ >= 0 && engine::ReceiveMessage(fd_, engine::kMaxReply, reply)) {
+    }
+    return reply == std::string(1, '\1');
+  }
   // The number of results; -1 when there was no answer.
   int64_t Query(const std::string& text, uint32_t sort = 1) {
     std::string request(1, static_cast<char>(engine::kOpQuery));

@@ -388,6 +388,44 @@ TEST_F(EngineTest, AZeroByteInAQueryMatchesNothing) {
   EXPECT_FALSE(Query("e").empty());
 }
 
+// Long queries are searched as written: seventy words, all in one file's
+// name; the same words repeated to 5,000 bytes; a 5,000-byte word no name
+// holds. A query beyond what a request carries fails; none is an empty
+// success.
+TEST_F(EngineTest, LongQueriesAreSearchedAsWrittenOrFail) {
+  std::string name, words;
+  for (int i = 0; i < 70; ++i) {
+    std::string word = std::string(1, char('a' + i % 26)) + char('a' + i / 26);  // seventy two-letter words
+    name += word;
+    words += word + " ";
+  }
+  std::string file = root_ + "/" + name + ".txt";
+  enginetest::WriteFile(file, 1);
+  std::string repeated = words;
+  while (repeated.size() < 5000) repeated += words;
+  auto engine = Start();
+  struct Case {
+    const char* what;
+    std::string text;
+    int query_result;
+    std::vector<std::string> results;
+  } cases[] = {
+      {"seventy words", words, 1, {file}},
+      {"5,000 bytes of them", repeated, 1, {file}},
+      {"a 5,000-byte word", std::string(5000, 'a'), 1, {}},
+      {"more than a request carries", std::string(70000, 'a'), 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::u16string w = U(c.text);
+    Everything_SetSearchW(w.c_str());
+    EXPECT_EQ(Everything_QueryW(1), c.query_result);
+    std::vector<std::string> got;
+    for (uint32_t i = 0; i < Everything_GetNumResults(); ++i) got.push_back(FullPath(i));
+    EXPECT_EQ(got, c.results);
+  }
+}
+
 TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
   auto engine = Start();
   size_t e_hits = Query("e").size();
@@ -422,13 +460,12 @@ TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
     EXPECT_EQ(Query("e").size(), e_hits);
     for (int fd : held) close(fd);
   }
-  // One word thirty thousand times: over the length a query may have, it
-  // finds nothing; two thousand times is the word once.
+  // One word thirty thousand times, or two thousand, is the word once.
   std::string oversize, folded;
   for (int i = 0; i < 30000; ++i) oversize += "e ";
   for (int i = 0; i < 2000; ++i) folded += "e ";
   std::string head = "\x01" + u32(1) + u32(400000);
-  for (const auto& [text, want] : {std::make_pair(oversize, size_t(0)), std::make_pair(folded, e_hits)}) {
+  for (const auto& [text, want] : {std::make_pair(oversize, e_hits), std::make_pair(folded, e_hits)}) {
     std::string reply = RawRequest(socket_, head + text);
     ASSERT_EQ(reply.size(), 4u);
     uint32_t count;

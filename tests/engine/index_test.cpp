@@ -397,6 +397,34 @@ TEST(Update, RandomChurnKeepsEveryStructureTrue) {
   }
 }
 
+// Compaction keeps what lies before the first removed entry as it is: with
+// that entry in the first block, deep in the names, or none removed, the
+// index holds what a fresh walk gives, its orders and blocks' triples too.
+TEST(Update, CompactionAfterAKeptStretchIsLikeAFreshWalk) {
+  struct Case {
+    const char* what;
+    std::string removed;  // shell, in the root
+  } cases[] = {
+      {"first removed in the first block", "rm alpha/a1.txt && rm -rf many/f1?"},
+      {"first removed past many blocks", "rm -rf many/f7?? later"},
+      {"a folder removed past many blocks", "rm -rf later"},
+      {"nothing removed", "true"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LiveTree t;
+    Shell("cd '" + t.root + "' && mkdir many later && for i in $(seq 1000 1999); do printf $i > many/f$i; done && "
+          "printf 12 > later/x && printf 345 > later/y");
+    Update(t.index, {{t.root, "many"}, {t.root, "later"}}, false);
+    Shell("cd '" + t.root + "' && " + c.removed);
+    Update(t.index, {{t.root, ""}, {t.root + "/alpha", ""}, {t.root + "/many", ""}}, true);
+    std::vector<uint32_t> folder_map;
+    Index compacted = Compact(t.index, folder_map);
+    EXPECT_EQ(compacted.Count(), t.index.Count() - t.index.dead);
+    ExpectLikeFreshWalk(compacted, t.root);
+  }
+}
+
 TEST(Update, ManyAdditionsSplitNameBlocksInOrder) {
   LiveTree t;
   std::string many = t.root + "/many";

@@ -51,8 +51,9 @@ TEST(Query, WordsAreFoldedOnceAndBounded) {
       {"  ", true, {}},
       {std::string("a\0b", 3), false, {}},          // no name holds a zero byte
       {std::string("\0", 1), false, {}},
-      {std::string(kMaxQueryBytes, 'x'), true, {std::string(kMaxQueryBytes, 'x')}},
-      {std::string(kMaxQueryBytes + 1, 'x'), false, {}},
+      {std::string(kLongestName, 'x'), true, {std::string(kLongestName, 'x')}},
+      {std::string(kLongestName + 1, 'x'), false, {}},  // longer than any name
+      {std::string(kLongestName + 1, 'x') + " " + std::string(kLongestName, 'x'), false, {}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> words;
@@ -61,14 +62,51 @@ TEST(Query, WordsAreFoldedOnceAndBounded) {
       EXPECT_EQ(words, c.words) << c.query;
     }
   }
-  // The same word thirty thousand times is one word; too many different ones find nothing.
-  std::string repeated, distinct;
-  for (int i = 0; i < 2000; ++i) repeated += "e ";
+  // The same word thirty thousand times is one word; many different ones
+  // are all kept, up to more than a name could hold.
+  std::string repeated;
+  for (int i = 0; i < 30000; ++i) repeated += "e ";
   std::vector<std::string> words;
   EXPECT_TRUE(ParseQuery(repeated, words));
   EXPECT_EQ(words, std::vector<std::string>{"e"});
-  for (size_t i = 0; i <= kMaxWords; ++i) distinct += "w" + std::to_string(1000 + i) + " ";
-  EXPECT_FALSE(ParseQuery(distinct, words));
+  for (size_t count : {size_t(65), size_t(70), kLongestName}) {
+    std::string distinct;
+    for (size_t i = 0; i < count; ++i) distinct += "w" + std::to_string(100000 + i) + " ";
+    EXPECT_TRUE(ParseQuery(distinct, words)) << count;
+    EXPECT_EQ(words.size(), count);
+    distinct += "w" + std::to_string(100000 + count);
+    EXPECT_EQ(ParseQuery(distinct, words), count < kLongestName) << count;
+  }
+}
+
+// Random queries over random names: the kept words match exactly the names
+// that hold every word of the query as written (many words, repeats, words
+// inside others, bytes that are not UTF-8).
+TEST(Query, KeptWordsMatchWhatEveryWordMatches) {
+  std::mt19937 rng(7);
+  const char* pieces[] = {"a", "b", "ab", "ba", "abc", "\xc3\xa9", "\xff", "E", "\xe6\x96\x87"};
+  auto random_text = [&](size_t parts, bool spaces) {
+    std::string out;
+    for (size_t k = 0; k < parts; ++k) {
+      out += pieces[rng() % std::size(pieces)];
+      if (spaces && rng() % 3 == 0) out += ' ';
+    }
+    return out;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::string name = random_text(1 + rng() % 30, false), query = random_text(rng() % (round % 10 ? 20 : 600), true);
+    std::string folded_name;
+    FoldName(name, folded_name);
+    bool every = true;
+    for (size_t i = 0; i <= query.size();) {
+      size_t j = std::min(query.find(' ', i), query.size());
+      std::string word;
+      FoldName(query.substr(i, j - i), word);
+      every = every && folded_name.find(word) != std::string::npos;
+      i = j + 1;
+    }
+    ASSERT_EQ(Matches(name, query), every) << round;
+  }
 }
 
 TEST(Fold, NoZeroByteAndInvalidBytesKept) {

@@ -20,6 +20,7 @@
 
 #include "platform/runtime/ini.h"
 #include "tests/support/other_user.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -155,24 +156,11 @@ TEST(IniFiles, AWriterThatNeverLetsGoFailsTheWrite) {
   const std::string f = dir.File("lvconfig.ini");
   const std::string original = "[sign up]\r\nID=nick\r\n";
   Put(f, original);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  pid_t holder = fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
-    (void)!write(ready[1], "x", 1);
-    for (;;) pause();
-  }
-  close(ready[1]);
-  char byte;
-  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the other writer took the lock";
-  close(ready[0]);
+  const pid_t holder = test::HoldFolderLock(dir.Path());
+  ASSERT_GT(holder, 0) << "the other writer took the lock";
   EXPECT_FALSE(rt::WriteIni(f, "sign up", "ID", "other"));
   EXPECT_EQ(Get(f), original);
-  kill(holder, SIGKILL);
-  waitpid(holder, nullptr, 0);
+  test::Reap(holder);
   EXPECT_TRUE(rt::WriteIni(f, "sign up", "ID", "other"));
   EXPECT_EQ(rt::ReadIni(f, "sign up", "ID"), "other");
 }

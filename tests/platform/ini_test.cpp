@@ -14,6 +14,7 @@
 
 #include "platform/runtime/files.h"
 #include "tests/support/permission_checks.h"
+#include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -400,6 +401,75 @@ TEST(Ini, SizeCap) {
       EXPECT_EQ(Get(f), text) << "a file over the cap stays as it was";
     }
   }
+}
+
+// A write that would take the file past the cap fails and leaves it as it
+// was, still readable; one that stays within it goes through.
+TEST(Ini, AWritePastTheCapIsRefused) {
+  test::TempDir dir;
+  const std::string f = dir.File("lvconfig.ini");
+  const std::size_t cap = 1024 * 1024;
+  const std::string head = "[sign up]\r\nID=nick\r\n";
+  // Two bytes short of the cap.
+  const std::string text = head + "; " + std::string(cap - 2 - head.size() - 4, 'z') + "\r\n";
+  ASSERT_EQ(text.size(), cap - 2);
+  const struct {
+    const char* what;
+    const char* section;
+    const char* key;
+    std::string value;
+    bool fits;
+  } cases[] = {
+      {"a longer value", "sign up", "ID", "nickname", false},
+      {"a new key", "sign up", "TX", "p", false},
+      {"a new section", "other", "k", "v", false},
+      {"a value of the same length", "sign up", "ID", "abcd", true},
+      {"a value two bytes longer", "sign up", "ID", "nick12", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Put(f, text);
+    EXPECT_EQ(rt::WriteIni(f, c.section, c.key, c.value), c.fits);
+    if (c.fits) {
+      EXPECT_EQ(rt::ReadIni(f, c.section, c.key), c.value);
+      EXPECT_LE(fs::file_size(f), cap);
+    } else {
+      EXPECT_TRUE(Get(f) == text) << "the old file stays";
+      EXPECT_EQ(rt::ReadIni(f, "sign up", "ID"), "nick") << "and still reads";
+    }
+  }
+}
+
+// Another process holds the writers' lock: a run of writes under one turn
+// waits for it once and then fails whole, leaving the file as it was; once
+// the lock is free, the run goes through.
+TEST(Ini, ARunOfWritesWaitsForOtherWritersOnce) {
+  test::TempDir dir;
+  const std::string trace = dir.File("trace");
+  setenv("ASSISTANT_TRACE", trace.c_str(), 1);
+  const std::string f = dir.File("lvconfig.ini");
+  const std::string original = "[sign up]\r\nID=nick\r\n";
+  Put(f, original);
+  const pid_t holder = test::HoldFolderLock(dir.Path());
+  ASSERT_GT(holder, 0) << "the other writer took the lock";
+  {
+    rt::IniWriters turn(f);
+    EXPECT_FALSE(rt::WriteIni(f, "sign up", "ID", "other"));
+    EXPECT_FALSE(rt::WriteIni(f, "sign up", "TX", "portrait.png"));
+  }
+  const std::string traced = Get(trace);
+  std::size_t waits = 0;
+  for (std::size_t at = traced.find("ini busy"); at != std::string::npos; at = traced.find("ini busy", at + 1)) ++waits;
+  EXPECT_EQ(waits, 1u) << traced;
+  EXPECT_EQ(Get(f), original);
+  test::Reap(holder);
+  {
+    rt::IniWriters turn(f);
+    EXPECT_TRUE(rt::WriteIni(f, "sign up", "ID", "other"));
+    EXPECT_TRUE(rt::WriteIni(f, "sign up", "TX", "portrait.png"));
+  }
+  EXPECT_EQ(Get(f), "[sign up]\r\nID=other\r\nTX=portrait.png\r\n");
+  unsetenv("ASSISTANT_TRACE");
 }
 
 }  // namespace

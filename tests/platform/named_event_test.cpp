@@ -35,6 +35,7 @@ pid_t HoldInChild(const char* name) {
 TEST(NamedEvent, AnotherLivingHolderIsSeenUntilItDies) {
   test::TempDir dir;
   setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+  setenv("ASSISTANT_PROGRAM_DIR", dir.Path().c_str(), 1);
   pid_t holder = HoldInChild("marker-a");
   ASSERT_GT(holder, 0);
   EXPECT_NE(sys::OpenNamedEvent("marker-a"), 0);
@@ -46,6 +47,39 @@ TEST(NamedEvent, AnotherLivingHolderIsSeenUntilItDies) {
   EXPECT_NE(sys::CreateNamedEvent("marker-a"), 0);
   // This process holds it now; a look-up here does not see itself as another.
   EXPECT_EQ(sys::OpenNamedEvent("marker-a"), 0);
+}
+
+// Whatever runtime folder each start is given, two in one program folder
+// meet; starts in other program folders with other runtime folders do not.
+TEST(NamedEvent, OneProgramFolderHoldsOneWhateverTheRuntimeFolder) {
+  test::TempDir program, otherProgram, runtime, otherRuntime;
+  setenv("ASSISTANT_PROGRAM_DIR", program.Path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  pid_t holder = HoldInChild("marker-c");
+  ASSERT_GT(holder, 0);
+  const struct {
+    const char* what;
+    const std::string* program;
+    const char* runtime;  // null: not set
+    bool seen;
+  } cases[] = {
+      {"the same folders", &program.Path(), runtime.Path().c_str(), true},
+      {"no runtime folder", &program.Path(), nullptr, true},
+      {"an empty runtime folder", &program.Path(), "", true},
+      {"another runtime folder", &program.Path(), otherRuntime.Path().c_str(), true},
+      {"another program and runtime folder", &otherProgram.Path(), otherRuntime.Path().c_str(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("ASSISTANT_PROGRAM_DIR", c.program->c_str(), 1);
+    if (c.runtime)
+      setenv("XDG_RUNTIME_DIR", c.runtime, 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(sys::OpenNamedEvent("marker-c") != 0, c.seen);
+  }
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // sort choice, the home search and the actions on a result.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "platform/runtime/app.h"
 #include "platform/runtime/window.h"
 #include "platform/system/admin.h"
+#include "platform/system/child_process.h"
 #include "resources/resources.h"
 #include "shell/globals.h"
 #include "shell/main_window.h"
@@ -46,8 +48,17 @@ std::vector<Seen> seen;
 std::string Utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
+// The engine's id as the program held it while it asked the engine to exit.
+int idWhileExiting = -1;
+// An engine that answers "exit" ends (here, through a signal) when this is set.
+bool endsOnExit = false;
+
 void Observe(const char* call) {
   std::string name = call;
+  if (name == "Exit") {
+    idWhileExiting = SearchEngineProcessId;
+    if (endsOnExit && SearchEngineProcessId != 0) kill(SearchEngineProcessId, SIGTERM);
+  }
   if (name.rfind("GetResult", 0) == 0) return;
   seen.push_back({name, Main("标签EX_搜索状态").Caption(), Main("编辑框EX_极速搜索").Number(rt::Prop::Enabled) != 0});
 }
@@ -278,6 +289,37 @@ TEST_F(QuickSearchTest, OnlyShownRowsAskForTheirTexts) {
   std::size_t asked = stub->Calls("GetResultFullPathNameW");
   EXPECT_GT(asked, 0u);
   EXPECT_LT(asked, 100u);
+}
+
+// Stopping the engine keeps its id until it is gone (an end that cannot
+// wait still finds it meanwhile) and ends it when it does not leave.
+TEST_F(QuickSearchTest, StoppingTheEngineKeepsItsIdUntilItIsGone) {
+  const struct {
+    const char* what;
+    int answer;
+    bool ends;
+  } cases[] = {
+      {"the engine answers and leaves", 1, true},
+      {"the exit request fails", 0, false},
+      {"the engine answers but stays", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (SearchEngineProcessId == 0) StartSearchEngine();
+    const int engine = SearchEngineProcessId;
+    ASSERT_TRUE(sys::ChildRunning(engine));
+    stub->exitAnswer = c.answer;
+    endsOnExit = c.ends;
+    idWhileExiting = -1;
+    StopSearchEngine();
+    EXPECT_EQ(idWhileExiting, engine) << "the id was kept while the engine was asked";
+    EXPECT_TRUE(sys::WaitChildEnded(engine, 20000)) << "the engine was left running";
+    EXPECT_EQ(SearchEngineProcessId, 0);
+    EXPECT_NE(access(dir->File("Everything.ini").c_str(), F_OK), 0);
+  }
+  stub->exitAnswer = 1;
+  endsOnExit = false;
+  StartSearchEngine();
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ __attribute__((visibility("default"))) int Everything_SaveDB() {
 }
 __attribute__((visibility("default"))) int Everything_Exit() {
   Note("Exit");
-  return 1;
+  return state.exitAnswer;
 }
 
 }  // extern "C"

@@ -18,6 +18,7 @@ struct SdkStubState {
   std::vector<SdkStubResult> results;  // result i is results[i % size]
   std::uint32_t found = 0;             // what the next query counts
   std::uint32_t count = 0;             // what the last query counted
+  int exitAnswer = 1;                  // what asking the engine to exit gives
   void (*observer)(const char* call) = nullptr;
 
   std::size_t Calls(const std::string& name) const {

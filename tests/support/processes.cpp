@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,24 @@ void Reap(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+}
+
+pid_t HoldFolderLock(const std::string& dir) {
+  int ready[2];
+  if (pipe(ready) != 0) return 0;
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    (void)!write(ready[1], "x", 1);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char byte;
+  const bool held = holder > 0 && read(ready[0], &byte, 1) == 1;
+  close(ready[0]);
+  if (!held && holder > 0) Reap(holder);
+  return held ? holder : 0;
 }
 
 }  // namespace test

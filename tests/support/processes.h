@@ -22,5 +22,9 @@ std::vector<pid_t> Descendants(pid_t root);
 pid_t StartWithId(pid_t pid);
 // Kills and reaps a child of this process; nothing for 0.
 void Reap(pid_t pid);
+// A child process that holds the advisory lock on the folder `dir` (as
+// another writer of the settings files there would) until it is reaped;
+// its id once it holds the lock, 0 when it could not take it.
+pid_t HoldFolderLock(const std::string& dir);
 
 }  // namespace test

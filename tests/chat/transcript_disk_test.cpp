@@ -1,0 +1,144 @@
+// The transcript on a small file system of its own: when the disk fills
+// between a message's files and its page, or the file system is read-only,
+// the call fails with its code and leaves nothing half-written. Mounting
+// needs root (as CI runs); elsewhere the cases skip and say so.
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "chat/chat_view_globals.h"
+#include "chat/history_record.h"
+#include "chat/packed_message.h"
+#include "tests/chat/packed_records.h"
+
+namespace {
+
+using records::PictureHtml;
+
+// A tmpfs of `size` mounted at `path` while it lives.
+class SmallDisk {
+ public:
+  SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
+    std::filesystem::create_directories(path_);
+    const std::string options = std::string("size=") + size + ",mode=0700";
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) mounted_ = true;
+    else error_ = std::strerror(errno);
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  const std::string& Error() const { return error_; }
+  bool ReadOnly(bool on) {
+    return mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0), nullptr) == 0;
+  }
+  // Fills the disk until `free` bytes are left.
+  void LeaveFree(std::size_t free) {
+    struct statvfs st {};
+    statvfs(path_.c_str(), &st);
+    const std::size_t available = st.f_bavail * st.f_frsize;
+    ASSERT_GT(available, free);
+    test::Put(path_ + "/filler", std::string(available - free, 'f'));
+  }
+
+ private:
+  std::string path_, error_;
+  bool mounted_ = false;
+};
+
+class TranscriptDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    disk = std::make_unique<SmallDisk>(dir.File("disk"), "4m");
+    if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk->Error();
+    chat::InitChatViewGlobals();
+    res = std::make_unique<records::FolderView>(dir, "disk/res");
+    rt::Text before = "<p>before</p>";
+    int error = 99;
+    ASSERT_TRUE(res->view.ShowMessage(nullptr, &before, error));
+    page = res->Page();
+  }
+  void TearDown() override {
+    res.reset();
+    disk.reset();
+    chat::FreeChatViewGlobals();
+  }
+  // Nothing of a failed call stays: no file, the same page and transcript.
+  void ExpectUnchanged(const char* name) {
+    EXPECT_TRUE(res->Added().empty()) << name;
+    EXPECT_EQ(res->Page(), page) << name;
+    EXPECT_EQ(res->Body(), records::Boxed("<p>before</p>")) << name;
+  }
+
+  test::TempDir dir;
+  std::unique_ptr<SmallDisk> disk;
+  std::unique_ptr<records::FolderView> res;
+  std::string page;
+};
+
+// What each call is given: a picture of 100 KB with a page of 300 KB.
+const std::string kText = "<p>" + std::string(300u << 10, 't') + "</p>";
+const std::string kPicture(100u << 10, 'P');
+
+struct Call {
+  const char* name;
+  int code;
+  bool (*run)(chat::ChatView& view, int& error);
+};
+
+const Call kCalls[] = {
+    {"a fragment", chat::kPackedWriteFailed,
+     [](chat::ChatView& view, int& error) {
+       rt::Text html = kText;
+       return view.ShowMessage(nullptr, &html, error);
+     }},
+    {"a picture message", chat::kPackedWriteFailed,
+     [](chat::ChatView& view, int& error) {
+       rt::Bytes record = records::Bytes(records::PictureMessage(PictureHtml("1", "C:/a.png") + kText, {kPicture}));
+       return view.ShowMessage(&record, nullptr, error);
+     }},
+    {"a history record", chat::kHistoryWriteFailed,
+     [](chat::ChatView& view, int& error) {
+       rt::Bytes data = records::Bytes(records::History(PictureHtml("1", "C:/a.png") + kText, {kPicture}, {}, ""));
+       return view.ImportHistory(data, error);
+     }},
+};
+
+TEST_F(TranscriptDisk, TheDiskFillsBetweenTheFilesAndThePage) {
+  disk->LeaveFree(250u << 10);  // room for the picture, not for the page
+  for (const Call& call : kCalls) {
+    int error = 99;
+    EXPECT_FALSE(call.run(res->view, error)) << call.name;
+    EXPECT_EQ(error, call.code) << call.name;
+    ExpectUnchanged(call.name);
+  }
+  std::filesystem::remove(dir.File("disk/filler"));
+  for (const Call& call : kCalls) {
+    int error = 99;
+    EXPECT_TRUE(call.run(res->view, error)) << call.name << error;
+  }
+}
+
+TEST_F(TranscriptDisk, AReadOnlyDiskFailsEveryCall) {
+  ASSERT_TRUE(disk->ReadOnly(true));
+  for (const Call& call : kCalls) {
+    int error = 99;
+    EXPECT_FALSE(call.run(res->view, error)) << call.name;
+    EXPECT_EQ(error, call.code) << call.name;
+    ExpectUnchanged(call.name);
+  }
+  ASSERT_TRUE(disk->ReadOnly(false));
+  int error = 99;
+  EXPECT_TRUE(kCalls[0].run(res->view, error)) << error;
+}
+
+}  // namespace
