@@ -38,6 +38,27 @@ class Chat : public ::testing::Test {
   std::string Page() const { return ChatPage(program); }
   bool WaitPage(const std::string& part, int times = 1) const { return WaitChatPage(program, part, times); }
   void Ask(const std::string& question) const { e2e::Ask(window, question); }
+  // Types `question` and presses Enter until the chatbot has it: Enter is
+  // ignored while the answer before it is still being shown.
+  bool AskWhenReady(const std::string& question) const {
+    const std::size_t before = peer.Requests().size();
+    e2e::Click(window, kInputX, kInputY);
+    e2e::Type(question);
+    for (int tries = 0; tries < 10; ++tries) {
+      e2e::Key("Return");
+      if (e2e::WaitUntil([&] { return peer.Requests().size() > before; }, 3000)) return true;
+    }
+    return false;
+  }
+  // Whether the input box shows no text (a caret at most).
+  bool InputLooksEmpty() const {
+    return test::DarkPixels(e2e::WindowArea(window, {kInputX - 96, kInputY - 17, 488, 34}, "chat-input")) < 40;
+  }
+  // The question the chatbot was asked last.
+  std::string LastQuestion() const {
+    const auto requests = peer.Requests();
+    return requests.empty() ? "" : test_support::ChatbotPeer::Field(requests.back().body, "info");
+  }
 
   test_support::ChatbotPeer peer;
   e2e::Program program;
@@ -63,11 +84,14 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   ASSERT_TRUE(WaitPage(Gbk("[链接]http://127.0.0.1/page?a=1&b=2")));
   Ask("recipe");  // a recipe reply shows no answer
   ASSERT_TRUE(WaitPage("bubble_right", 4));
-  e2e::Pause(1500);
-  EXPECT_EQ(Count(Page(), "bubble_left"), 5);
-  e2e::Key("Return");  // the input was emptied: nothing to send
-  e2e::Pause(800);
-  EXPECT_EQ(peer.Requests().size(), 4u);
+  // The next question goes once the recipe's reply is in (the input then
+  // holds it alone); its answer is the only one the page gains.
+  ASSERT_TRUE(AskWhenReady("next please"));
+  EXPECT_EQ(LastQuestion(), "next please");
+  ASSERT_TRUE(WaitPage("bubble_left\">" + Gbk("你好！你说的是：next please")));
+  EXPECT_EQ(Count(Page(), "bubble_left"), 6);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return InputLooksEmpty(); }, 10000)) << "the input empties";
+  e2e::Key("Return");  // nothing to send
   e2e::Screenshot("chat-conversation");
 
   // Delete outside the input clears the transcript but not the input box.
@@ -78,14 +102,21 @@ TEST_F(Chat, EnterSendsOnTheChatPageOnlyAndDeleteClears) {
   EXPECT_TRUE(WaitChatPageCleared(program));
   e2e::Key("Return");
   ASSERT_TRUE(WaitPage("bubble_right\">keep me<"));
+  ASSERT_TRUE(WaitPage("bubble_left\">" + Gbk("你好！你说的是：keep me")));
+  EXPECT_EQ(peer.Requests().size(), 6u) << "the Enter on the emptied input sent nothing";
+  EXPECT_EQ(LastQuestion(), "keep me");
 
-  // Enter on the home page sends nothing, though the input holds a question.
+  // Enter on the home page sends nothing, though the input holds a question:
+  // back on the chat page, the question and what is added to it go as one.
   e2e::Click(window, kInputX, kInputY);
   e2e::Type("not sent");
   e2e::Click(window, kNavHome, kNavY);
   e2e::Key("Return");
-  e2e::Pause(1000);
-  EXPECT_EQ(peer.Requests().size(), 5u);
+  e2e::Click(window, kNavChat, kNavY);
+  Ask(" but now");
+  ASSERT_TRUE(WaitPage("bubble_left\">" + Gbk("你好！你说的是：not sent but now")));
+  EXPECT_EQ(peer.Requests().size(), 7u);
+  EXPECT_EQ(LastQuestion(), "not sent but now");
 
   // Delete clears the transcript from any page where no text box has the
   // focus (with the window hidden it stays with the program that has it).
@@ -164,8 +195,10 @@ TEST_F(Chat, StrayDetailUrlWordMakesNoEmptyBubble) {
   e2e::Click(window, kNavChat, kNavY);
   Ask("more");
   ASSERT_TRUE(WaitPage("bubble_left", 2));
-  e2e::Pause(1500);
-  EXPECT_EQ(Count(Page(), "bubble_left"), 2);
+  // The list's bubbles all came before the next answer.
+  ASSERT_TRUE(AskWhenReady("then this"));
+  ASSERT_TRUE(WaitPage("bubble_left\">" + Gbk("你好！你说的是：then this")));
+  EXPECT_EQ(Count(Page(), "bubble_left"), 3);
   EXPECT_NE(Page().find(Gbk("新闻标题2\r\n链接：http://news.example/2")), std::string::npos);
   EXPECT_EQ(Page().find(Gbk("链接：\r\n")), std::string::npos);
   e2e::Screenshot("chat-news-without-empty-bubble");

@@ -45,21 +45,31 @@ class Login : public ::testing::Test {
   static bool WaitLoginGone() {
     return e2e::WaitUntil([] { return !e2e::WindowShown("登录"); }, 10000);
   }
-  // Starts the program on `config` and waits for its login window.
+  // The login window once it has painted and no longer changes (its panel
+  // has come to rest); whether it came to that.
+  static bool WaitLoginSettled(unsigned long login, const std::string& name) {
+    const e2e::Rect at = e2e::Geometry(login);
+    return !e2e::WaitSettled([&] { return e2e::WindowArea(login, {0, 0, at.width, at.height}, name); }).empty();
+  }
+  // Starts the program on `config` and waits for its login window to show.
   unsigned long StartAtLogin(const std::string& config, int* pid = nullptr) {
     program.Write("lvconfig.ini", config);
     const int started = program.Start();
     if (pid) *pid = started;
     const unsigned long login = program.WaitWindow("登录");
-    e2e::Pause(800);
+    if (login != 0) EXPECT_TRUE(WaitLoginSettled(login, "login-start")) << "the login window paints";
     return login;
   }
-  // Picks the account kind whose button is at (x, y) and types `input`.
+  // Picks the account kind whose button is at (x, y) and, once its page has
+  // come to rest, types `input`.
   static void ChooseAndType(unsigned long login, int x, int y, const std::string& input) {
     e2e::Click(login, x, y);
-    e2e::Pause(700);
+    EXPECT_TRUE(WaitLoginSettled(login, "login-kind-chosen")) << "the input page comes to rest";
     e2e::Type(input);
-    e2e::Pause(300);
+  }
+  // Whether the input box shows text: more dark pixels than a caret has.
+  static bool InputShowsText(unsigned long login) {
+    return test::DarkPixels(e2e::WindowArea(login, {kInputX - 128, kInputY - 10, 256, 20}, "login-input")) > 40;
   }
   // Starts the program with the QQ services given and types a number on the
   // QQ login's input page; the login window.
@@ -123,8 +133,8 @@ TEST_F(Login, QqLoginAgainstThePeer) {
   const test::Argb backdrop = sliding.At(place.x + kReturnX, place.y + kReturnY);
   EXPECT_GT(int(backdrop & 0xFF), int(backdrop >> 16 & 0xFF) + 60) << std::hex << backdrop;
   ASSERT_TRUE(WaitConfig("ID=" + std::string(kXiaoLinGbk) + "(QQ)\r\n")) << program.Read("lvconfig.ini");
-  e2e::Pause(800);
-  e2e::Screenshot("login-qq-3-nickname-and-portrait");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return program.Read("portrait.png") == portrait; }, 10000));
+  EXPECT_TRUE(WaitLoginSettled(login, "login-qq-3-nickname-and-portrait"));
   ASSERT_EQ(qqPortrait.Requests().size(), 1u);
   EXPECT_EQ(qqPortrait.Requests()[0].target, "/fcg-bin/cgi_get_portrait.fcg?uins=10001");
   ASSERT_EQ(qqAvatar.Requests().size(), 1u);
@@ -209,14 +219,16 @@ TEST_F(Login, LocalNameOfBlanksIsNotRecorded) {
   unsigned long login = StartAtLogin(kNoAccount);
   ASSERT_NE(login, 0u);
   ChooseAndType(login, kLocalX, kLocalY, "    ");
+  ASSERT_FALSE(InputShowsText(login));
   e2e::Click(login, kNextX, kNextY);
-  e2e::Pause(1500);
+  // What is typed next shows once the click has been handled.
+  e2e::Type("Lin");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return InputShowsText(login); }, 10000)) << "the typed name shows";
   e2e::Screenshot("login-local-blank-name");
   EXPECT_TRUE(e2e::WindowShown("登录"));
   EXPECT_FALSE(e2e::WindowShown("澄翎助手"));
   EXPECT_EQ(program.Read("lvconfig.ini").find("ID="), std::string::npos) << program.Read("lvconfig.ini");
 
-  e2e::Type("Lin");
   e2e::Click(login, kNextX, kNextY);
   ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
   EXPECT_TRUE(WaitConfig("ID=    Lin\r\n")) << program.Read("lvconfig.ini");
@@ -226,11 +238,17 @@ TEST_F(Login, HoverAndDrag) {
   program.Start();
   unsigned long login = program.WaitWindow("登录");
   ASSERT_NE(login, 0u);
-  e2e::Pause(500);
   const e2e::Rect before = e2e::Geometry(login);
+  // The pointer away from the window first: it may rest where the button is.
+  e2e::MoveTo(before.x + before.width + 40, before.y + before.height / 2);
+  const std::vector<test::Argb> plain =
+      e2e::WaitSettled([&] { return e2e::WindowArea(login, {0, 0, before.width, before.height}, "login-hover-before"); });
+  ASSERT_FALSE(plain.empty()) << "the login window paints";
   e2e::Run("xdotool mousemove " + std::to_string(before.x + kQqX) + " " + std::to_string(before.y + kQqY));
-  e2e::Pause(400);
-  e2e::Screenshot("login-hover-qq");
+  EXPECT_FALSE(e2e::WaitSettled([&] { return e2e::WindowArea(login, {0, 0, before.width, before.height}, "login-hover-qq"); },
+                                [&](const std::vector<test::Argb>& now) { return now != plain; })
+                   .empty())
+      << "the button under the pointer lights";
 
   EXPECT_TRUE(Drag(login, 80, 50));
   const e2e::Rect after = e2e::Geometry(login);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "tests/support/e2e.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/pictures.h"
@@ -34,40 +36,43 @@ class Pictures : public ::testing::Test {
     return e2e::WindowArea(main, {kPageX + kAvatarX, kPageY + kAvatarY, kAvatarSide, kAvatarSide}, name);
   }
 
-  // The avatar box once the window has painted it and it no longer changes.
-  static std::vector<test::Argb> SettledAvatar(unsigned long main, const std::string& name) {
-    return e2e::WaitSettled([&] { return Avatar(main, name); });
+  // The avatar box once the window has painted it, `fits` (when given) and
+  // it no longer changes.
+  static std::vector<test::Argb> SettledAvatar(
+      unsigned long main, const std::string& name,
+      const std::function<bool(const std::vector<test::Argb>&)>& fits = nullptr) {
+    return e2e::WaitSettled([&] { return Avatar(main, name); }, fits);
   }
 
-  // The avatar box as it shows with no "TX" at all: the built-in picture.
-  static std::vector<test::Argb> BuiltInAvatar() {
-    e2e::Program program;
-    const unsigned long main = Start(program, "");
-    return main ? SettledAvatar(main, "pictures-avatar-built-in") : std::vector<test::Argb>{};
+  // Whether the box shows the built-in avatar, as the test decodes it from
+  // the picture the build drew.
+  static bool ShowsBuiltIn(const std::vector<test::Argb>& box) {
+    static const test::DecodedPicture builtIn = [] {
+      const std::string bytes = e2e::Artwork("avatar_default.png");
+      return test::DecodePicture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    }();
+    return test::ShowsStretched(box, kAvatarSide, kAvatarSide, builtIn);
   }
 };
 
 TEST_F(Pictures, AnAvatarFileThatIsNoPictureShowsTheBuiltInAvatar) {
-  const std::vector<test::Argb> builtIn = BuiltInAvatar();
-  ASSERT_FALSE(builtIn.empty());
   e2e::Program program;
   program.Write("portrait.png", "<html><head><title>404 Not Found</title></head><body>Not Found</body></html>");
   const unsigned long main = Start(program, program.File("portrait.png"));
   ASSERT_NE(main, 0u);
-  EXPECT_EQ(SettledAvatar(main, "pictures-avatar-error-page"), builtIn);
+  EXPECT_FALSE(SettledAvatar(main, "pictures-avatar-error-page", ShowsBuiltIn).empty())
+      << "the built-in avatar shows";
 }
 
 TEST_F(Pictures, APipeAsTheAvatarDoesNotHoldTheWindowUp) {
-  const std::vector<test::Argb> builtIn = BuiltInAvatar();
-  ASSERT_FALSE(builtIn.empty());
   e2e::Program program;
   ASSERT_EQ(mkfifo(program.File("portrait.png").c_str(), 0600), 0);
   const unsigned long main = Start(program, program.File("portrait.png"));
   ASSERT_NE(main, 0u);
-  EXPECT_EQ(SettledAvatar(main, "pictures-avatar-pipe"), builtIn);
+  EXPECT_FALSE(SettledAvatar(main, "pictures-avatar-pipe", ShowsBuiltIn).empty()) << "the built-in avatar shows";
   // The window answers: 关于 shows its page, where the home page's avatar was.
   e2e::Click(main, 744 + 92, 539 + 35);
-  EXPECT_TRUE(e2e::WaitUntil([&] { return Avatar(main, "pictures-avatar-pipe-about") != builtIn; }, 20000));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !ShowsBuiltIn(Avatar(main, "pictures-avatar-pipe-about")); }, 20000));
 }
 
 TEST_F(Pictures, ACustomBackgroundClaimingToBeHugeIsBlack) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system/admin.h"
 #include "tests/support/e2e.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,9 +34,11 @@ constexpr int kRowX = 10 + 100, kFirstRowY = 12 + 132 + 40 + 48, kRowHeight = 26
 // menu opens 3 pixels right of and below the pointer, 27 pixels a line.
 constexpr int kChoiceHeight = 29, kMenuX = 50, kMenuFirstY = 18, kMenuLine = 27;
 
+const char kForAdministrators[] = "the home search is for administrators (root, or in group sudo, wheel or admin)";
+
 void ChooseFromMenu(unsigned long window, int x, int y, int item) {
   e2e::Click(window, x, y, 3);
-  e2e::Pause(300);
+  ASSERT_TRUE(e2e::WaitUntil(e2e::MenuShown, 10000)) << "the context menu shows";
   e2e::Click(window, x + kMenuX, y + kMenuFirstY + (item - 1) * kMenuLine);
 }
 
@@ -133,15 +136,21 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
   Start();
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  e2e::Pause(1000);
-  EXPECT_EQ(program.Read("Everything.ini").substr(0, 72),
-            "; Please make sure Everything is not running before modifying this file.");
+  ASSERT_FALSE(e2e::SettledPage(main, "quick-search-home").empty()) << "the home page paints";
+  const std::string head = "; Please make sure Everything is not running before modifying this file.";
+  EXPECT_TRUE(e2e::WaitUntil([&] { return program.Read("Everything.ini").substr(0, head.size()) == head; }, 10000))
+      << program.Read("Everything.ini").substr(0, head.size());
 
   // 本地 is the home choice at start; the search needs the database built first.
   ASSERT_NE(access(program.File("Everything.db").c_str(), F_OK), 0);
   e2e::Click(main, kHomeBoxX, kHomeY);
   e2e::Type("report");
   e2e::Click(main, kHomeButtonX, kHomeY);
+  if (!sys::IsUserAnAdmin()) {
+    // Anyone else is told so, and cannot reach the rest.
+    EXPECT_TRUE(program.WaitTrace("本功能需管理员权限"));
+    GTEST_SKIP() << kForAdministrators;
+  }
   for (int i = 0; i < 100 && access(program.File("Everything.db").c_str(), F_OK) != 0; ++i) e2e::Pause(100);
   EXPECT_EQ(access(program.File("Everything.db").c_str(), F_OK), 0);
   const std::vector<test::Argb> byName = WaitRows(main, "quick-search-results", 3);
@@ -153,7 +162,7 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
 
   // 名称降序 is the second choice; the new order comes at once.
   e2e::Click(main, kSortX, kSortY);
-  e2e::Pause(300);
+  ASSERT_TRUE(e2e::WaitUntil(e2e::MenuShown, 10000)) << "the choices show";
   e2e::Screenshot("quick-search-sort-choices");
   e2e::Click(main, kSortX, kSortY + kChoiceHeight);
   ASSERT_FALSE(WaitRows(main, "quick-search-sorted", 3, byName).empty()) << "the rows change their order";
@@ -162,8 +171,10 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
 
   // The context menu on "report_alpha.txt", now the second row.
   e2e::Click(main, kRowX, kFirstRowY + kRowHeight, 3);
+  ASSERT_TRUE(e2e::WaitUntil(e2e::MenuShown, 10000)) << "the context menu shows";
   e2e::Screenshot("quick-search-menu");
   e2e::Key("Escape");
+  ASSERT_TRUE(e2e::WaitUntil([] { return !e2e::MenuShown(); }, 10000)) << "the context menu goes";
   ChooseFromMenu(main, kRowX, kFirstRowY + kRowHeight, 1);  // 打开文件
   EXPECT_TRUE(WaitFor(tools.File("opened"), tree.File("report_alpha.txt") + "\n"));
 
@@ -172,6 +183,7 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
 }
 
 TEST_F(QuickSearch, OpenPathWithoutAFileManagerOpensTheFolder) {
+  if (!sys::IsUserAnAdmin()) GTEST_SKIP() << kForAdministrators;
   const unsigned long main = StartAndSearchFromHome("notes");
   ASSERT_NE(main, 0u);
   ASSERT_FALSE(WaitRows(main, "quick-search-notes", 1).empty()) << "the result shows";
@@ -214,6 +226,7 @@ TEST_F(QuickSearch, AProgramDirectoryWithoutItsEngineEndsTheProgram) {
 // The search box on the search page keeps the keys typed into it: Delete
 // deletes a character and Enter searches.
 TEST_F(QuickSearch, DeleteEditsTheSearchBoxAndEnterSearches) {
+  if (!sys::IsUserAnAdmin()) GTEST_SKIP() << kForAdministrators;
   constexpr int kSearchBoxX = 10 + 255, kSearchBoxY = kSortY;
   const unsigned long main = StartAndSearchFromHome("notes");
   ASSERT_NE(main, 0u);

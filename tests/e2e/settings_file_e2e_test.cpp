@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/e2e.h"
+#include "tests/support/other_user.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
@@ -85,7 +86,8 @@ TEST_F(SettingsFile, ALinkToAnotherUsersFileKeepsItsOwnerAndNames) {
   test::TempDir elsewhere;
   const std::string real = elsewhere.File("settings.ini"), other = elsewhere.File("other-name.ini");
   test::Put(real, kAccount);
-  ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0) << "giving the file to another user needs root";
+  // Without root the file stays ours: the rest is tested all the same.
+  const bool givenAway = test::GiveToAnotherUser(real);
   ASSERT_EQ(chmod(real.c_str(), 0644), 0);
   ASSERT_EQ(link(real.c_str(), other.c_str()), 0);
   ASSERT_EQ(symlink(real.c_str(), program.File("lvconfig.ini").c_str()), 0);
@@ -104,12 +106,13 @@ TEST_F(SettingsFile, ALinkToAnotherUsersFileKeepsItsOwnerAndNames) {
   struct stat after;
   ASSERT_EQ(stat(real.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_uid, 65534u);
+  EXPECT_EQ(after.st_uid, givenAway ? test::AnotherUser().uid : geteuid());
   EXPECT_EQ(after.st_mode & 07777, 0644u);
   EXPECT_EQ(after.st_nlink, 2u);
   struct stat link;
   ASSERT_EQ(lstat(program.File("lvconfig.ini").c_str(), &link), 0);
   EXPECT_TRUE(S_ISLNK(link.st_mode));
+  if (!givenAway) GTEST_SKIP() << test::kGivingAwayNeedsRoot << " (the file was this user's)";
 }
 
 TEST_F(SettingsFile, ALoneCrEndsItsLine) {

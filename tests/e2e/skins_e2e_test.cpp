@@ -3,6 +3,7 @@
 // again at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tests/support/e2e.h"
@@ -41,16 +42,34 @@ class Skins : public ::testing::Test {
     return e2e::WaitUntil([] { return !e2e::WindowShown("换肤"); }, 3000);
   }
 
+  // Drops the skin window down; it, once it has painted, or 0.
   unsigned long OpenSkinWindow(unsigned long main) {
     e2e::Click(main, 853 + 9, 22 + 6);
     unsigned long skin = program.WaitWindow("换肤");
-    e2e::Pause(300);
-    return skin;
+    if (skin == 0) return 0;
+    const bool painted = !e2e::WaitSettled([&] { return e2e::WindowArea(skin, {0, 0, 226, 132}, "skins-window"); }).empty();
+    return painted ? skin : 0;
   }
 
-  // A point of the page control on the screen.
-  static test::Argb PageAt(const test::DecodedPicture& screen, const e2e::Rect& main, int x, int y) {
-    return screen.At(main.x + kPageX + x, main.y + kPageY + y);
+  // The main window's pixels, as a picture.
+  static test::DecodedPicture WindowPicture(unsigned long main, const std::string& name) {
+    const e2e::Rect at = e2e::Geometry(main);
+    return {at.width, at.height, e2e::WindowArea(main, {0, 0, at.width, at.height}, name)};
+  }
+
+  // Waits until the page shows `picture` (400 x 300, red left of blue)
+  // composed on its average; the main window's pixels last seen.
+  static test::DecodedPicture WaitOwnPicture(unsigned long main, const std::string& name, bool* shown) {
+    test::DecodedPicture window;
+    auto at = [&](int x, int y) { return window.At(kPageX + x, kPageY + y); };
+    *shown = e2e::WaitUntil(
+        [&] {
+          window = WindowPicture(main, name);
+          return Distance(at(900, 40), kGround) <= 2 && Distance(at(259 + 399 + 10, 113 + 150), kGround) <= 2 &&
+                 Distance(at(259 + 100, 113 + 60), kRed) <= 2 && Distance(at(259 + 300, 113 + 60), kBlue) <= 2;
+        },
+        15000);
+    return window;
   }
 
   e2e::Program program;
@@ -69,13 +88,14 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
   ASSERT_TRUE(WaitConfig("skin1=\r\n"));  // the saved skin applied at start
-  e2e::Pause(1000);
-  e2e::Screenshot("skins-start-city");
+  ASSERT_FALSE(e2e::SettledPage(main, "skins-start-city").empty()) << "the home page paints";
 
   // The skin window drops down at the main window's left + 678, top + 40.
   unsigned long skin = OpenSkinWindow(main);
   ASSERT_NE(skin, 0u);
-  const e2e::Rect mainRect = e2e::Geometry(main), skinRect = e2e::Geometry(skin);
+  const e2e::Rect mainRect = e2e::Geometry(main);
+  EXPECT_TRUE(e2e::WaitAt(skin, mainRect.x + 678, mainRect.y + 40));
+  const e2e::Rect skinRect = e2e::Geometry(skin);
   EXPECT_EQ(skinRect.x, mainRect.x + 678);
   EXPECT_EQ(skinRect.y, mainRect.y + 40);
   EXPECT_EQ(skinRect.width, 226);
@@ -91,9 +111,8 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   // The night thumbnail: second row, third column of the group box at (8, 15).
   e2e::Click(skin, 8 + 140 + 34, 15 + 44 + 21);
   ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=\r\n"));
-  e2e::Pause(500);
-  EXPECT_FALSE(e2e::WindowShown("换肤"));
-  e2e::Screenshot("skins-night");
+  EXPECT_TRUE(WaitSkinWindowGone());
+  EXPECT_FALSE(e2e::SettledPage(main, "skins-night").empty());
 
   // Own picture: the dialog takes the typed path; Enter belongs to the
   // program's hot keys, so the dialog's Open button is pressed with Alt+O.
@@ -102,18 +121,20 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   e2e::Click(skin, 73 + 38, 104 + 11);
   unsigned long dialog = program.WaitWindow("选择皮肤");
   ASSERT_NE(dialog, 0u);
-  e2e::Pause(500);
-  e2e::Screenshot("skins-dialog");
+  auto dialogArea = [&] {
+    const e2e::Rect at = e2e::Geometry(dialog);
+    return e2e::WindowArea(dialog, {0, 0, at.width, at.height}, "skins-dialog");
+  };
+  ASSERT_FALSE(e2e::WaitSettled(dialogArea).empty()) << "the dialog paints";
   e2e::Type(path);
-  e2e::Pause(300);
+  ASSERT_FALSE(e2e::WaitSettled(dialogArea).empty()) << "the dialog shows what was typed";
   e2e::Key("alt+o");
   ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=" + path + "\r\n"));
-  e2e::Pause(800);
-  test::DecodedPicture screen = e2e::ScreenshotPixels("skins-own-picture");
-  EXPECT_LE(Distance(PageAt(screen, mainRect, 900, 40), kGround), 2);
-  EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 399 + 10, 113 + 150), kGround), 2);
-  EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 100, 113 + 60), kRed), 2);
-  EXPECT_LE(Distance(PageAt(screen, mainRect, 259 + 300, 113 + 60), kBlue), 2);
+  bool shown = false;
+  test::DecodedPicture window = WaitOwnPicture(main, "skins-own-picture", &shown);
+  EXPECT_TRUE(shown) << std::hex << window.At(kPageX + 900, kPageY + 40) << " "
+                     << window.At(kPageX + 259 + 100, kPageY + 113 + 60) << " "
+                     << window.At(kPageX + 259 + 300, kPageY + 113 + 60);
 
   // The next start composes the same picture again, though "skin" names skin_f.
   e2e::Run("kill " + std::to_string(pid));
@@ -121,11 +142,9 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   pid = program.Start();
   main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  e2e::Pause(2000);
-  screen = e2e::ScreenshotPixels("skins-own-picture-after-restart");
-  const e2e::Rect again = e2e::Geometry(main);
-  EXPECT_LE(Distance(PageAt(screen, again, 900, 40), kGround), 2);
-  EXPECT_LE(Distance(PageAt(screen, again, 259 + 100, 113 + 60), kRed), 2);
+  window = WaitOwnPicture(main, "skins-own-picture-after-restart", &shown);
+  EXPECT_TRUE(shown) << std::hex << window.At(kPageX + 900, kPageY + 40) << " "
+                     << window.At(kPageX + 259 + 100, kPageY + 113 + 60);
   EXPECT_EQ(program.Read("lvconfig.ini").find("skin=skin_f\r\nskin1=" + path + "\r\n") != std::string::npos, true);
   EXPECT_TRUE(program.Running(pid));
 }
@@ -149,8 +168,7 @@ TEST_F(Skins, TextsReadOnTheNightSkin) {
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
   ASSERT_TRUE(WaitConfig("skin=skin_f\r\nskin1=\r\n"));
-  e2e::WaitUntil([&] { return !quotes.Requests().empty(); }, 5000);
-  e2e::Pause(1500);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !quotes.Requests().empty(); }, 15000));
 
   struct Text {
     const char* unit;
@@ -164,16 +182,29 @@ TEST_F(Skins, TextsReadOnTheNightSkin) {
       {"home", 10 + 92, {{"title", 40, 10, 128, 20}, {"greeting", 222, 84, 600, 100}, {"quotation", 94, 212, 728, 136}}},
       {"about", 744 + 92, {{"title", 94, 28, 736, 128}, {"credits", 238, 164, 416, 352}}},
   };
+  std::vector<test::Argb> before;  // the page shown before the click
   for (const auto& page : pages) {
     e2e::Click(main, page.navX, 539 + 35);
-    e2e::Pause(600);
-    const test::DecodedPicture screen = e2e::ScreenshotPixels(std::string("skins-night-") + page.page);
-    const e2e::Rect at = e2e::Geometry(main);
+    auto read = [&](const test::DecodedPicture& window, const Text& text) {
+      return test::ReadText(test::Crop(window, kPageX + text.x, kPageY + text.y, text.width, text.height),
+                            test::Crop(behind, text.x, text.y, text.width, text.height));
+    };
+    // The page once it has changed, shows every text and no longer changes.
+    test::DecodedPicture window;
+    const std::vector<test::Argb> settled = e2e::WaitSettled(
+        [&] {
+          window = WindowPicture(main, std::string("skins-night-") + page.page);
+          return window.pixels;
+        },
+        [&](const std::vector<test::Argb>& now) {
+          return now != before && std::all_of(page.texts.begin(), page.texts.end(),
+                                              [&](const Text& text) { return read(window, text).pixels > 20; });
+        });
+    EXPECT_FALSE(settled.empty()) << page.page << ": the page's texts show";
+    before = window.pixels;
     for (const Text& text : page.texts) {
       SCOPED_TRACE(std::string(page.page) + " " + text.unit);
-      const test::TextReading reading =
-          test::ReadText(test::Crop(screen, at.x + kPageX + text.x, at.y + kPageY + text.y, text.width, text.height),
-                         test::Crop(behind, text.x, text.y, text.width, text.height));
+      const test::TextReading reading = read(window, text);
       EXPECT_GT(reading.pixels, 20);
       EXPECT_GE(reading.lowest, 4.5) << "at " << reading.x << "," << reading.y;
     }
@@ -195,7 +226,7 @@ TEST_F(Skins, TheThumbnailUnderTheMarkTakesTheClick) {
   e2e::Key("space");
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  e2e::Pause(500);
+  ASSERT_FALSE(e2e::SettledPage(main, "skins-unknown-skin").empty()) << "the home page paints";
 
   // The middle of the city thumbnail, (8 + 34, 15 + 21), lies under the mark at (31, 25).
   unsigned long skin = OpenSkinWindow(main);
@@ -210,8 +241,7 @@ TEST_F(Skins, TheThumbnailUnderTheMarkTakesTheClick) {
   ASSERT_NE(skin, 0u);
   e2e::Click(skin, 8 + 34, 15 + 21);
   EXPECT_TRUE(WaitSkinWindowGone());
-  e2e::Pause(300);
-  e2e::Screenshot("skins-mark-click-applied");
+  EXPECT_FALSE(e2e::SettledPage(main, "skins-mark-click-applied").empty());
 }
 
 }  // namespace

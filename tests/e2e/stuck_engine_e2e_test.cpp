@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/system/admin.h"
 #include "tests/support/e2e.h"
 #include "tests/support/processes.h"
 #include "tests/support/text_contrast.h"
@@ -108,6 +109,7 @@ class StuckEngine : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(e2e::HaveDisplay()) << "these tests drive the program on a display (scripts/display)";
+    if (!sys::IsUserAnAdmin()) GTEST_SKIP() << "each case starts with the home search, which is for administrators";
     std::ofstream(tree.File("report_alpha.txt")) << "alpha";
     std::ofstream(tree.File("report_beta.txt")) << "beta";
     std::ofstream(tools.File("xdg-open")) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << tools.File("opened") << "'\n";

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,9 +67,11 @@ class Transcript : public ::testing::Test {
     program.Start(env, errorFile);
     window = program.WaitWindow("澄翎助手");
     ASSERT_NE(window, 0u);
-    ASSERT_FALSE(SettledPage(window, "transcript-home").empty()) << "the home page paints";
+    const std::vector<test::Argb> home = SettledPage(window, "transcript-home");
+    ASSERT_FALSE(home.empty()) << "the home page paints";
     Click(window, kNavChat, kNavY);
-    Pause(500);
+    ASSERT_FALSE(SettledPage(window, "transcript-chat-page", [&](const auto& page) { return page != home; }).empty())
+        << "the chat page shows";
   }
   // The same with the page open to a PageInspector on `port`.
   std::unique_ptr<test_support::PageInspector> StartInspected() {
@@ -91,6 +94,17 @@ class Transcript : public ::testing::Test {
   }
   Shot Screen(const std::string& name) const {
     return Shot{QImage(QString::fromStdString(Screenshot(name))), Geometry(window)};
+  }
+  // The screen once `fits` says yes of it, within 15 s; the last one seen.
+  Shot WaitScreen(const std::string& name, const std::function<bool(const Shot&)>& fits, bool* fitted) const {
+    Shot shot;
+    *fitted = WaitUntil(
+        [&] {
+          shot = Screen(name);
+          return fits(shot);
+        },
+        15000);
+    return shot;
   }
 
   test_support::ChatbotPeer peer;
@@ -122,10 +136,12 @@ TEST_F(Transcript, NewestAnswerStaysInViewInALongConversation) {
   for (int answers = 1; answers <= 6; ++answers) {
     Ask(window, "question " + std::to_string(answers));
     ASSERT_TRUE(WaitShown(*page, answers)) << answers;
-    Pause(700);
-    EXPECT_EQ(page->Evaluate("(function(e){return e.scrollTop+e.clientHeight>=e.scrollHeight-1})"
-                             "(document.scrollingElement)"),
-              "true")
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return page->Evaluate("(function(e){return e.scrollTop+e.clientHeight>=e.scrollHeight-1})"
+                                "(document.scrollingElement)") == "true";
+        },
+        15000))
         << "after answer " << answers << ": "
         << page->Evaluate("(function(e){return [e.scrollTop,e.clientHeight,e.scrollHeight]})(document.scrollingElement)");
   }
@@ -144,22 +160,28 @@ TEST_F(Transcript, AReplyLoadsNothingRestylesNothingAndClearShowsTheGround) {
   Ask(window, "<img src=" + watcher.Url("/seen.png") + "><style>body{background:navy}.bubble_left{display:none}"
               "</style><body bgcolor=navy>styled");
   ASSERT_TRUE(WaitPage("bubble_left"));
-  Pause(1500);
-  const Shot styled = Screen("transcript-styled-reply");
-  std::string requested;
-  for (const auto& request : watcher.Requests()) requested += request.target + " ";
-  EXPECT_EQ(requested, "");
-  EXPECT_GT(styled.GreenPixels(), 2000);  // both bubbles show
+  bool fitted = false;
+  const Shot styled = WaitScreen("transcript-styled-reply", [](const Shot& s) { return s.GreenPixels() > 2000; }, &fitted);
+  EXPECT_TRUE(fitted) << "both bubbles show: " << styled.GreenPixels();
   for (const auto& [x, y] : kGroundPoints)
     EXPECT_TRUE(Near(styled.At(x, y), empty.At(x, y))) << x << "," << y << " " << styled.At(x, y).name().toStdString();
 
   Click(window, kClearX, kClearY);
   ASSERT_TRUE(WaitPage("</head><body><script"));
-  Pause(1500);
-  const Shot cleared = Screen("transcript-cleared");
+  auto ground = [&](const Shot& s) {
+    for (const auto& [x, y] : kGroundPoints)
+      if (!Near(s.At(x, y), empty.At(x, y))) return false;
+    return s.GreenPixels() == 0;
+  };
+  const Shot cleared = WaitScreen("transcript-cleared", ground, &fitted);
   EXPECT_EQ(cleared.GreenPixels(), 0);
   for (const auto& [x, y] : kGroundPoints)
     EXPECT_TRUE(Near(cleared.At(x, y), empty.At(x, y))) << x << "," << y << " " << cleared.At(x, y).name().toStdString();
+  // The page shown since was loaded after the reply's: anything that page
+  // asked for has come by now.
+  std::string requested;
+  for (const auto& request : watcher.Requests()) requested += request.target + " ";
+  EXPECT_EQ(requested, "");
 }
 
 TEST_F(Transcript, WithoutAPortraitTheUserHasTheDefaultAvatarAndLatinTextIsSans) {
@@ -182,7 +204,13 @@ TEST_F(Transcript, NothingReachesStderrWithoutTheTrace) {
   // Blocked loads and scripts make the page report to its console, with the address.
   Ask(window, "<img src=http://127.0.0.1:9/x.png><script>console.log('from the page')</script>quiet");
   ASSERT_TRUE(WaitPage("bubble_left"));
-  Pause(1500);
+  bool fitted = false;
+  WaitScreen("transcript-quiet", [](const Shot& s) { return s.GreenPixels() > 100; }, &fitted);
+  ASSERT_TRUE(fitted) << "the bubbles show";
+  // A page loaded after it has shown: what the first one reported has come by now.
+  Click(window, kClearX, kClearY);
+  WaitScreen("transcript-quiet-cleared", [](const Shot& s) { return s.GreenPixels() == 0; }, &fitted);
+  ASSERT_TRUE(fitted) << "the cleared page shows";
   EXPECT_EQ(program.Read("stderr.txt"), "");
 }
 

@@ -97,12 +97,14 @@ void ClickIcon(unsigned long icon, const std::string& clicks) {
   e2e::Rect r = e2e::Geometry(icon);
   e2e::Run("xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
            " sleep 0.15 click " + clicks);
-  e2e::Pause(400);
 }
 
-// The menu's items in order, reached with the keyboard: 访问官网, 关于我们,
-// (separator), 打开助手, 退出助手.
+bool WaitMenu() { return e2e::WaitUntil(e2e::MenuShown, 10000); }
+
+// The menu's items in order, reached with the keyboard once it shows: 访问官网,
+// 关于我们, (separator), 打开助手, 退出助手.
 void ChooseMenuItem(int downs) {
+  EXPECT_TRUE(WaitMenu()) << "the menu shows";
   std::string keys;
   for (int i = 0; i < downs; ++i) keys += "Down ";
   e2e::Key(keys + "Return");
@@ -116,7 +118,7 @@ class Tray : public ::testing::Test {
     pid = program.Start();
     main = program.WaitWindow(kTitle);
     ASSERT_NE(main, 0u);
-    e2e::Pause(1000);
+    ASSERT_FALSE(e2e::SettledPage(main, "tray-start").empty()) << "the home page paints";
   }
 
   void Close() {
@@ -134,7 +136,7 @@ class Tray : public ::testing::Test {
 };
 
 TEST_F(Tray, GreetingAndQuotationOnTheHomePage) {
-  ASSERT_FALSE(quotes.Requests().empty());
+  ASSERT_TRUE(e2e::WaitUntil([&] { return !quotes.Requests().empty(); }, 15000));
   EXPECT_EQ(quotes.Requests()[0].target, "/?encode=text");
   e2e::Screenshot("tray-greeting");
 }
@@ -165,9 +167,14 @@ TEST_F(Tray, TheBalloonShowsBesideTheIcon) {
   ASSERT_NE(icon, 0u);
   const unsigned long balloon = WaitBalloon(icon);
   ASSERT_NE(balloon, 0u);
-  e2e::Pause(300);
+  e2e::Rect at, tip;
+  e2e::WaitUntil(
+      [&] {
+        at = e2e::Geometry(icon), tip = e2e::Geometry(balloon);
+        return Outside(at.x + at.width / 2, at.y + at.height / 2, tip) <= 24;
+      },
+      5000);
   e2e::Screenshot("tray-balloon-beside-the-icon");
-  const e2e::Rect at = e2e::Geometry(icon), tip = e2e::Geometry(balloon);
   EXPECT_LE(Outside(at.x + at.width / 2, at.y + at.height / 2, tip), 24)
       << "icon at " << at.x << "," << at.y << ", balloon at " << tip.x << "," << tip.y << " " << tip.width << "x"
       << tip.height;
@@ -189,6 +196,7 @@ TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
   unsigned long icon = WaitTrayIcon();
   ASSERT_NE(icon, 0u);
   ClickIcon(icon, "3");
+  ASSERT_TRUE(WaitMenu());
   e2e::Screenshot("tray-menu");
   ChooseMenuItem(2);
   ASSERT_TRUE(WaitShown(true));
@@ -213,7 +221,13 @@ TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
   unsigned long icon = WaitTrayIcon();
   ASSERT_NE(icon, 0u);
   ClickIcon(icon, "1");
+  // The menu a right click opens comes after the left click was handled.
+  ClickIcon(icon, "3");
+  ASSERT_TRUE(WaitMenu());
   EXPECT_EQ(TrayIconWindow(), icon);
+  EXPECT_FALSE(e2e::WindowShown(kTitle));
+  e2e::Key("Escape");
+  ASSERT_TRUE(e2e::WaitUntil([] { return !e2e::MenuShown(); }, 10000));
 
   // Another program broadcasts the registered message "eMenu": the icon
   // comes back, after the click, which by then has left the window hidden.
@@ -234,15 +248,20 @@ TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
 class OwnDisplay {
  public:
   OwnDisplay() {
-    for (int n = 120; n < 160 && number_ == 0; ++n)
-      if (access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) != 0) number_ = n;
-    name_ = ":" + std::to_string(number_);
+    if (const char* display = std::getenv("DISPLAY")) previous_ = display;
+    // Picked as scripts/display picks: past every display a server holds.
+    const char* source = std::getenv("ASSISTANT_SOURCE_DIR");
+    const std::string number = source ? e2e::Run("'" + std::string(source) + "/scripts/free-display' 120") : "";
+    if (number.empty()) return;
+    name_ = ":" + number;
     xvfb_ = Spawn({"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    for (int i = 0; i < 100 && std::system(("xdpyinfo -display " + name_ + " >/dev/null 2>&1").c_str()) != 0; ++i)
-      e2e::Pause(50);
-    previous_ = std::getenv("DISPLAY");
+    ready_ = xvfb_ > 0 && e2e::WaitUntil(
+                              [&] { return std::system(("xdpyinfo -display " + name_ + " >/dev/null 2>&1").c_str()) == 0; },
+                              30000);
     setenv("DISPLAY", name_.c_str(), 1);
   }
+  // Whether its server answers.
+  bool Ready() const { return ready_; }
   ~OwnDisplay() {
     End(tray_);
     End(xvfb_);
@@ -270,14 +289,15 @@ class OwnDisplay {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
-  int number_ = 0;
-  std::string name_, previous_;
+  std::string previous_, name_;
+  bool ready_ = false;
   pid_t xvfb_ = 0, tray_ = 0;
 };
 
 TEST(TrayHostRestart, TheIconComesBackAndStillBringsTheWindowBack) {
   if (!e2e::HaveDisplay()) GTEST_SKIP() << "no display";
   OwnDisplay display;
+  ASSERT_TRUE(display.Ready()) << "no display of the test's own came up (ASSISTANT_SOURCE_DIR names the scripts)";
   display.StartTrayHost();
   e2e::Program program;
   program.Write("lvconfig.ini", Account("http://127.0.0.1:9/?encode=text"));

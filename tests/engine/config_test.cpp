@@ -14,14 +14,25 @@
 #include "engine/config.h"
 #include "engine/protocol.h"
 #include "tests/engine/tree.h"
+#include "tests/support/other_user.h"
 
 namespace engine {
 namespace {
 
+// Loading makes the engine's socket folder in the runtime folder: one of the
+// test's own, removed with it.
+Config LoadIn(const std::string& programDir) {
+  enginetest::TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path.c_str(), 1);
+  Config config = LoadConfig(programDir);
+  unsetenv("XDG_RUNTIME_DIR");
+  return config;
+}
+
 Config ConfigFrom(const std::string& ini) {
   enginetest::TempDir dir;
   std::ofstream(dir.path + "/Everything.ini", std::ios::binary) << ini;
-  return LoadConfig(dir.path);
+  return LoadIn(dir.path);
 }
 
 TEST(Config, IniKeysOfTheEverythingSectionAreRead) {
@@ -47,9 +58,9 @@ TEST(Config, IniKeysOfTheEverythingSectionAreRead) {
 
 TEST(Config, DatabaseSitsInTheProgramDirectoryUnlessPointedElsewhere) {
   unsetenv("ASSISTANT_ENGINE_DB");
-  EXPECT_EQ(LoadConfig("/prog").database, "/prog/Everything.db");
+  EXPECT_EQ(LoadIn("/prog").database, "/prog/Everything.db");
   setenv("ASSISTANT_ENGINE_DB", "/elsewhere.db", 1);
-  EXPECT_EQ(LoadConfig("/prog").database, "/elsewhere.db");
+  EXPECT_EQ(LoadIn("/prog").database, "/elsewhere.db");
   unsetenv("ASSISTANT_ENGINE_DB");
 }
 
@@ -74,29 +85,29 @@ TEST(Config, UnsafeSocketFolderGivesWayToAFreshOneOfOurs) {
   struct Case {
     const char* what;
     std::function<void(const std::string&)> make;
-    bool needs_root;
+    bool another_user;
   } cases[] = {
       {"open to others", [](const std::string& p) { mkdir(p.c_str(), 0755); }, false},
       {"a link to an open folder", [](const std::string& p) { symlink("/tmp", p.c_str()); }, false},
       {"a file", [](const std::string& p) { std::ofstream(p) << "x"; }, false},
-      {"another user's", [](const std::string& p) {
-         mkdir(p.c_str(), 0700);
-         if (chown(p.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
-       }, true},
+      {"another user's", [](const std::string& p) { mkdir(p.c_str(), 0700); }, true},
   };
+  std::string untested;
   for (const Case& c : cases) {
-    if (c.needs_root && geteuid() != 0) continue;
     SCOPED_TRACE(c.what);
     enginetest::TempDir parent;
     std::string preferred = parent.path + "/assistant-engine-1000";
     c.make(preferred);
-    struct stat before;
-    ASSERT_EQ(lstat(preferred.c_str(), &before), 0);
-    if (c.needs_root) {  // a fallback name another user took first is passed over too
+    if (c.another_user) {  // a fallback name another user took first is passed over too
       std::string taken = preferred + ".AAAAAA";
       mkdir(taken.c_str(), 0700);
-      ASSERT_EQ(chown(taken.c_str(), 65534, 65534), 0);
+      if (!test::GiveToAnotherUser(preferred) || !test::GiveToAnotherUser(taken)) {
+        untested += std::string(" ") + c.what;
+        continue;
+      }
     }
+    struct stat before;
+    ASSERT_EQ(lstat(preferred.c_str(), &before), 0);
     std::string folder = SocketFolder(parent.path, "assistant-engine-1000", true);
     ASSERT_FALSE(folder.empty());
     EXPECT_NE(folder, preferred);
@@ -114,6 +125,7 @@ TEST(Config, UnsafeSocketFolderGivesWayToAFreshOneOfOurs) {
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_EQ(after.st_uid, before.st_uid);
   }
+  if (!untested.empty()) GTEST_SKIP() << "left out:" << untested << " (" << test::kGivingAwayNeedsRoot << ")";
 }
 
 TEST(Peer, OtherUsersAreToldApart) {
@@ -128,7 +140,7 @@ TEST(Peer, OtherUsersAreToldApart) {
   ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   chmod(path.c_str(), 0666);
   ASSERT_EQ(listen(server, 2), 0);
-  for (uid_t uid : {0u, 65534u}) {
+  for (uid_t uid : {uid_t{0}, test::AnotherUser().uid}) {
     pid_t child = fork();
     if (child == 0) {
       if (setuid(uid) != 0) _exit(2);

@@ -63,14 +63,28 @@ class ListingTest : public ::testing::Test {
     auto engine = std::make_unique<EngineProcess>(root_, socket_, tree_.path + "/engine.db", watch,
                                                   std::vector<std::string>{}, as_nobody, tree_.path);
     EXPECT_TRUE(engine->Started());
-    EXPECT_TRUE(Eventually([&] { return RawClient(socket_).Yes(engine::kOpLoaded); })) << "the engine did not start";
+    // Two minutes: a loaded machine walks a big tree slowly.
+    EXPECT_TRUE(Eventually([&] { return RawClient(socket_).Yes(engine::kOpLoaded); }, 120000))
+        << "the engine did not start";
     return engine;
+  }
+  // Whether `watch` can be tested here. Without CAP_SYS_ADMIN an engine asked
+  // for fanotify falls back to inotify: its cases are left out, and
+  // SkipIfUntested() says so at the end.
+  bool Testable(const std::string& watch) {
+    if (watch != "fanotify" || FanotifyAllowed(root_)) return true;
+    untested_ = true;
+    return false;
+  }
+  void SkipIfUntested() {
+    if (untested_) GTEST_SKIP() << "the fanotify cases need CAP_SYS_ADMIN (root): not tested";
   }
   std::map<std::string, uint64_t> Find(const std::string& text) { return RawClient(socket_).Find(text); }
 
   enginetest::TempDir tree_;
   std::string root_, socket_;
   int started_ = 0;
+  bool untested_ = false;
 };
 
 // Root reads a folder of mode 000; another user does not: run as that user
@@ -83,6 +97,7 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
   } cases[] = {{"inotify", true}, {"inotify", false}, {"fanotify", false}};
   std::string locked = root_ + "/locked";
   for (const Case& c : cases) {
+    if (!Testable(c.watch)) continue;
     SCOPED_TRACE(std::string(c.watch) + (c.as_nobody ? " as another user" : " as this user"));
     Shell("cd '" + root_ + "' && rm -rf locked && mkdir locked && echo 12 > locked/inner.txt && chmod 000 locked");
     auto engine = Start(c.watch, c.as_nobody);
@@ -95,6 +110,7 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
       return Find("inner.txt").count(locked + "/inner.txt") == 1 && Find("added_later").count(locked + "/added_later") == 1;
     }));
   }
+  SkipIfUntested();
 }
 
 // A folder that may be read but not searched (mode 644) lists its names,
@@ -103,6 +119,7 @@ TEST_F(ListingTest, AFolderThatCannotBeReadIsListedAndTakenInOnceItCanBe) {
 // also once the folder changed and was listed again; searchable again, what
 // lies below is taken in, and out again when it no longer is.
 TEST_F(ListingTest, AFolderThatCannotBeSearchedListsItsNamesAsAWalkDoes) {
+  if (geteuid() != 0) GTEST_SKIP() << "changing a folder that cannot be searched needs root: not tested";
   std::string ro = root_ + "/ro";
   for (const char* watch : {"inotify", "poll"}) {
     SCOPED_TRACE(watch);
@@ -128,6 +145,7 @@ TEST_F(ListingTest, AFolderThatCannotBeSearchedListsItsNamesAsAWalkDoes) {
 // bytes, made and reached a folder at a time.
 TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
   for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    if (!Testable(watch)) continue;
     SCOPED_TRACE(watch);
     Shell("rm -rf '" + root_ + "'/*");
     int dir = open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -155,6 +173,7 @@ TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
     EXPECT_EQ(Find("made later")[path + "/made later.txt"], 5u);
     close(dir);
   }
+  SkipIfUntested();
 }
 
 // A file with two names in two folders, linked before the engine starts or
@@ -164,6 +183,7 @@ TEST_F(ListingTest, PathsLongerThanTheKernelTakesAtOnceAreWalkedAndWatched) {
 TEST_F(ListingTest, AFileResizedThroughEitherNameHasTheNewSizeUnderEveryName) {
   std::string one = root_ + "/first_dir/one", two = root_ + "/second_dir/two";
   for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    if (!Testable(watch)) continue;
     for (bool linked_before : {true, false}) {
       for (const std::string& through : {one, two}) {
         SCOPED_TRACE(std::string(watch) + (linked_before ? ", linked before the start" : ", linked while running") +
@@ -191,6 +211,7 @@ TEST_F(ListingTest, AFileResizedThroughEitherNameHasTheNewSizeUnderEveryName) {
       }
     }
   }
+  SkipIfUntested();
 }
 
 // Round after round a file is made, given a second name, grown through it
@@ -199,6 +220,7 @@ TEST_F(ListingTest, AFileResizedThroughEitherNameHasTheNewSizeUnderEveryName) {
 TEST_F(ListingTest, ANewFileOnAFreedInodeIsLinkedAnew) {
   Shell("cd '" + root_ + "' && mkdir first_dir second_dir");
   for (const char* watch : {"fanotify", "inotify"}) {
+    if (!Testable(watch)) continue;
     SCOPED_TRACE(watch);
     auto engine = Start(watch);
     for (int round = 0; round < 6; ++round) {
@@ -214,6 +236,7 @@ TEST_F(ListingTest, ANewFileOnAFreedInodeIsLinkedAnew) {
       ASSERT_TRUE(Eventually([&] { return Find("one" + n).empty() && Find("two" + n).empty(); }));
     }
   }
+  SkipIfUntested();
 }
 
 // A file with a name beside the root: resized through that name, the
@@ -282,6 +305,7 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
       "mkdir keep/moved/deeper && printf 4444 > keep/moved/deeper/z && head -c 5000 /dev/zero >> keep/moved/x",
   };
   for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    if (!Testable(watch)) continue;
     SCOPED_TRACE(watch);
     Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/inner/x && printf 22 > keep/y");
     MakeBulk(root_ + "/gone");
@@ -295,6 +319,7 @@ TEST_F(ListingTest, AfterManyRemovalsTheIndexStillFollowsEveryChange) {
       EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
     }
   }
+  SkipIfUntested();
 }
 
 // Whether a process has the kernel drop the events of a folder: an ignore
@@ -340,8 +365,8 @@ TEST_F(ListingTest, WhatChangedWhileEventsWereLostIsFoundAgain) {
     std::ifstream(limit) >> n;
     queued = std::max(queued, n);
   }
-  ASSERT_TRUE(FanotifyAllowed(root_)) << "fanotify is not allowed here (it needs CAP_SYS_ADMIN)";
   for (const char* watch : {"fanotify", "inotify"}) {
+    if (!Testable(watch)) continue;
     SCOPED_TRACE(watch);
     Shell("cd '" + root_ + "' && rm -rf ./* && mkdir -p keep/inner && printf 1 > keep/grows && printf 22 > keep/goes && "
           "printf 333 > keep/inner/renamed");
@@ -353,6 +378,7 @@ TEST_F(ListingTest, WhatChangedWhileEventsWereLostIsFoundAgain) {
     engine->Signal(SIGCONT);
     EXPECT_TRUE(Eventually([&] { return Find("") == OnDisk(root_); }));
   }
+  SkipIfUntested();
 }
 
 // A folder of 60,000 files moved in is walked aside while the engine goes

@@ -91,10 +91,10 @@ class EngineProcess {
   pid_t pid_ = -1;
 };
 
-// Polls until done() holds (or gives up after ten seconds).
+// Polls until done() holds (or gives up after `ms`, ten seconds unless given).
 template <typename Done>
-bool Eventually(Done done) {
-  for (int i = 0; i < 500; ++i) {
+bool Eventually(Done done, int ms = 10000) {
+  for (int i = 0; i < ms / 20; ++i) {
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }

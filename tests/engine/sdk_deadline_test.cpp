@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -104,13 +105,33 @@ std::string Count(uint32_t n) {
   return out;
 }
 
-// A call on a thread of its own, so that one that never returns fails the
-// test instead of hanging it.
+// A call on a thread of its own, whose result the test waits for.
 template <typename Fn>
-auto Returns(Fn fn) {
-  auto result = std::async(std::launch::async, fn);
-  EXPECT_EQ(result.wait_for(std::chrono::seconds(120)), std::future_status::ready) << "the call never came back";
+auto Begin(Fn fn) {
+  auto promise = std::make_shared<std::promise<decltype(fn())>>();
+  auto result = promise->get_future();
+  std::thread([fn, promise] { promise->set_value(fn()); }).detach();
   return result;
+}
+
+// The result of a call begun, within two minutes (the SDK's own deadlines are
+// seconds). One that overstays fails at once and ends the test program: its
+// thread cannot be stopped and may hold the SDK's state, so anything after
+// it would hang until the runner's time-out.
+template <typename R>
+R Within(std::future<R>& result, const char* call) {
+  if (result.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
+    ADD_FAILURE() << call << " never came back";
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+  return result.get();
+}
+
+template <typename Fn>
+auto Returns(Fn fn, const char* call) {
+  auto result = Begin(fn);
+  return Within(result, call);
 }
 
 class SdkDeadline : public ::testing::Test {
@@ -134,12 +155,11 @@ TEST_F(SdkDeadline, AnEngineThatStopsAnsweringFailsTheQueryAndTheNextOneWorks) {
     return std::string(1, '\0');
   });
   Query("report");
-  auto late = Returns([] { return Everything_QueryW(1); });
-  EXPECT_EQ(late.get(), 0);
+  EXPECT_EQ(Returns([] { return Everything_QueryW(1); }, "the query"), 0);
   EXPECT_EQ(Everything_GetNumResults(), 0u);
   EXPECT_EQ(Everything_GetResultPathW(0), nullptr);
   // The late answer never stands for a later query: that one asks anew.
-  EXPECT_EQ(Everything_QueryW(1), 1);
+  EXPECT_EQ(Returns([] { return Everything_QueryW(1); }, "the next query"), 1);
   EXPECT_EQ(Everything_GetNumResults(), 3u);
 }
 
@@ -150,7 +170,7 @@ TEST_F(SdkDeadline, EveryCallComesBackFromAStoppedEngine) {
       {"loaded", [] { return Everything_IsDBLoaded(); }},
       {"exit", [] { return Everything_Exit(); }},
   };
-  for (const auto& [name, call] : calls) EXPECT_EQ(Returns(call).get(), 0) << name;
+  for (const auto& [name, call] : calls) EXPECT_EQ(Returns(call, name), 0) << name;
   EXPECT_EQ(fake.Requests(), 3);
 }
 
@@ -162,16 +182,16 @@ TEST_F(SdkDeadline, ExitDoesNotWaitForAnotherThreadsCall) {
     return std::nullopt;  // the query is kept waiting until released
   });
   Query("report");
-  auto query = std::async(std::launch::async, [] { return Everything_QueryW(1); });
+  auto query = Begin([] { return Everything_QueryW(1); });
   ASSERT_TRUE([&] {
     for (int i = 0; i < 600 && !queryAsked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return queryAsked.load();
   }());
-  EXPECT_EQ(Returns([] { return Everything_Exit(); }).get(), 1);
+  EXPECT_EQ(Returns([] { return Everything_Exit(); }, "exit"), 1);
   EXPECT_EQ(query.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
       << "the query was still waiting for its answer";
   fake.Release();
-  EXPECT_EQ(query.get(), 0);
+  EXPECT_EQ(Within(query, "the released query"), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/runtime/ini.h"
+#include "tests/support/other_user.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
 
@@ -115,7 +116,9 @@ TEST(IniFiles, ALinkedFileKeepsItsOwnerModeAndNames) {
   const std::string real = dir.File("elsewhere/real.ini"), other = dir.File("elsewhere/other-name.ini");
   const std::string config = dir.File("prog/lvconfig.ini");
   Put(real, "[sign up]\r\nID=nick\r\n");
-  ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0) << "giving the file to another user needs root";
+  // Without root the file stays ours: the rest is tested all the same.
+  const bool givenAway = test::GiveToAnotherUser(real);
+  const test::OtherUser owner = givenAway ? test::AnotherUser() : test::OtherUser{geteuid(), getegid()};
   ASSERT_EQ(chmod(real.c_str(), 0640), 0);
   ASSERT_EQ(link(real.c_str(), other.c_str()), 0);
   ASSERT_EQ(symlink(real.c_str(), config.c_str()), 0);
@@ -128,8 +131,8 @@ TEST(IniFiles, ALinkedFileKeepsItsOwnerModeAndNames) {
   struct stat after;
   ASSERT_EQ(stat(real.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_uid, 65534u);
-  EXPECT_EQ(after.st_gid, 65534u);
+  EXPECT_EQ(after.st_uid, owner.uid);
+  EXPECT_EQ(after.st_gid, owner.gid);
   EXPECT_EQ(after.st_mode & 07777, 0640u);
   EXPECT_EQ(after.st_nlink, 2u);
   struct stat link;
@@ -143,6 +146,7 @@ TEST(IniFiles, ALinkedFileKeepsItsOwnerModeAndNames) {
   ASSERT_EQ(symlink(dir.File("elsewhere/new.ini").c_str(), config.c_str()), 0);
   EXPECT_FALSE(rt::WriteIni(config, "sign up", "ID", "nick"));
   EXPECT_EQ(test::Names(dir.File("elsewhere")), (std::vector<std::string>{"other-name.ini", "real.ini"}));
+  if (!givenAway) GTEST_SKIP() << test::kGivingAwayNeedsRoot << " (the file was this user's)";
 }
 
 // Another process holds the writers' lock and does not let go: the write

@@ -10,14 +10,12 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/other_user.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 const std::string kUid = std::to_string(geteuid());
-
-// Another user's id, for the folders only root can give away.
-bool CanGiveAway() { return geteuid() == 0; }
 
 TEST(PrivateFolder, WhatCountsAsPrivate) {
   struct Case {
@@ -44,12 +42,10 @@ TEST(PrivateFolder, WhatCountsAsPrivate) {
     c.make(path);
     EXPECT_EQ(sys::IsPrivateFolder(path), c.privateFolder) << c.name;
   }
-  if (CanGiveAway()) {
-    test::TempDir dir;
-    mkdir(dir.File("theirs").c_str(), 0700);
-    ASSERT_EQ(chown(dir.File("theirs").c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(sys::IsPrivateFolder(dir.File("theirs"))) << "another user's";
-  }
+  test::TempDir dir;
+  mkdir(dir.File("theirs").c_str(), 0700);
+  if (!test::GiveToAnotherUser(dir.File("theirs"))) GTEST_SKIP() << "another user's folder: " << test::kGivingAwayNeedsRoot;
+  EXPECT_FALSE(sys::IsPrivateFolder(dir.File("theirs"))) << "another user's";
 }
 
 class Series : public ::testing::Test {
@@ -77,16 +73,16 @@ TEST_F(Series, TakenNamesArePassedOverTheSameWayEveryTime) {
   mkdir(base.File("elsewhere").c_str(), 0700);
   symlink(base.File("elsewhere").c_str(), Name(1).c_str());
   test::Put(Name(2), "");
-  if (CanGiveAway()) {
-    mkdir(Name(3).c_str(), 0700);
-    ASSERT_EQ(chown(Name(3).c_str(), 65534, 65534), 0);
-  }
-  const std::string want = Name(CanGiveAway() ? 4 : 3);
+  mkdir(Name(3).c_str(), 0700);
+  const bool givenAway = test::GiveToAnotherUser(Name(3));
+  if (!givenAway) rmdir(Name(3).c_str());
+  const std::string want = Name(givenAway ? 4 : 3);
   EXPECT_EQ(sys::PrivateFolder(base.Path()), want);
   EXPECT_EQ(sys::PrivateFolder(base.Path()), want) << "a second start meets the first";
   struct stat st {};
   ASSERT_EQ(stat(Name(0).c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0777u) << "another's folder is left as it is";
+  if (!givenAway) GTEST_SKIP() << "a private folder of another user: " << test::kGivingAwayNeedsRoot;
 }
 
 TEST_F(Series, NoneLeftGivesNothing) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/runtime/window.h"
+#include "resources/resources.h"
 #include "shell/globals.h"
 #include "shell/main_window.h"
 #include "tests/support/gui_app.h"
@@ -104,6 +105,12 @@ TEST_F(MainWindowTest, AvatarIsTheDefaultUnlessTXNamesAPicture) {
   WriteConfig("");
   ShowUserAvatar();
   const test::DecodedPicture builtIn = test_support::PaintUnitAlone(box);
+  // The expected picture is the built-in file as the test decodes it: the
+  // window's own output for "no avatar" would agree with itself whatever it showed.
+  const std::string_view bytes = res::Find("avatar_default.png");
+  const test::DecodedPicture decoded = test::DecodePicture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_FALSE(decoded.pixels.empty()) << "the built-in avatar";
+  ASSERT_TRUE(test::ShowsStretched(builtIn.pixels, builtIn.width, builtIn.height, decoded));
   auto file = [](const char* name, const std::string& bytes) {
     std::ofstream(dir->File(name), std::ios::binary) << bytes;
     return dir->File(name);

@@ -69,6 +69,7 @@ class QuickSearchTest : public ::testing::Test {
     dir = std::make_unique<test::TempDir>();
     setenv("ASSISTANT_PROGRAM_DIR", dir->Path().c_str(), 1);
     setenv("ASSISTANT_TRACE", dir->File("trace").c_str(), 1);
+    test_support::UseRuntimeDirIn(dir->Path());
     // No file manager: showing a file in its folder opens the folder.
     setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir->File("no-bus")).c_str(), 1);
     setenv("PATH", (dir->Path() + ":" + getenv("PATH")).c_str(), 1);

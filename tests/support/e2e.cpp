@@ -247,6 +247,16 @@ bool WindowShown(const std::string& title) {
   return !Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$") + " 2>/dev/null").empty();
 }
 
+// Qt maps its pop-ups (menus, a combo box's list) override-redirect, without
+// the type the frameless tray icon and the balloon tip carry.
+bool MenuShown() {
+  return !Run("for w in $(xdotool search --onlyvisible --class '^assistant$' 2>/dev/null); do"
+              " xwininfo -id \"$w\" 2>/dev/null | grep -q 'Override Redirect State: yes' || continue;"
+              " case \"$(xprop -id \"$w\" _NET_WM_WINDOW_TYPE 2>/dev/null)\" in"
+              " *_MENU*|*_COMBO*) echo \"$w\";; *_TOOLTIP*|*_OVERRIDE*) ;; *) echo \"$w\";; esac; done")
+              .empty();
+}
+
 bool WaitUntil(const std::function<bool()>& done, int ms) {
   for (int waited = 0; waited < ms; waited += 100, Pause(100))
     if (done()) return true;

@@ -88,6 +88,8 @@ std::vector<test::Argb> WindowArea(unsigned long window, const Rect& area, const
 void Pause(int ms);
 // Whether a window with this title is shown (mapped) now.
 bool WindowShown(const std::string& title);
+// Whether a menu of the program (a context menu, a combo box's list) shows now.
+bool MenuShown();
 // Asks `done` every 100 ms for about `ms` (pauses counted, so a slow check
 // does not shorten the wait); whether it said yes.
 bool WaitUntil(const std::function<bool()>& done, int ms);

@@ -15,6 +15,14 @@ void UseProgramDir(const std::string& dir, const std::string& config) {
   std::ofstream(dir + "/lvconfig.ini", std::ios::binary) << config;
   std::ofstream(dir + "/main.dll") << "#!/bin/sh\n";
   chmod((dir + "/main.dll").c_str(), 0755);
+  UseRuntimeDirIn(dir);
+}
+
+void UseRuntimeDirIn(const std::string& dir) {
+  const std::string runtime = dir + "/runtime";
+  mkdir(runtime.c_str(), 0700);
+  chmod(runtime.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 }
 
 void EnsureGuiApplication() {

@@ -7,9 +7,15 @@
 namespace test_support {
 
 // Makes `dir` the program directory, with `config` as its configuration, the
-// runtime's trace in "trace", and a stand-in for the search engine that the
-// main window starts, which ends at once.
+// runtime's trace in "trace", the runtime folder in it (UseRuntimeDirIn),
+// and a stand-in for the search engine that the main window starts, which
+// ends at once.
 void UseProgramDir(const std::string& dir, const std::string& config);
+
+// Makes <dir>/runtime (private) the runtime folder, so that what the program
+// keeps there (the transcript's folder) goes with the test's own folder
+// rather than staying in the user's.
+void UseRuntimeDirIn(const std::string& dir);
 
 // Creates the process's widget application once (on the platform that
 // QT_QPA_PLATFORM names); it lives until the end.

@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace test {
 
@@ -55,6 +56,49 @@ DecodedPicture DecodePicture(const std::vector<std::uint8_t>& bytes) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) out.pixels.push_back(image.pixel(x, y));
   return out;
+}
+
+namespace {
+
+int ChannelDistance(Argb a, Argb b) {
+  int d = 0;
+  for (int shift : {0, 8, 16, 24}) d = std::max(d, std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)));
+  return d;
+}
+
+// The picture is opaque and within `spread` of its colour at (x, y) for
+// `reach` pixels around it.
+bool EvenAround(const DecodedPicture& picture, int x, int y, int reach, int spread) {
+  const Argb centre = picture.At(x, y);
+  if (centre >> 24 != 0xFF) return false;
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const int px = x + dx, py = y + dy;
+      if (px < 0 || py < 0 || px >= picture.width || py >= picture.height) return false;
+      if (ChannelDistance(picture.At(px, py), centre) > spread) return false;
+    }
+  return true;
+}
+
+}  // namespace
+
+int DarkPixels(const std::vector<Argb>& pixels) {
+  return static_cast<int>(std::count_if(pixels.begin(), pixels.end(), [](Argb p) {
+    return (p >> 16 & 0xFF) < 100 && (p >> 8 & 0xFF) < 100 && (p & 0xFF) < 100;
+  }));
+}
+
+bool ShowsStretched(const std::vector<Argb>& shown, int width, int height, const DecodedPicture& picture) {
+  if (picture.pixels.empty() || width <= 0 || height <= 0 || shown.size() != std::size_t(width) * height) return false;
+  int compared = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int px = (2 * x + 1) * picture.width / (2 * width), py = (2 * y + 1) * picture.height / (2 * height);
+      if (!EvenAround(picture, px, py, 3, 6)) continue;
+      ++compared;
+      if (ChannelDistance(shown[std::size_t(y) * width + x] | 0xFF000000u, picture.At(px, py)) > 16) return false;
+    }
+  return compared * 4 >= width * height;
 }
 
 }  // namespace test

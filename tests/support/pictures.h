@@ -30,4 +30,14 @@ struct DecodedPicture {
 };
 DecodedPicture DecodePicture(const std::vector<std::uint8_t>& bytes);
 
+// How many of the pixels are dark (every channel under 100), as text is.
+int DarkPixels(const std::vector<Argb>& pixels);
+
+// Whether `shown` (width x height pixels, top row first) is `picture`
+// stretched over that area: at every point where the picture is opaque and
+// even all around (smoothing blends the rest), no channel differs by more
+// than 16, and such points cover at least a quarter of the area. False for
+// an empty picture.
+bool ShowsStretched(const std::vector<Argb>& shown, int width, int height, const DecodedPicture& picture);
+
 }  // namespace test
