@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <thread>
 
 extern char** environ;
 
@@ -85,8 +87,15 @@ std::vector<pid_t> Descendants(pid_t root) {
 pid_t StartWithId(pid_t pid) {
   char sleep[] = "sleep", seconds[] = "600";
   char* argv[] = {sleep, seconds, nullptr};
-  // Another process may take the id first on a busy machine: a few tries.
-  for (int attempt = 0; attempt < 5 && NextIdWillBe(pid); ++attempt) {
+  // Another process or thread may take the id first on a busy machine (the
+  // tests run side by side): many tries within a minute, each waiting until
+  // whatever holds the id meanwhile has let it go.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  const std::string held = "/proc/" + std::to_string(pid);
+  for (int attempt = 0; attempt < 500 && std::chrono::steady_clock::now() < deadline; ++attempt) {
+    while (access(held.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!NextIdWillBe(pid)) return 0;
     pid_t started = 0;
     if (posix_spawn(&started, "/bin/sleep", nullptr, nullptr, argv, environ) != 0) return 0;
     if (started == pid) return started;
