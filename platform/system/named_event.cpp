@@ -63,7 +63,8 @@ Place LockAt(const std::string& path, std::optional<off_t> byte, std::vector<int
 std::optional<off_t> ProgramFolderByte() {
   struct stat st;
   if (stat(rt::ProgramDirUtf8().c_str(), &st) != 0) return std::nullopt;
-  std::uint64_t x = static_cast<std::uint64_t>(st.st_ino) ^ (static_cast<std::uint64_t>(st.st_dev) * 0x9E3779B97F4A7C15u);
+  std::uint64_t x = static_cast<std::uint64_t>(st.st_dev) * 0x9E3779B97F4A7C15u;
+  x ^= static_cast<std::uint64_t>(st.st_ino);
   x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
   x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
   return static_cast<off_t>((x ^ (x >> 31)) >> 2);

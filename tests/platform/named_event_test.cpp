@@ -108,8 +108,8 @@ TEST(NamedEvent, AProgramFolderWhoseLockFileCannotBeOpenedStillHoldsOne) {
          return symlink((d + "/real.lock").c_str(), f.c_str()) == 0;
        },
        false},
-      {"a read-only program folder", [](const std::string& d, const std::string&) { return chmod(d.c_str(), 0555) == 0; },
-       true},
+      {"a read-only program folder",
+       [](const std::string& d, const std::string&) { return chmod(d.c_str(), 0555) == 0; }, true},
       {"another user's lock file (left by a run as root)",
        [](const std::string&, const std::string& f) {
          test::Put(f, "");
