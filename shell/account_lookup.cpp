@@ -78,7 +78,7 @@ void ShowAndRecord(int asked) {
   if (!IsPortrait(UserAvatar)) UserAvatar.clear();
   Login("图片框EX_LOGO").SetPicture(UserAvatar.empty() ? BuiltIn("avatar_default.png") : UserAvatar);
   Login("编辑框EX2").SetCaption(UserNickname);
-  SaveAccount();
+  RecordAccount();
   if (!UserAvatar.empty()) rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);
   rt::ProcessPendingMessages();
 }

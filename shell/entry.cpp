@@ -47,7 +47,9 @@ int StartupRoutine() {
     rt::Exit(0);
   }
   sys::CreateNamedEvent(kInstanceMarker);
-  if (!rt::FileExists(ConfigPath())) WriteDefaultConfig();
+  // Without the file no account is recorded: the login window need not wait
+  // for the first-run write, which may wait for another writer's lock.
+  if (!rt::FileExists(ConfigPath())) StartDefaultConfig();
   rt::Text id = rt::ReadIni(ConfigPath(), "sign up", "ID", "");
   if (id.empty()) {
     rt::LoadWindow("LoginWindow");
@@ -59,6 +61,8 @@ int StartupRoutine() {
 }
 
 void OnMainWindowDestroy() {
+  // The account was recorded at the login; a save refused now leaves that
+  // file whole and is traced by the writer, with no message as the program ends.
   SaveAccount();
   StopSearchEngine();
   RemoveTrayIcon();

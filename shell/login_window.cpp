@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "platform/runtime/app.h"
 #include "platform/runtime/files.h"
+#include "platform/runtime/msgbox.h"
 #include "platform/runtime/paths.h"
 #include "platform/runtime/window.h"
 #include "services/text_search.h"
@@ -147,7 +148,7 @@ void OnNextClick() {
     if (services::TrimSpaces(input).empty()) return;
     UserAvatar = BuiltIn("avatar_default.png");
     UserNickname = input;
-    SaveAccount();
+    RecordAccount();
     rt::WriteFile(rt::ProgramDir() + "/portrait.png", UserAvatar);
   }
   OpenMainWindow();
@@ -191,6 +192,10 @@ void OnLocalIconHoverOut() { SetBar("图片框EX_本地登录", false); }
 }  // namespace
 
 int CurrentLookup() { return lookupsAsked; }
+
+void RecordAccount() {
+  if (!SaveAccount()) rt::MessageBox("账号保存失败", 0);
+}
 
 void RegisterLoginWindowHandlers() {
   rt::RegisterHandlers({

@@ -36,7 +36,8 @@ void Apply(const BuiltInSkin& skin) {
   PageControl().SetPicture(BuiltIn(skin.picture));
   SkinButton().SetHighlight(false);
   Skin("").SetVisible(false);
-  rt::WriteIni(ConfigPath(), kSection, "skin", skin.id);
+  // A choice that is not saved still shows for this run; the writer traces why.
+  WriteConfig(kSection, "skin", skin.id);
   ClearCustomSkin();
 }
 
@@ -101,7 +102,7 @@ void ApplySkinD() { Apply({"图片框EX_极光", "skin_d.jpg", "skin_d"}); }
 void ApplySkinE() { Apply({"图片框EX_day", "skin_e.png", "skin_e"}); }
 void ApplySkinF() { Apply({"图片框EX_night", "skin_f.png", "skin_f"}); }
 
-void ClearCustomSkin() { rt::WriteIni(ConfigPath(), kSection, "skin1", ""); }
+void ClearCustomSkin() { WriteConfig(kSection, "skin1", ""); }
 
 void OnCustomSkinClick() {
   const rt::Unit dialog = Skin("通用对话框1");
@@ -112,10 +113,11 @@ void OnCustomSkinClick() {
   CustomSkinPath = rt::AsText(dialog.Call("FileName"));
   Skin("图片框EX_选中").SetVisible(false);
   ComposeSkinBackground(rt::ReadPictureFile(CustomSkinPath));
-  rt::WriteIni(ConfigPath(), kSection, "skin1", CustomSkinPath);
+  WriteConfig(kSection, "skin1", CustomSkinPath);
 }
 
 void ApplySavedSkin() {
+  AwaitDefaultConfig();
   const rt::Bytes custom = rt::ReadPictureFile(rt::ReadIni(ConfigPath(), kSection, "skin1", ""));
   if (!custom.empty()) {
     Skin("图片框EX_选中").SetVisible(false);

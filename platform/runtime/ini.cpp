@@ -8,15 +8,21 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app.h"
 #include "bounded_file.h"
 #include "files.h"
 #include "paths.h"
+#include "platform/codepage/codepage.h"
 #include "trace.h"
 
 namespace rt {
@@ -163,72 +169,122 @@ std::string WriteTarget(std::string native) {
 
 }  // namespace
 
-// Writers of one file take turns: threads of this process through a flag
-// (which any thread may give back), processes through an advisory lock on
-// the file's folder (the file itself is replaced by each write, so a lock
-// on it would not hold). A writer that never lets go does not hold the
-// program up for ever: the turn is not had and the write fails instead.
+// Writers of one file take turns: threads of this process through the
+// file's place in `files_`, processes through an advisory lock on the file's
+// folder (the file itself is replaced by each write, so a lock on it would
+// not hold). The process holds a folder's lock once for all its writers of
+// files there, as a second lock of its own would wait for the first: a
+// writer of one file never waits for a writer of another. A writer that
+// never lets go does not hold the program up for ever: the turn is not had
+// and the write fails instead.
 class WriterTurn {
  public:
-  explicit WriterTurn(const std::string& native) : native_(native) {
-    const auto until = std::chrono::steady_clock::now() + kPatience;
-    {
-      std::unique_lock<std::mutex> lock(threads_);
-      if (!free_.wait_until(lock, until, [] { return !taken_; })) {
-        Trace("ini busy " + native);
-        return;
-      }
-      taken_ = true;
-      ours_ = true;
-    }
-    fd_ = open(NativeFolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    while (fd_ >= 0) {
-      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        held_ = true;
-        return;
-      }
-      if (std::chrono::steady_clock::now() >= until) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    Trace("ini busy " + native);
-  }
-  ~WriterTurn() {
-    if (fd_ >= 0) close(fd_);
-    if (!ours_) return;
-    {
-      std::lock_guard<std::mutex> lock(threads_);
-      taken_ = false;
-    }
-    free_.notify_one();
-  }
+  explicit WriterTurn(const std::string& native);
+  ~WriterTurn();
   WriterTurn(const WriterTurn&) = delete;
   WriterTurn& operator=(const WriterTurn&) = delete;
-  bool Held() const { return held_; }
+  // Why the turn was not had ("busy", "no folder"); null when it was.
+  const char* Refusal() const { return refusal_; }
   const std::string& Native() const { return native_; }
 
  private:
+  using Folder = std::pair<dev_t, ino_t>;
+  struct FolderLock {
+    int fd;
+    int writers;
+  };
   static constexpr auto kPatience = std::chrono::seconds(5);
-  static inline std::mutex threads_;
+  static inline std::mutex mutex_;
   static inline std::condition_variable free_;
-  static inline bool taken_ = false;
+  static inline std::set<std::pair<Folder, std::string>> files_;  // those a writer of this process has
+  static inline std::map<Folder, FolderLock> folders_;            // those whose lock this process holds
   std::string native_;
-  bool ours_ = false;
-  int fd_ = -1;
-  bool held_ = false;
+  Folder folder_{};
+  std::string name_;
+  bool hasFile_ = false;
+  const char* refusal_ = "busy";
 };
+
+WriterTurn::WriterTurn(const std::string& native) : native_(native) {
+  const auto until = std::chrono::steady_clock::now() + kPatience;
+  const int fd = open(NativeFolderOf(native).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) close(fd);
+    refusal_ = "no folder";
+    return;
+  }
+  folder_ = {st.st_dev, st.st_ino};
+  name_ = native.substr(native.rfind('/') + 1);
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (free_.wait_until(lock, until, [&] { return !files_.count({folder_, name_}); })) {
+    files_.insert({folder_, name_});
+    hasFile_ = true;
+    for (;;) {
+      if (auto held = folders_.find(folder_); held != folders_.end()) {
+        ++held->second.writers;
+        close(fd);
+        refusal_ = nullptr;
+        return;
+      }
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        folders_[folder_] = {fd, 1};
+        refusal_ = nullptr;
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= until) break;
+      lock.unlock();
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      lock.lock();
+    }
+  }
+  close(fd);
+  Trace("ini busy " + native);
+}
+
+WriterTurn::~WriterTurn() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!refusal_) {
+      auto held = folders_.find(folder_);
+      if (--held->second.writers == 0) {
+        close(held->second.fd);
+        folders_.erase(held);
+      }
+    }
+    if (hasFile_) files_.erase({folder_, name_});
+  }
+  free_.notify_all();
+}
 
 namespace {
 
-// The turn an IniWriters of this thread has taken (or failed to take).
-thread_local const WriterTurn* batchTurn = nullptr;
+// The turns the IniWriters of this thread have taken (or failed to take).
+thread_local std::vector<const WriterTurn*> batchTurns;
+
+const WriterTurn* BatchTurnOf(const std::string& native) {
+  for (const WriterTurn* turn : batchTurns)
+    if (turn->Native() == native) return turn;
+  return nullptr;
+}
 
 // Rewrites the file that `seen` describes in place: its inode, owner, mode
-// and other names stay. Used where a replacement would split them off.
+// and other names stay. Used where a replacement would split them off. The
+// room for the new text is had before the first byte changes, so a full disk
+// refuses the write and leaves the old text whole.
 bool Overwrite(const std::string& native, const struct stat& seen, const std::string& data) {
   const int fd = open(native.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st;
   bool ok = fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino;
+  if (ok && !data.empty()) {
+    if (const int error = posix_fallocate(fd, 0, static_cast<off_t>(data.size())); error != 0) {
+      // What a partial reservation added past the old end goes again.
+      (void)!ftruncate(fd, st.st_size);
+      errno = error;
+      ok = false;
+    }
+  }
   for (std::size_t done = 0; ok && done < data.size();) {
     const ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
@@ -236,7 +292,10 @@ bool Overwrite(const std::string& native, const struct stat& seen, const std::st
     if (ok) done += static_cast<std::size_t>(n);
   }
   ok = ok && ftruncate(fd, static_cast<off_t>(data.size())) == 0 && fsync(fd) == 0;
-  return close(fd) == 0 && ok;
+  const int error = errno;
+  ok = close(fd) == 0 && ok;
+  if (!ok) errno = error;
+  return ok;
 }
 
 }  // namespace
@@ -259,26 +318,33 @@ Text ReadIni(const Text& file, const Text& section, const Text& key, const Text&
 bool WriteIni(const Text& file, const Text& section, const Text& key, const Text& value) {
   std::string_view name = Trim(section);
   std::string_view entry = Trim(key);
-  if (file.empty() || name.empty() || entry.empty()) return false;
   const std::string named = NativePath(file);
   std::string native = WriteTarget(named);
-  if (native.empty()) return false;
+  // Every refusal is said in the trace, with the file written and the key.
+  auto refuse = [&](const std::string& why) {
+    Trace("ini refused " + (native.empty() ? named : native) + " [" + codepage::GbkToUtf8(name) + "] " +
+          codepage::GbkToUtf8(entry) + ": " + why);
+    return false;
+  };
+  if (file.empty() || name.empty() || entry.empty()) return refuse("no file, section or key");
+  if (native.empty()) return refuse("a loop of links");
   const Text target = ProgramPath(native);
-  if (NativePath(target) != native) return false;  // a target no GBK path can name
+  if (NativePath(target) != native) return refuse("a place no GBK path can name");
   std::optional<WriterTurn> own;
-  const WriterTurn* turn = batchTurn && batchTurn->Native() == native ? batchTurn : &own.emplace(native);
-  if (!turn->Held()) return false;
+  const WriterTurn* turn = BatchTurnOf(native);
+  if (!turn) turn = &own.emplace(native);
+  if (turn->Refusal()) return refuse(turn->Refusal());
   // Temporary files of writers that died on the way go at the next write.
   RemoveStaleTemporaries(target);
   struct stat st;
   const bool exists = lstat(native.c_str(), &st) == 0;
   // A link that points nowhere creates nothing where it points.
-  if (!exists && (errno != ENOENT || native != named)) return false;
+  if (!exists && (errno != ENOENT || native != named)) return refuse("a link that points nowhere");
   // An existing file that cannot be read (or is no settings file) must not
   // be replaced by one entry.
   std::optional<Bytes> data = Bytes{};
   if (exists) data = ReadBoundedFileAt(native, kMaxIniBytes, O_NOFOLLOW);
-  if (!data) return false;
+  if (!data) return refuse("no settings file that can be read");
   std::string_view s(reinterpret_cast<const char*>(data->data()), data->size());
   // A value is one line: a line break in it would add entries of its own.
   std::string_view v = value;
@@ -302,26 +368,32 @@ bool WriteIni(const Text& file, const Text& section, const Text& key, const Text
     out.append("[").append(name).append("]\r\n").append(entry).append("=").append(v).append("\r\n");
   }
   // A file the reads would take for missing is never written: the old one stays.
-  if (out.size() > kMaxIniBytes) return false;
-  // A file reached through a link, with other names, or of another owner is
-  // written where it is; the program's own plain file is replaced atomically.
-  if (exists && (native != named || st.st_nlink > 1 || st.st_uid != geteuid())) {
-    if (GetFileAttributes(target) & kAttrReadOnly) return false;
-    return Overwrite(native, st, out);
+  if (out.size() > kMaxIniBytes) return refuse("over 1 MiB");
+  // A file with other names or of another owner is written where it is (a
+  // replacement would split them off); any other is replaced whole beside
+  // itself, in the place a link points to, so a link stays a link.
+  errno = 0;
+  bool written;
+  if (exists && (st.st_nlink > 1 || st.st_uid != geteuid())) {
+    if (GetFileAttributes(target) & kAttrReadOnly) return refuse("read-only");
+    written = Overwrite(native, st, out);
+  } else {
+    written = WriteFile(target, ToBytes(out));
   }
-  return WriteFile(target, ToBytes(out));
+  if (!written) return refuse(errno ? std::string("not written: ") + std::strerror(errno) : "not written");
+  return true;
 }
 
 IniWriters::IniWriters(const Text& file) {
   const std::string native = file.empty() ? std::string() : WriteTarget(NativePath(file));
-  if (native.empty() || batchTurn) return;
+  if (native.empty() || BatchTurnOf(native)) return;
   // Waited for beside the main thread, whose windows keep painting meanwhile.
   RunWhileProcessing([&] { turn_ = std::make_unique<WriterTurn>(native); });
-  batchTurn = turn_.get();
+  batchTurns.push_back(turn_.get());
 }
 
 IniWriters::~IniWriters() {
-  if (turn_ && batchTurn == turn_.get()) batchTurn = nullptr;
+  if (turn_) std::erase(batchTurns, turn_.get());
 }
 
 }  // namespace rt

@@ -15,7 +15,9 @@ Text ReadIni(const Text& file, const Text& section, const Text& key, const Text&
 
 // Sets `key` in `section` of `file`, creating the file, the section and the
 // key as needed; every other byte of the file stays as it was. The file is
-// replaced atomically; false when it cannot be written.
+// replaced whole or, where it has other names or another owner, rewritten
+// in place once its room is had: a write never leaves it cut short. False,
+// with a trace line saying why, when it is not written.
 bool WriteIni(const Text& file, const Text& section, const Text& key, const Text& value);
 
 class WriterTurn;
@@ -24,8 +26,7 @@ class WriterTurn;
 // wait meanwhile) for this thread's writes to it while it lives, so that a
 // run of writes waits once: when the turn cannot be had within its deadline
 // they all fail at once. On the main thread the windows keep answering while
-// it waits. Meant for one file at a time: this thread's writes to another
-// file meanwhile wait for the turn in vain.
+// it waits. Writes to other files, and runs of their own, go on meanwhile.
 class IniWriters {
  public:
   explicit IniWriters(const Text& file);

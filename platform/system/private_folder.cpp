@@ -21,6 +21,16 @@ void MakePrivate(const std::string& dir) {
   close(fd);
 }
 
+std::string FirstOfSeries(const std::string& base) {
+  const std::string first = base + "/assistant-" + std::to_string(geteuid());
+  for (int n = 0; n < kCandidates; ++n) {
+    std::string dir = n == 0 ? first : first + "-" + std::to_string(n);
+    MakePrivate(dir);
+    if (IsPrivateFolder(dir)) return dir;
+  }
+  return {};
+}
+
 }  // namespace
 
 bool IsPrivateFolder(const std::string& dir) {
@@ -39,13 +49,12 @@ bool IsPrivateFolder(const std::string& dir) {
 std::string PrivateFolder(const std::string& base) {
   if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime && IsPrivateFolder(runtime))
     return runtime;
-  const std::string first = base + "/assistant-" + std::to_string(geteuid());
-  for (int n = 0; n < kCandidates; ++n) {
-    std::string dir = n == 0 ? first : first + "-" + std::to_string(n);
-    MakePrivate(dir);
-    if (IsPrivateFolder(dir)) return dir;
-  }
-  return {};
+  return FirstOfSeries(base);
+}
+
+std::string OwnFolder(const std::string& base) {
+  const std::string session = "/run/user/" + std::to_string(geteuid());
+  return IsPrivateFolder(session) ? session : FirstOfSeries(base);
 }
 
 }  // namespace sys

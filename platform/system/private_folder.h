@@ -15,4 +15,8 @@ bool IsPrivateFolder(const std::string& dir);
 // the first names. Empty when none of them is private.
 std::string PrivateFolder(const std::string& base = "/tmp");
 
+// The same, but where no environment can move it: /run/user/<uid> when it is
+// private, else the series under `base`.
+std::string OwnFolder(const std::string& base = "/tmp");
+
 }  // namespace sys

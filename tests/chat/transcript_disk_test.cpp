@@ -2,14 +2,10 @@
 // between a message's files and its page, or the file system is read-only,
 // the call fails with its code and leaves nothing half-written. Mounting
 // needs root (as CI runs); elsewhere the cases skip and say so.
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -18,47 +14,17 @@
 #include "chat/history_record.h"
 #include "chat/packed_message.h"
 #include "tests/chat/packed_records.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
 using records::PictureHtml;
 
-// A tmpfs of `size` mounted at `path` while it lives.
-class SmallDisk {
- public:
-  SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
-    std::filesystem::create_directories(path_);
-    const std::string options = std::string("size=") + size + ",mode=0700";
-    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) mounted_ = true;
-    else error_ = std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-  const std::string& Error() const { return error_; }
-  bool ReadOnly(bool on) {
-    return mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0), nullptr) == 0;
-  }
-  // Fills the disk until `free` bytes are left.
-  void LeaveFree(std::size_t free) {
-    struct statvfs st {};
-    statvfs(path_.c_str(), &st);
-    const std::size_t available = st.f_bavail * st.f_frsize;
-    ASSERT_GT(available, free);
-    test::Put(path_ + "/filler", std::string(available - free, 'f'));
-  }
-
- private:
-  std::string path_, error_;
-  bool mounted_ = false;
-};
-
 class TranscriptDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-    disk = std::make_unique<SmallDisk>(dir.File("disk"), "4m");
+    disk = std::make_unique<test::SmallDisk>(dir.File("disk"), "4m");
     if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk->Error();
     chat::InitChatViewGlobals();
     res = std::make_unique<records::FolderView>(dir, "disk/res");
@@ -80,7 +46,7 @@ class TranscriptDisk : public ::testing::Test {
   }
 
   test::TempDir dir;
-  std::unique_ptr<SmallDisk> disk;
+  std::unique_ptr<test::SmallDisk> disk;
   std::unique_ptr<records::FolderView> res;
   std::string page;
 };

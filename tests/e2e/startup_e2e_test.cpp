@@ -59,22 +59,28 @@ TEST_F(Startup, EmptyIdShowsLogin) {
   EXPECT_FALSE(e2e::WindowShown("澄翎助手"));
 }
 
-// The second start is refused whatever runtime folder its environment names.
+// The second start is refused whatever runtime folder its environment names,
+// also when the program folder's lock file cannot be opened.
 TEST_F(Startup, SecondStartIsRefusedAndTheFirstKeepsRunning) {
   test::TempDir otherRuntime;
   ASSERT_EQ(chmod(otherRuntime.Path().c_str(), 0700), 0);
   const struct {
     const char* what;
     std::vector<std::string> env;
+    bool lockFileAFolder;
   } cases[] = {
-      {"the same environment", {}},
-      {"without a runtime folder", {"XDG_RUNTIME_DIR="}},
-      {"with another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.Path()}},
+      {"the same environment", {}, false},
+      {"without a runtime folder", {"XDG_RUNTIME_DIR="}, false},
+      {"with another runtime folder", {"XDG_RUNTIME_DIR=" + otherRuntime.Path()}, false},
+      {"with another runtime folder, the lock file a folder", {"XDG_RUNTIME_DIR=" + otherRuntime.Path()}, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     e2e::Program program;
     program.Write("lvconfig.ini", kAccount);
+    if (c.lockFileAFolder) {
+      ASSERT_EQ(mkdir(program.File(".rizezizivurad.lock").c_str(), 0700), 0);
+    }
     int first = program.Start();
     ASSERT_NE(program.WaitWindow("澄翎助手"), 0u);
     const std::string engines = "pgrep -c -f -x '" + program.File("main.dll") + " -startup'";

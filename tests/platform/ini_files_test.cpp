@@ -21,9 +21,14 @@
 #include "platform/runtime/ini.h"
 #include "tests/support/other_user.h"
 #include "tests/support/processes.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
+
+// Before anything is traced.
+const test::TraceCapture trace;
 
 using test::Get;
 using test::Put;
@@ -163,6 +168,76 @@ TEST(IniFiles, AWriterThatNeverLetsGoFailsTheWrite) {
   test::Reap(holder);
   EXPECT_TRUE(rt::WriteIni(f, "sign up", "ID", "other"));
   EXPECT_EQ(rt::ReadIni(f, "sign up", "ID"), "other");
+}
+
+// A settings file on a full disk, kept the ways a person keeps one: a write
+// that has no room is refused, said, and leaves every key; once there is room
+// it lands, a link stays a link and two names stay one file.
+TEST(IniFiles, AWriteWithoutRoomLeavesEveryKeyWhereverTheFileLies) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  const struct {
+    const char* what;
+    bool throughALink;  // from outside the disk, as to a dotfiles folder
+    bool secondName;
+  } cases[] = {
+      {"a plain file", false, false},
+      {"a symbolic link", true, false},
+      {"a second hard link", false, true},
+      {"a symbolic link to a file of two names", true, true},
+  };
+  // Just under one page, so that a longer text needs a page more; the keys
+  // a cut would lose come last.
+  std::string text = "[sign up]\r\nID=nick\r\n; ";
+  const std::string tail = "\r\n[Lumvale helper]\r\nskin=skin_c\r\nhomepage=http://127.0.0.1/\r\n";
+  text += std::string(4090 - text.size() - tail.size(), 'x') + tail;
+  const std::string portrait = "/p/" + std::string(60, 'p') + "/portrait.png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::SmallDisk disk(dir.File("disk"), "64k");
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk.Error();
+    ASSERT_EQ(mkdir(dir.File("disk/dotfiles").c_str(), 0700), 0);
+    const std::string real = dir.File("disk/dotfiles/lvconfig.ini"), other = dir.File("disk/dotfiles/backup.ini");
+    const std::string config = c.throughALink ? dir.File("lvconfig.ini") : real;
+    Put(real, text);
+    if (c.secondName) {
+      ASSERT_EQ(link(real.c_str(), other.c_str()), 0);
+    }
+    if (c.throughALink) {
+      ASSERT_EQ(symlink(real.c_str(), config.c_str()), 0);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(real.c_str(), &before), 0);
+    const std::vector<std::string> names = test::Names(dir.File("disk/dotfiles"));
+
+    disk.LeaveFree(0);
+    const std::size_t mark = trace.Mark();
+    EXPECT_FALSE(rt::WriteIni(config, "sign up", "TX", portrait));
+    // Sizes, not bytes, in a failure: the text is a page long.
+    EXPECT_TRUE(Get(real) == text) << "every key stays; now " << Get(real).size() << " bytes of " << text.size();
+    if (c.secondName) {
+      EXPECT_TRUE(Get(other) == text) << "the other name too";
+    }
+    EXPECT_NE(trace.Since(mark).find("ini refused " + real + " [sign up] TX: not written"), std::string::npos)
+        << trace.Since(mark);
+    EXPECT_EQ(test::Names(dir.File("disk/dotfiles")), names) << "nothing is left beside it";
+
+    std::filesystem::remove(dir.File("disk/filler"));
+    ASSERT_TRUE(rt::WriteIni(config, "sign up", "TX", portrait));
+    EXPECT_EQ(rt::ReadIni(config, "sign up", "TX"), portrait);
+    EXPECT_EQ(rt::ReadIni(config, "sign up", "ID"), "nick");
+    EXPECT_EQ(rt::ReadIni(config, "Lumvale helper", "homepage"), "http://127.0.0.1/");
+    struct stat after, seen;
+    ASSERT_EQ(stat(real.c_str(), &after), 0);
+    EXPECT_EQ(after.st_nlink, c.secondName ? 2u : 1u);
+    if (c.secondName) {
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the names stay one file";
+      EXPECT_TRUE(Get(other) == Get(real)) << "the other name sees the same text";
+    }
+    ASSERT_EQ(lstat(config.c_str(), &seen), 0);
+    EXPECT_EQ(S_ISLNK(seen.st_mode), c.throughALink) << "a link stays a link";
+    EXPECT_EQ(test::Names(dir.File("disk/dotfiles")), names);
+  }
 }
 
 }  // namespace

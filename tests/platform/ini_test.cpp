@@ -16,8 +16,12 @@
 #include "tests/support/permission_checks.h"
 #include "tests/support/processes.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
+
+// Before anything is traced.
+const test::TraceCapture trace;
 
 namespace fs = std::filesystem;
 
@@ -429,13 +433,17 @@ TEST(Ini, AWritePastTheCapIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Put(f, text);
+    const std::size_t mark = trace.Mark();
     EXPECT_EQ(rt::WriteIni(f, c.section, c.key, c.value), c.fits);
     if (c.fits) {
       EXPECT_EQ(rt::ReadIni(f, c.section, c.key), c.value);
       EXPECT_LE(fs::file_size(f), cap);
+      EXPECT_EQ(trace.Since(mark), "");
     } else {
       EXPECT_TRUE(Get(f) == text) << "the old file stays";
       EXPECT_EQ(rt::ReadIni(f, "sign up", "ID"), "nick") << "and still reads";
+      EXPECT_EQ(trace.Since(mark), "ini refused " + f + " [" + c.section + "] " + c.key + ": over 1 MiB\n")
+          << "and the refusal is said";
     }
   }
 }
@@ -445,8 +453,7 @@ TEST(Ini, AWritePastTheCapIsRefused) {
 // the lock is free, the run goes through.
 TEST(Ini, ARunOfWritesWaitsForOtherWritersOnce) {
   test::TempDir dir;
-  const std::string trace = dir.File("trace");
-  setenv("ASSISTANT_TRACE", trace.c_str(), 1);
+  const std::size_t mark = trace.Mark();
   const std::string f = dir.File("lvconfig.ini");
   const std::string original = "[sign up]\r\nID=nick\r\n";
   Put(f, original);
@@ -457,7 +464,7 @@ TEST(Ini, ARunOfWritesWaitsForOtherWritersOnce) {
     EXPECT_FALSE(rt::WriteIni(f, "sign up", "ID", "other"));
     EXPECT_FALSE(rt::WriteIni(f, "sign up", "TX", "portrait.png"));
   }
-  const std::string traced = Get(trace);
+  const std::string traced = trace.Since(mark);
   std::size_t waits = 0;
   for (std::size_t at = traced.find("ini busy"); at != std::string::npos; at = traced.find("ini busy", at + 1)) ++waits;
   EXPECT_EQ(waits, 1u) << traced;
@@ -469,7 +476,30 @@ TEST(Ini, ARunOfWritesWaitsForOtherWritersOnce) {
     EXPECT_TRUE(rt::WriteIni(f, "sign up", "TX", "portrait.png"));
   }
   EXPECT_EQ(Get(f), "[sign up]\r\nID=other\r\nTX=portrait.png\r\n");
-  unsetenv("ASSISTANT_TRACE");
+}
+
+// A run of writes holds its own file only: writes to other files, beside it
+// or in another folder, from this thread or another, and a run on another
+// file, go through meanwhile.
+TEST(Ini, ARunOfWritesHoldsItsOwnFileOnly) {
+  test::TempDir dir, otherDir;
+  const std::string held = dir.File("lvconfig.ini");
+  rt::IniWriters turn(held);
+  ASSERT_TRUE(rt::WriteIni(held, "s", "k", "1"));
+  for (const std::string& other : {dir.File("other.ini"), otherDir.File("other.ini")}) {
+    SCOPED_TRACE(other);
+    EXPECT_TRUE(rt::WriteIni(other, "s", "this thread", "1"));
+    bool written = false;
+    std::thread([&] { written = rt::WriteIni(other, "s", "another thread", "1"); }).join();
+    EXPECT_TRUE(written);
+    {
+      rt::IniWriters inner(other);
+      EXPECT_TRUE(rt::WriteIni(other, "s", "a run of its own", "1"));
+      EXPECT_TRUE(rt::WriteIni(held, "s", "k", "2")) << "the outer run still holds its file";
+    }
+    EXPECT_EQ(Get(other), "[s]\r\nthis thread=1\r\nanother thread=1\r\na run of its own=1\r\n");
+  }
+  EXPECT_EQ(rt::ReadIni(held, "s", "k"), "2");
 }
 
 }  // namespace

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/support/other_user.h"
+#include "tests/support/permission_checks.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -80,6 +87,59 @@ TEST(NamedEvent, OneProgramFolderHoldsOneWhateverTheRuntimeFolder) {
   }
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
+}
+
+// Whatever stands where the program folder's lock file goes, and whoever may
+// open it, two starts in that folder with two runtime folders still meet.
+TEST(NamedEvent, AProgramFolderWhoseLockFileCannotBeOpenedStillHoldsOne) {
+  const struct {
+    const char* what;
+    // Makes the shape; false when this user cannot.
+    std::function<bool(const std::string& folder, const std::string& lockFile)> make;
+    bool permissionsApply;  // as for a user without root's override
+  } cases[] = {
+      {"a folder", [](const std::string&, const std::string& f) { return mkdir(f.c_str(), 0700) == 0; }, false},
+      {"a dangling link",
+       [](const std::string& d, const std::string& f) { return symlink((d + "/nowhere").c_str(), f.c_str()) == 0; },
+       false},
+      {"a link to a file",
+       [](const std::string& d, const std::string& f) {
+         test::Put(d + "/real.lock", "");
+         return symlink((d + "/real.lock").c_str(), f.c_str()) == 0;
+       },
+       false},
+      {"a read-only program folder",
+       [](const std::string& d, const std::string&) { return chmod(d.c_str(), 0555) == 0; }, true},
+      {"another user's lock file (left by a run as root)",
+       [](const std::string&, const std::string& f) {
+         test::Put(f, "");
+         return chmod(f.c_str(), 0600) == 0 && test::GiveToAnotherUser(f);
+       },
+       true},
+  };
+  std::string notMade;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "marker-shape-" + std::to_string(&c - cases);
+    test::TempDir program, runtime, otherRuntime;
+    if (!c.make(program.Path(), program.File("." + name + ".lock"))) {
+      notMade += std::string(" ") + c.what;
+      continue;
+    }
+    setenv("ASSISTANT_PROGRAM_DIR", program.Path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    std::optional<test::PermissionChecks> checks;
+    if (c.permissionsApply) checks.emplace();
+    const pid_t holder = HoldInChild(name.c_str());
+    ASSERT_GT(holder, 0) << "the first start runs";
+    setenv("XDG_RUNTIME_DIR", otherRuntime.Path().c_str(), 1);
+    EXPECT_NE(sys::OpenNamedEvent(name), 0) << "the second start meets the first";
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    checks.reset();
+    chmod(program.Path().c_str(), 0700);
+  }
+  if (!notMade.empty()) GTEST_SKIP() << "not made here:" << notMade << " (" << test::kGivingAwayNeedsRoot << ")";
 }
 
 }  // namespace

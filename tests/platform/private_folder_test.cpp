@@ -121,4 +121,16 @@ TEST_F(Series, RuntimeFolderFirstWhenPrivate) {
   EXPECT_EQ(sys::PrivateFolder(base.Path()), Name(0)) << "empty";
 }
 
+// The folder of the lock that no environment may move: a runtime folder the
+// environment names is passed over.
+TEST_F(Series, OwnFolderIsTheSameWhateverTheEnvironment) {
+  test::TempDir runtime;
+  ASSERT_EQ(chmod(runtime.Path().c_str(), 0700), 0);
+  const std::string session = "/run/user/" + kUid;
+  const std::string want = sys::IsPrivateFolder(session) ? session : Name(0);
+  EXPECT_EQ(sys::OwnFolder(base.Path()), want) << "without a runtime folder";
+  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  EXPECT_EQ(sys::OwnFolder(base.Path()), want) << "with a private runtime folder";
+}
+
 }  // namespace

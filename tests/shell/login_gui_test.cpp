@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,15 +22,20 @@
 #include "shell/config.h"
 #include "shell/globals.h"
 #include "shell/login_window.h"
+#include "tests/support/gui_app.h"
 #include "tests/support/hostile_pictures.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/pictures.h"
 #include "tests/support/skips.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_ca.h"
+#include "tests/support/trace_capture.h"
 #include "tests/support/unit_pictures.h"
 
 namespace {
+
+// Before anything is traced.
+const test::TraceCapture trace;
 
 // A small picture as an avatar service sends one.
 std::string Avatar(const char* format = "PNG") {
@@ -313,6 +319,26 @@ TEST_F(LoginTest, AvatarThatIsNoShownPictureIsNeitherShownNorKept) {
       EXPECT_EQ(test_support::PaintUnitAlone(box).pixels, builtIn.pixels);
     }
   }
+}
+
+// A configuration with no room left under its cap: the account a look-up
+// found is shown but not recorded, and the user is told.
+TEST_F(LoginTest, AnAccountThatIsNotSavedIsSaid) {
+  test_support::AnswerMessageBoxes();
+  const std::size_t size = File("lvconfig.ini").size();
+  std::ofstream(rt::NativePath(ConfigPath()), std::ios::app | std::ios::binary)
+      << "; " << std::string((1 << 20) - size - 4, 'x') << "\r\n";
+  ASSERT_EQ(File("lvconfig.ini").size(), std::size_t{1} << 20);
+  qqPortrait->body = "portraitCallBack({\"7\":[0,1,2,3,4,5,\"小林\"]})";
+  qqAvatar->body = Avatar();
+  const std::size_t mark = trace.Mark();
+  Choose("按钮EX_QQ登录", "7");
+  Next();
+  EXPECT_EQ(Login("编辑框EX2").Caption(), "小林");
+  EXPECT_EQ(Recorded("ID"), "<none>");
+  const std::string traced = trace.Since(mark);
+  EXPECT_NE(traced.find(Utf8(u8"msgbox 信息： 账号保存失败")), std::string::npos) << traced;
+  EXPECT_NE(traced.find("[sign up] ID: over 1 MiB"), std::string::npos) << traced;
 }
 
 TEST_F(LoginTest, QqLoginSlidesLooksUpShowsRecordsAndOpensOnTheSecondClick) {
