@@ -1,0 +1,113 @@
+// A question sent while the transcript's page cannot be written, on the
+// offscreen platform: nothing typed or answered goes without a word. The
+// question stays in the box, and one message says why.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/runtime/window.h"
+#include "shell/chat_page.h"
+#include "shell/globals.h"
+#include "shell/main_window.h"
+#include "tests/support/chatbot_peer.h"
+#include "tests/support/gui_app.h"
+#include "tests/support/loopback_http_server.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+rt::Unit Input() { return rt::Unit("MainWindow", "编辑框EX_输入"); }
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The page file made a folder, which no write can replace, or made a file again.
+void BreakPage(const std::string& page, bool broken) {
+  std::filesystem::remove_all(page);
+  if (broken) std::filesystem::create_directory(page);
+}
+
+TEST(ChatUnwritablePage, TheQuestionStaysAndOneMessageSaysWhy) {
+  // Where the page lies once the main window is set up; the chatbot breaks it
+  // while it holds a question when asked to.
+  std::string page;
+  std::atomic<bool> breakWhileAsked{false};
+  test_support::LoopbackHttpServer chatbot([&](const test_support::HttpRequest& r) {
+    if (breakWhileAsked) BreakPage(page, true);
+    const std::string question = test_support::ChatbotPeer::Field(r.body, "info");
+    return test_support::HttpReply(200, test_support::ChatbotPeer::ReplyFor(question));
+  });
+  test::TempDir dir;
+  test_support::UseProgramDir(dir.Path(), "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n"
+                                           "[sign up]\r\nID=xiao\r\n[chatbot]\r\nendpoint=" +
+                                               chatbot.Url("/openapi/api") + "\r\n");
+  test_support::EnsureGuiApplication();
+  test_support::AnswerMessageBoxes();
+  InitAllGlobals();
+  RegisterMainWindowHandlers();
+  RegisterChatPageHandlers();
+  ASSERT_TRUE(rt::LoadWindow("MainWindow"));
+  page = Transcript->GetResourceFolder() + "msg";
+  const std::string trace = dir.File("trace");
+
+  const struct {
+    const char* what;
+    const char* question;
+    bool whileAsked;    // the page breaks while the answer is awaited, else before Enter
+    std::size_t asked;  // questions the chatbot gets
+    const char8_t* said;
+  } cases[] = {
+      {"the page cannot be written when Enter is pressed", "question", false, 0,
+       u8"msgbox 信息： 聊天记录无法保存，问题未发送（磁盘已满或不可写）"},
+      {"the page cannot be written when the answer comes", "question", true, 1,
+       u8"msgbox 信息： 聊天记录无法保存，回答未能显示（磁盘已满或不可写）"},
+      // Ten answer bubbles, one message.
+      {"ten news bubbles", "news 10", true, 1, u8"msgbox 信息： 聊天记录无法保存，回答未能显示（磁盘已满或不可写）"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t asked = chatbot.Requests().size();
+    const std::size_t traced = ReadAll(trace).size();
+    const std::string before = Transcript->PageText();
+    Input().SetCaption(c.question);
+    breakWhileAsked = c.whileAsked;
+    if (!c.whileAsked) BreakPage(page, true);
+    SendChatMessage();
+    breakWhileAsked = false;
+
+    EXPECT_EQ(chatbot.Requests().size(), asked + c.asked);
+    EXPECT_EQ(Input().Caption(), c.question) << "the question stays to be sent again";
+    const std::string said = ReadAll(trace).substr(traced);
+    EXPECT_EQ(Count(said, "msgbox"), 1) << said;
+    EXPECT_NE(said.find(reinterpret_cast<const char*>(c.said)), std::string::npos) << said;
+    // What the transcript holds is what it showed: the question's bubble
+    // when it went out, no answer.
+    const std::string now = Transcript->PageText();
+    EXPECT_EQ(Count(now, "bubble_right"), Count(before, "bubble_right") + (c.asked ? 1 : 0));
+    EXPECT_EQ(Count(now, "bubble_left"), Count(before, "bubble_left"));
+
+    // With the page writable again the same question goes, and the box empties.
+    BreakPage(page, false);
+    SendChatMessage();
+    EXPECT_EQ(chatbot.Requests().size(), asked + c.asked + 1);
+    EXPECT_EQ(Input().Caption(), "");
+    EXPECT_EQ(Count(ReadAll(trace).substr(traced), "msgbox"), 1);
+    EXPECT_GT(Count(ReadAll(page), "bubble_left"), Count(before, "bubble_left"));
+  }
+}
+
+}  // namespace
