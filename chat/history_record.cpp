@@ -59,7 +59,7 @@ bool AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string
 }
 
 int Code(PlaceResult result, int countCode, int referencesCode) {
-  return ErrorCode(result, {countCode, referencesCode, kHistoryTooLarge, kHistoryWriteFailed});
+  return ErrorCode(result, {countCode, referencesCode, kHistoryTooLarge, kHistoryWriteFailed, kHistoryMissingFile});
 }
 
 // Writes one record's files into `folder` and gives its HTML pointing at

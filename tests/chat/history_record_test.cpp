@@ -536,6 +536,22 @@ TEST_F(HistoryTest, EachPageShapeComesBackOrIsRefusedAtExport) {
   }
 }
 
+// However many backgrounds the folder holds, an imported one gets a name of
+// its own and the page names it.
+TEST_F(HistoryTest, BackgroundNamesNeverRunOut) {
+  records::FolderView into(dir, "many");
+  test::Put(into.Folder() + "background", "OLD");
+  for (int n = 2; n <= 1000; ++n) test::Put(into.Folder() + "background_" + std::to_string(n), "OLD");
+  const std::string record = records::History("<p style=\"background-image: url(C:/bg/x);\">x</p>", {}, {}, "NEW");
+  for (const char* name : {"background_1001", "background_1002"}) {
+    int error = 99;
+    EXPECT_TRUE(Import(into, record, error)) << name;
+    EXPECT_EQ(error, -1) << name;
+    EXPECT_EQ(test::Get(into.Folder() + name), "NEW") << name;
+    EXPECT_NE(into.Body().find("url(" + into.Folder() + name + ");"), std::string::npos) << name;
+  }
+}
+
 // A picture whose file went missing is refused at export; a record that
 // carries one without bytes (as earlier exports wrote it) writes no empty
 // file for it, and the page keeps naming what it named.
