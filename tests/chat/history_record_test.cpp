@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,42 @@ TEST_F(HistoryTest, ExportPastABoundGivesItsCodeAndNothing) {
       EXPECT_EQ(record.empty(), refused) << c.name << files;
       EXPECT_EQ(error, refused ? chat::kHistoryTooLarge : -1) << c.name << files;
     }
+  }
+}
+
+// A page that cannot be read gives no record while the transcript shows
+// one: the export fails with its code rather than succeed empty.
+TEST_F(HistoryTest, AnUnreadablePageGivesItsCodeAndNoRecord) {
+  const std::string msg = source.Folder() + "msg";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder in its place", [&] { std::filesystem::create_directory(msg); }},
+      {"no page", [] {}},
+      {"an empty page", [&] { test::Put(msg, ""); }},
+      {"a page of mode 000", [&] {
+         test::Put(msg, source.Page());
+         chmod(msg.c_str(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    // Root reads any mode; the folder reads as unreadable for everyone.
+    if (geteuid() == 0 && std::string(c.name) == "a page of mode 000") {
+      std::cout << "[ NOTE     ] " << c.name << ": root reads it, so only other users test it\n";
+      continue;
+    }
+    ShowFragment(rt::Text("<p>shown</p>"));
+    std::filesystem::remove_all(msg);
+    c.make();
+    for (bool whole : {false, true}) {
+      for (bool files : {false, true}) {
+        int error = 99;
+        EXPECT_TRUE(source.view.ExportHistory(whole, files, &error).empty()) << c.name << whole << files;
+        EXPECT_EQ(error, chat::kHistoryMissingFile) << c.name << whole << files;
+      }
+    }
+    std::filesystem::remove_all(msg);
   }
 }
 
