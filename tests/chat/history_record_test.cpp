@@ -551,6 +551,19 @@ TEST_F(HistoryTest, EachPageShapeComesBackOrIsRefusedAtExport) {
        {{true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})},
         {false, "<IMG style=\"width:9px\" border=0 src=\"file:///%folder%success.png\">"}},
        chat::kHistoryPictureLinks, 0},
+      // Markers that text only mentions name no file: markup does.
+      {"text that mentions a picture's path",
+       {{false, "<p>px\" border=0 src=\"file:///C:/notes/a.png\" is how a picture is named</p>"},
+        {true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})}},
+       -1, 1},
+      {"text that mentions a sound",
+       {{true, records::VoiceMessage(records::SoundHtml("C:\\v\\a.amr"), "C:\\v\\a.amr", "AMR one")},
+        {false, "<p>a sound reads width=280 src=C:/notes/a.amr loop=false</p>"}},
+       -1, 1},
+      {"a text box that mentions both",
+       {{false, "<textarea>px\" border=0 src=\"file:///C:/notes/t.png\" width=280 src=C:/notes/t.amr loop=</textarea>"},
+        {true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})}},
+       -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -572,6 +585,22 @@ TEST_F(HistoryTest, EachPageShapeComesBackOrIsRefusedAtExport) {
     std::filesystem::remove_all(dir.File("shape"));
     std::filesystem::remove_all(dir.File("shape_fresh"));
   }
+}
+
+// Only a style names the background: text that mentions one before it does not.
+TEST_F(HistoryTest, OnlyAStyleNamesTheBackground) {
+  test::Put(source.Folder() + "bg.png", Artwork("skin_thumb_b.png"));
+  ShowFragment(rt::Text("<p>a background reads background-image: url(" + source.Folder() + "success.png);</p>"));
+  ShowFragment(rt::Text("<div style=\"background-image: url(" + source.Folder() + "bg.png);\">背景</div>"));
+  int error = 99;
+  rt::Bytes exported = source.view.ExportHistory(true, true, &error);
+  EXPECT_EQ(error, -1);
+  const std::vector<std::string> fields = Fields(exported);
+  ASSERT_EQ(fields.size(), 8u);
+  EXPECT_TRUE(fields[6] == Artwork("skin_thumb_b.png"));
+  ASSERT_TRUE(fresh.view.ImportHistory(exported, error, true, true)) << error;
+  EXPECT_EQ(fresh.Added(), (std::set<std::string>{"background.png"}));
+  EXPECT_NE(fresh.Body().find("url(" + fresh.Folder() + "background.png);"), std::string::npos);
 }
 
 // However many backgrounds the folder holds, an imported one gets a name of
