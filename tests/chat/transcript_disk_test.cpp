@@ -2,15 +2,10 @@
 // between a message's files and its page, or the file system is read-only,
 // the call fails with its code and leaves nothing half-written. Mounting
 // needs root (as CI runs); elsewhere the cases skip and say so.
-#include <sys/mount.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -18,41 +13,12 @@
 #include "chat/history_record.h"
 #include "chat/packed_message.h"
 #include "tests/chat/packed_records.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
 using records::PictureHtml;
-
-// A tmpfs of `size` mounted at `path` while it lives.
-class SmallDisk {
- public:
-  SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
-    std::filesystem::create_directories(path_);
-    const std::string options = std::string("size=") + size + ",mode=0700";
-    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) == 0) mounted_ = true;
-    else error_ = std::strerror(errno);
-  }
-  ~SmallDisk() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-  }
-  bool Mounted() const { return mounted_; }
-  const std::string& Error() const { return error_; }
-  bool ReadOnly(bool on) {
-    return mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0), nullptr) == 0;
-  }
-  // Fills the disk until `free` bytes are left.
-  void LeaveFree(std::size_t free) {
-    struct statvfs st {};
-    statvfs(path_.c_str(), &st);
-    const std::size_t available = st.f_bavail * st.f_frsize;
-    ASSERT_GT(available, free);
-    test::Put(path_ + "/filler", std::string(available - free, 'f'));
-  }
-
- private:
-  std::string path_, error_;
-  bool mounted_ = false;
-};
+using test_support::SmallDisk;
 
 class TranscriptDisk : public ::testing::Test {
  protected:
@@ -114,14 +80,14 @@ const Call kCalls[] = {
 };
 
 TEST_F(TranscriptDisk, TheDiskFillsBetweenTheFilesAndThePage) {
-  disk->LeaveFree(250u << 10);  // room for the picture, not for the page
+  ASSERT_TRUE(disk->LeaveFree(250u << 10));  // room for the picture, not for the page
   for (const Call& call : kCalls) {
     int error = 99;
     EXPECT_FALSE(call.run(res->view, error)) << call.name;
     EXPECT_EQ(error, call.code) << call.name;
     ExpectUnchanged(call.name);
   }
-  std::filesystem::remove(dir.File("disk/filler"));
+  disk->MakeRoom();
   for (const Call& call : kCalls) {
     int error = 99;
     EXPECT_TRUE(call.run(res->view, error)) << call.name << error;
