@@ -132,6 +132,23 @@ class Transcript : public ::testing::Test {
     ASSERT_TRUE(WaitUntil([] { return !WindowShown("信息："); }, 10000)) << "the message box closes";
   }
   int Said() const { return Count(program.Trace(), "msgbox"); }
+  // Enter on the question the input kept: the chatbot gets it as typed as
+  // its second question, the page shows `answers` answers after the two
+  // questions, the input empties and nothing more is said.
+  void SendTheKeptQuestion(test_support::PageInspector& page,
+                           const std::function<std::vector<test_support::HttpRequest>()>& requests,
+                           const std::string& question, int answers, const std::string& name) const {
+    Click(window, kInputX, kInputY);
+    Key("Return");
+    ASSERT_TRUE(WaitShown(page, answers));
+    const std::vector<test_support::HttpRequest> asked = requests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(test_support::ChatbotPeer::Field(asked[1].body, "info"), question);
+    EXPECT_EQ(BubblesShown(page, "bubble_right"), 2);
+    EXPECT_TRUE(WaitUntil([&] { return !InputShowsText(name + "-input"); }, 10000)) << "the input empties";
+    Screen(name);
+    EXPECT_EQ(Said(), 1);
+  }
   int BubblesShown(test_support::PageInspector& page, const char* side) const {
     return std::atoi(page.Evaluate(std::string("document.querySelectorAll('.") + side + "').length").c_str());
   }
@@ -296,15 +313,7 @@ TEST_F(Transcript, AQuestionThePageCannotTakeStaysInTheInputAndOneMessageSaysSo)
   EXPECT_EQ(Said(), 1);
 
   std::filesystem::remove(msg);
-  Click(window, kInputX, kInputY);
-  Key("Return");
-  ASSERT_TRUE(WaitShown(*page, 2));
-  ASSERT_EQ(peer.Requests().size(), 2u);
-  EXPECT_EQ(test_support::ChatbotPeer::Field(peer.Requests()[1].body, "info"), "kept question");
-  EXPECT_EQ(BubblesShown(*page, "bubble_right"), 2);
-  EXPECT_TRUE(WaitUntil([&] { return !InputShowsText("transcript-unwritable-3-input"); }, 10000)) << "the input empties";
-  Screen("transcript-unwritable-3-sent");
-  EXPECT_EQ(Said(), 1);
+  SendTheKeptQuestion(*page, [&] { return peer.Requests(); }, "kept question", 2, "transcript-unwritable-3-sent");
 }
 
 // The transcript's folder on a disk that fills while the chatbot thinks: the
@@ -353,15 +362,7 @@ TEST_F(Transcript, AnAnswerAFullDiskCannotTakeLeavesTheQuestionInTheInput) {
   EXPECT_EQ(Said(), 1);
 
   disk.MakeRoom();
-  Click(window, kInputX, kInputY);
-  Key("Return");
-  ASSERT_TRUE(WaitShown(*page, 1));
-  ASSERT_EQ(slow.Requests().size(), 2u);
-  EXPECT_EQ(test_support::ChatbotPeer::Field(slow.Requests()[1].body, "info"), "full disk question");
-  EXPECT_EQ(BubblesShown(*page, "bubble_right"), 2);
-  EXPECT_TRUE(WaitUntil([&] { return !InputShowsText("transcript-full-disk-3-input"); }, 10000)) << "the input empties";
-  Screen("transcript-full-disk-3-answered");
-  EXPECT_EQ(Said(), 1);
+  SendTheKeptQuestion(*page, [&] { return slow.Requests(); }, "full disk question", 1, "transcript-full-disk-3-answered");
 }
 
 }  // namespace
