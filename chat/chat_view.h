@@ -65,8 +65,8 @@ class ChatView {
   // One history record of the page: its body, or the whole page and with
   // `withFiles` the pictures, sounds and background it shows. Empty, with
   // `error` set, when the record would be past the bounds an import applies
-  // or could not carry the page faithfully (a picture outside its link, a
-  // picture or sound without its file).
+  // or could not carry the page faithfully (a page file that cannot be read,
+  // a picture outside its link, a picture or sound without its file).
   rt::Bytes ExportHistory(bool wholePage = false, bool withFiles = false, int* error = nullptr) const;
   // Appends one or more history records, or replaces the transcript with them.
   // When the page cannot be written, none of them stays, nor their files.

@@ -1,6 +1,8 @@
 // ChatView's transcript history export and import.
 #include "history_record.h"
 
+#include <optional>
+
 #include "chat_view.h"
 #include "packed_texts.h"
 #include "page_references.h"
@@ -59,7 +61,7 @@ bool AppendFiles(rt::Bytes& out, const std::vector<rt::Text>& paths, std::string
 }
 
 int Code(PlaceResult result, int countCode, int referencesCode) {
-  return ErrorCode(result, {countCode, referencesCode, kHistoryTooLarge, kHistoryWriteFailed});
+  return ErrorCode(result, {countCode, referencesCode, kHistoryTooLarge, kHistoryWriteFailed, kHistoryMissingFile});
 }
 
 // Writes one record's files into `folder` and gives its HTML pointing at
@@ -124,7 +126,14 @@ rt::Bytes ChatView::ExportHistory(bool wholePage, bool withFiles, int* error) co
   int ignored = -1;
   int& code = error ? *error : ignored;
   code = -1;
-  const rt::Text page = rt::ToText(rt::ReadFile(ResourceFolder + "msg"));
+  // The page always holds its header: one that is missing, empty or
+  // unreadable cannot stand for the transcript shown.
+  const std::optional<rt::Bytes> read = rt::TryReadFile(ResourceFolder + "msg");
+  if (!read || read->empty()) {
+    code = kHistoryMissingFile;
+    return {};
+  }
+  const rt::Text page = rt::ToText(*read);
   const rt::Text html = wholePage ? page : PageBody(page).value_or(rt::Text());
   std::vector<rt::Text> pictures, sounds;
   rt::Text background;

@@ -23,7 +23,7 @@ enum HistoryError {
   kHistoryTooLarge = 9,        // past a bound on records or histories
   kHistoryWriteFailed = 10,    // a file could not be written (none of the record's stays) or the page
                                // (nothing of the import stays)
-  kHistoryMissingFile = 11,    // a picture or sound of the page cannot be read, or is empty
+  kHistoryMissingFile = 11,    // the page, or a picture or sound of it, cannot be read or is empty
   kHistoryNothingAdded = 12,   // a record holds messages, but no body to add them from
 };
 

@@ -38,7 +38,8 @@ int CheckMessage(rt::Bytes& record, CheckedMessage& message) {
 }
 
 int Code(PlaceResult result) {
-  return ErrorCode(result, {kPackedPictureCount, kPackedPictureLinks, kPackedTooLarge, kPackedWriteFailed});
+  return ErrorCode(result,
+                   {kPackedPictureCount, kPackedPictureLinks, kPackedTooLarge, kPackedWriteFailed, kPackedEmptyFile});
 }
 
 // Names the files of the message and gathers its replacements: the pictures

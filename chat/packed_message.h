@@ -18,6 +18,7 @@ enum PackedMessageError {
   kPackedArguments = 7,       // neither or both of a record and a fragment
   kPackedTooLarge = 8,        // past a bound on records (packed_format.h)
   kPackedWriteFailed = 9,     // a file or the page could not be written; none of the message's stays
+  kPackedEmptyFile = 10,      // a picture or the sound of field 4 has no bytes
 };
 
 }  // namespace chat

@@ -1,7 +1,9 @@
 // Where a transcript page names the files it shows and where its body lies:
 // one reading shared by the history export, which packs those files, and
 // the import, which writes them back, so that what one writes the other
-// reads.
+// reads. The markers below are looked for in tags only, both markers in
+// one: text that mentions them names nothing (in a page a message's text
+// holds no bare "<", so a marker in it stands outside every tag).
 #pragma once
 #include <optional>
 #include <vector>
@@ -27,6 +29,7 @@ PagePictures FindPictures(const rt::Text& html);
 std::vector<rt::Text> FindSounds(const rt::Text& html);
 // The path of the first "background-image: url(" + path + ");".
 rt::Text FindBackground(const rt::Text& html);
+// Whether a tag holds "background-image: url(".
 bool HasBackground(const rt::Text& html);
 
 // What lies between the page's "<body>" (and a line break right after it)

@@ -1,6 +1,7 @@
 #include "record_decoding.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "chat_view_globals.h"
 #include "packed_texts.h"
@@ -8,12 +9,6 @@
 #include "replace_at_once.h"
 
 namespace chat {
-
-namespace {
-
-constexpr int kMaxSuffix = 1000;
-
-}  // namespace
 
 bool RecordText(ByteView field, rt::Text& text) {
   text = PieceText(field.first(std::min(field.size(), kMaxRecordHtml + 1)));
@@ -37,6 +32,7 @@ int ErrorCode(PlaceResult result, const PlaceCodes& codes) {
     case PlaceResult::kReferences: return codes.references;
     case PlaceResult::kTooLarge: break;
     case PlaceResult::kWriteFailed: return codes.writeFailed;
+    case PlaceResult::kEmpty: return codes.empty;
   }
   return codes.tooLarge;
 }
@@ -44,14 +40,27 @@ int ErrorCode(PlaceResult result, const PlaceCodes& codes) {
 RecordFiles::RecordFiles(rt::Text folder) : folder_(std::move(folder)), stamp_(TimestampText()) {}
 
 rt::Text RecordFiles::FreeName(const rt::Text& stem, const rt::Text& extension) {
-  for (int n = 1; n <= kMaxSuffix; ++n) {
-    rt::Text name = stem + (n == 1 ? rt::Text() : "_" + std::to_string(n)) + extension;
-    if (!taken_.count(name) && !rt::FileExists(name)) {
-      taken_.insert(name);
-      return name;
-    }
+  const auto name = [&](std::uint64_t n) { return stem + (n == 1 ? rt::Text() : "_" + std::to_string(n)) + extension; };
+  const auto taken = [&](std::uint64_t n) {
+    const rt::Text candidate = name(n);
+    return taken_.count(candidate) || rt::FileExists(candidate);
+  };
+  // Suffixes double until one is free, then the step between the last taken
+  // and that one is halved: a free name in a few looks however many are
+  // taken, the first free one of an unbroken run.
+  std::uint64_t low = 0, high = 1;  // name(low) taken (0: none before the first), name(high) free
+  while (taken(high)) {
+    low = high;
+    high *= 2;
   }
-  return {};
+  while (high - low > 1) {
+    const std::uint64_t middle = low + (high - low) / 2;
+    if (taken(middle)) low = middle;
+    else high = middle;
+  }
+  rt::Text free = name(high);
+  taken_.insert(free);
+  return free;
 }
 
 PlaceResult RecordFiles::Count(std::size_t files, std::size_t bytes) {
@@ -68,13 +77,15 @@ PlaceResult RecordFiles::AddFiles(ByteView field, std::string_view separator, in
   if (files.size() != static_cast<std::size_t>(count)) return PlaceResult::kCount;
   if (paths.size() != files.size() || (ids && ids->size() != files.size())) return PlaceResult::kReferences;
   std::size_t bytes = 0;
-  for (ByteView file : files) bytes += file.size();
+  for (ByteView file : files) {
+    if (file.empty() && !skipEmpty) return PlaceResult::kEmpty;
+    bytes += file.size();
+  }
   if (Count(files.size(), bytes) != PlaceResult::kOk) return PlaceResult::kTooLarge;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    if (skipEmpty && files[i].empty()) continue;
+    if (files[i].empty()) continue;  // its path and id stay
     const rt::Text extension = withExtension ? FileExtension(paths[i]) : rt::Text();
     const rt::Text name = FreeName(folder_ + stamp_ + std::to_string(i + 1), extension);
-    if (name.empty()) continue;  // the path stays and nothing is written
     files_.emplace_back(name, files[i]);
     pairs_.push_back({paths[i], name});
     if (ids) pairs_.push_back({(*ids)[i], name});
@@ -84,9 +95,9 @@ PlaceResult RecordFiles::AddFiles(ByteView field, std::string_view separator, in
 
 PlaceResult RecordFiles::AddFile(ByteView data, const rt::Text& stem, bool stamped, const rt::Text& extension,
                                  const rt::Text& find) {
+  if (data.empty()) return PlaceResult::kEmpty;
   if (Count(1, data.size()) != PlaceResult::kOk) return PlaceResult::kTooLarge;
   const rt::Text name = FreeName(folder_ + (stamped ? stamp_ : rt::Text()) + stem, extension);
-  if (name.empty()) return PlaceResult::kOk;
   files_.emplace_back(name, data);
   pairs_.push_back({find, name});
   return PlaceResult::kOk;

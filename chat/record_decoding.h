@@ -40,11 +40,12 @@ enum class PlaceResult {
   kReferences,   // the files differ in number from their paths or ids
   kTooLarge,     // past a bound of packed_format.h
   kWriteFailed,  // a file could not be written; none of the record's stays
+  kEmpty,        // a file without bytes, which would be shown without its file
 };
 
 // The error code of each result but kOk (-1) for one kind of record.
 struct PlaceCodes {
-  int count, references, tooLarge, writeFailed;
+  int count, references, tooLarge, writeFailed, empty;
 };
 int ErrorCode(PlaceResult result, const PlaceCodes& codes);
 
@@ -58,12 +59,14 @@ class RecordFiles {
   // Splits `field` at `separator` into `count` files (kCount otherwise);
   // kReferences unless `paths`, and `ids` when given, have `count` items.
   // File i is named folder + timestamp + i (+ the extension of path i with
-  // `withExtension`) and takes the place of path i and then of id i. With
-  // `skipEmpty` a file without bytes is not written and its path and id stay.
+  // `withExtension`) and takes the place of path i and then of id i. A file
+  // without bytes is never written: with `skipEmpty` its path and id stay,
+  // else it is kEmpty.
   PlaceResult AddFiles(ByteView field, std::string_view separator, int count, const std::vector<rt::Text>& paths,
                        const std::vector<rt::Text>* ids, bool withExtension, bool skipEmpty = false);
   // One file named `stem` + `extension` (stem within the folder: the
-  // timestamp is added when `stamped`), taking the place of `find`.
+  // timestamp is added when `stamped`), taking the place of `find`; kEmpty
+  // for data without bytes.
   PlaceResult AddFile(ByteView data, const rt::Text& stem, bool stamped, const rt::Text& extension,
                       const rt::Text& find);
   // A replacement that names no file.
@@ -78,8 +81,8 @@ class RecordFiles {
 
  private:
   // A name that neither a file of the folder nor another file of this record
-  // has: `stem` + `extension`, else with "_2", "_3" … before the extension;
-  // empty when none up to "_1000" is free.
+  // has: `stem` + `extension`, else with "_2", "_3" … before the extension.
+  // There always is one: a folder holds finitely many files.
   rt::Text FreeName(const rt::Text& stem, const rt::Text& extension);
   PlaceResult Count(std::size_t files, std::size_t bytes);
 

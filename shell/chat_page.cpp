@@ -8,6 +8,7 @@
 #include "chat/chat_time.h"
 #include "globals.h"
 #include "platform/runtime/app.h"
+#include "platform/runtime/msgbox.h"
 #include "platform/runtime/window.h"
 #include "platform/system/clock.h"
 #include "platform/system/folders.h"
@@ -31,11 +32,30 @@ void SetBarPicture(const char* box, const char* picture) { Main(box).SetPicture(
 // conversation and cost the page its time.
 const std::size_t kShownNewsItems = 10;
 
+// Said when the transcript's page cannot be written (a full disk, a page
+// file that is no file, a folder that may not be written): the view shows
+// only what the page holds, so the question stays in the input to be sent
+// again.
+const char kQuestionNotSent[] = "聊天记录无法保存，问题未发送（磁盘已满或不可写）";
+const char kAnswerNotShown[] = "聊天记录无法保存，回答未能显示（磁盘已满或不可写）";
+constexpr unsigned kWarningIcon = 48;
+
 rt::Text BotBubble(const rt::Text& text) { return chat::BuildChatBubble("1", 1, "", "pic_tl.png", kBotNick, text, -1); }
 
-void AppendBotBubble(const rt::Text& text) {
-  rt::Text html = BotBubble(text);
-  Transcript->AppendHtml(html);
+// The answer's bubbles in one page write; false when the page could not take them.
+bool AppendAnswer(const chat::ChatbotReply& reply) {
+  std::vector<rt::Text> bubbles;
+  if (reply.Code == "100000") {
+    bubbles.push_back(BotBubble(reply.Text));
+  } else if (reply.Code == "200000") {
+    bubbles.push_back(BotBubble("[链接]" + reply.Url));
+  } else if (reply.Code == "302000") {
+    for (std::size_t i = 0; i < std::min(reply.NewsItems.size(), kShownNewsItems); ++i) {
+      const chat::ChatbotNewsItem item = reply.NewsItems[i];
+      bubbles.push_back(BotBubble(item.Article + "\r\n链接：" + item.DetailUrl + "\r\n来自：" + item.Source + "\r\n"));
+    }
+  }
+  return bubbles.empty() || Transcript->AppendHtmlList(bubbles);
 }
 
 // Empties the input of the question sent: what was typed after it while the
@@ -78,7 +98,12 @@ void SendChatMessage() {
   sys::LocalTime now = sys::Now();
   rt::Text question = chat::BuildChatBubble("0", 2, chat::ChatTimeText(now.hour, now.minute), "pic_ai.png", kUserNick,
                                       Main(kInput).Caption(), -1);
-  Transcript->AppendHtml(question);
+  // A question the transcript cannot show is not sent.
+  if (!Transcript->AppendHtml(question)) {
+    rt::MessageBox(kQuestionNotSent, kWarningIcon);
+    sending = false;
+    return;
+  }
   rt::WaitProcessing(120);
   Transcript->ScrollToBottom();
 
@@ -87,19 +112,9 @@ void SendChatMessage() {
   *LastChatbotReply = Chatbot->Ask(info, userId);
   rt::ProcessPendingMessages();
 
-  if (LastChatbotReply->Code == "100000") {
-    AppendBotBubble(LastChatbotReply->Text);
-  } else if (LastChatbotReply->Code == "200000") {
-    AppendBotBubble("[链接]" + LastChatbotReply->Url);
-  } else if (LastChatbotReply->Code == "302000") {
-    std::vector<rt::Text> bubbles;
-    for (std::size_t i = 0; i < std::min(LastChatbotReply->NewsItems.size(), kShownNewsItems); ++i) {
-      const chat::ChatbotNewsItem item = LastChatbotReply->NewsItems[i];
-      bubbles.push_back(BotBubble(item.Article + "\r\n链接：" + item.DetailUrl + "\r\n来自：" + item.Source + "\r\n"));
-    }
-    Transcript->AppendHtmlList(bubbles);
-  }
-  ClearSent(info);
+  // An answer the transcript cannot show leaves the question to be asked again.
+  if (AppendAnswer(*LastChatbotReply)) ClearSent(info);
+  else rt::MessageBox(kAnswerNotShown, kWarningIcon);
   rt::WaitProcessing(120);
   Transcript->ScrollToBottom();
   sending = false;

@@ -6,7 +6,9 @@
 // Registers the page's handlers by the names the main window's template uses.
 void RegisterChatPageHandlers();
 
-// Sends the input box's content and shows the question and the answer.
+// Sends the input box's content and shows the question and the answer. When
+// the transcript cannot take the question nothing is sent, and when it cannot
+// take the answer the question stays in the box; one message says which.
 void SendChatMessage();
 // The hot-key event with the id of the key pressed (in `args.a`).
 int OnHotKey(const rt::EventArgs& args);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,42 @@ TEST_F(HistoryTest, ExportPastABoundGivesItsCodeAndNothing) {
       EXPECT_EQ(record.empty(), refused) << c.name << files;
       EXPECT_EQ(error, refused ? chat::kHistoryTooLarge : -1) << c.name << files;
     }
+  }
+}
+
+// A page that cannot be read gives no record while the transcript shows
+// one: the export fails with its code rather than succeed empty.
+TEST_F(HistoryTest, AnUnreadablePageGivesItsCodeAndNoRecord) {
+  const std::string msg = source.Folder() + "msg";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  } cases[] = {
+      {"a folder in its place", [&] { std::filesystem::create_directory(msg); }},
+      {"no page", [] {}},
+      {"an empty page", [&] { test::Put(msg, ""); }},
+      {"a page of mode 000", [&] {
+         test::Put(msg, source.Page());
+         chmod(msg.c_str(), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    // Root reads any mode; the folder reads as unreadable for everyone.
+    if (geteuid() == 0 && std::string(c.name) == "a page of mode 000") {
+      std::cout << "[ NOTE     ] " << c.name << ": root reads it, so only other users test it\n";
+      continue;
+    }
+    ShowFragment(rt::Text("<p>shown</p>"));
+    std::filesystem::remove_all(msg);
+    c.make();
+    for (bool whole : {false, true}) {
+      for (bool files : {false, true}) {
+        int error = 99;
+        EXPECT_TRUE(source.view.ExportHistory(whole, files, &error).empty()) << c.name << whole << files;
+        EXPECT_EQ(error, chat::kHistoryMissingFile) << c.name << whole << files;
+      }
+    }
+    std::filesystem::remove_all(msg);
   }
 }
 
@@ -513,6 +551,19 @@ TEST_F(HistoryTest, EachPageShapeComesBackOrIsRefusedAtExport) {
        {{true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})},
         {false, "<IMG style=\"width:9px\" border=0 src=\"file:///%folder%success.png\">"}},
        chat::kHistoryPictureLinks, 0},
+      // Markers that text only mentions name no file: markup does.
+      {"text that mentions a picture's path",
+       {{false, "<p>px\" border=0 src=\"file:///C:/notes/a.png\" is how a picture is named</p>"},
+        {true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})}},
+       -1, 1},
+      {"text that mentions a sound",
+       {{true, records::VoiceMessage(records::SoundHtml("C:\\v\\a.amr"), "C:\\v\\a.amr", "AMR one")},
+        {false, "<p>a sound reads width=280 src=C:/notes/a.amr loop=false</p>"}},
+       -1, 1},
+      {"a text box that mentions both",
+       {{false, "<textarea>px\" border=0 src=\"file:///C:/notes/t.png\" width=280 src=C:/notes/t.amr loop=</textarea>"},
+        {true, records::PictureMessage(PictureHtml("{p1}", "C:\\p\\a.png"), {picture})}},
+       -1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -533,6 +584,38 @@ TEST_F(HistoryTest, EachPageShapeComesBackOrIsRefusedAtExport) {
     }
     std::filesystem::remove_all(dir.File("shape"));
     std::filesystem::remove_all(dir.File("shape_fresh"));
+  }
+}
+
+// Only a style names the background: text that mentions one before it does not.
+TEST_F(HistoryTest, OnlyAStyleNamesTheBackground) {
+  test::Put(source.Folder() + "bg.png", Artwork("skin_thumb_b.png"));
+  ShowFragment(rt::Text("<p>a background reads background-image: url(" + source.Folder() + "success.png);</p>"));
+  ShowFragment(rt::Text("<div style=\"background-image: url(" + source.Folder() + "bg.png);\">背景</div>"));
+  int error = 99;
+  rt::Bytes exported = source.view.ExportHistory(true, true, &error);
+  EXPECT_EQ(error, -1);
+  const std::vector<std::string> fields = Fields(exported);
+  ASSERT_EQ(fields.size(), 8u);
+  EXPECT_TRUE(fields[6] == Artwork("skin_thumb_b.png"));
+  ASSERT_TRUE(fresh.view.ImportHistory(exported, error, true, true)) << error;
+  EXPECT_EQ(fresh.Added(), (std::set<std::string>{"background.png"}));
+  EXPECT_NE(fresh.Body().find("url(" + fresh.Folder() + "background.png);"), std::string::npos);
+}
+
+// However many backgrounds the folder holds, an imported one gets a name of
+// its own and the page names it.
+TEST_F(HistoryTest, BackgroundNamesNeverRunOut) {
+  records::FolderView into(dir, "many");
+  test::Put(into.Folder() + "background", "OLD");
+  for (int n = 2; n <= 1000; ++n) test::Put(into.Folder() + "background_" + std::to_string(n), "OLD");
+  const std::string record = records::History("<p style=\"background-image: url(C:/bg/x);\">x</p>", {}, {}, "NEW");
+  for (const char* name : {"background_1001", "background_1002"}) {
+    int error = 99;
+    EXPECT_TRUE(Import(into, record, error)) << name;
+    EXPECT_EQ(error, -1) << name;
+    EXPECT_EQ(test::Get(into.Folder() + name), "NEW") << name;
+    EXPECT_NE(into.Body().find("url(" + into.Folder() + name + ");"), std::string::npos) << name;
   }
 }
 

@@ -124,6 +124,12 @@ TEST_F(PackedMessageTest, RefusedRecordsChangeNothing) {
          return Signed({"%tp%", PictureHtml("1", half + "1") + PictureHtml("2", half + "2"), "2",
                         "A" + kPicSep + "B"});
        }(), chat::kPackedTooLarge},
+      // A picture or sound without bytes would be shown without its file,
+      // which no export could carry.
+      {"an empty second picture", Signed({"%tp%", two, "2", "A" + kPicSep + kPicSep}), chat::kPackedEmptyFile},
+      {"an empty first picture", Signed({"%tp%", two, "2", kPicSep + "B"}), chat::kPackedEmptyFile},
+      {"a voice message without its sound", records::VoiceMessage(records::SoundHtml("C:\\v.amr"), "C:\\v.amr", ""),
+       chat::kPackedEmptyFile},
   };
   for (const Case& c : cases) {
     int error = -1;

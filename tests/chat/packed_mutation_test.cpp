@@ -179,7 +179,7 @@ TEST_F(PackedMutationTest, PackedMessageReaders) {
       records::VoiceMessage(SoundHtml("..\\..\\voice.amr"), "..\\..\\voice.amr", "#!AMR"),
       records::PictureMessage("plain", {}),
   };
-  Run(seeds, false, chat::kPackedWriteFailed, 3000);
+  Run(seeds, false, chat::kPackedEmptyFile, 3000);
 }
 
 TEST_F(PackedMutationTest, HistoryReader) {

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,12 +18,13 @@
 namespace {
 
 using records::PictureHtml;
+using test_support::SmallDisk;
 
 class TranscriptDisk : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
-    disk = std::make_unique<test::SmallDisk>(dir.File("disk"), "4m");
+    disk = std::make_unique<SmallDisk>(dir.File("disk"), "4m");
     if (!disk->Mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk->Error();
     chat::InitChatViewGlobals();
     res = std::make_unique<records::FolderView>(dir, "disk/res");
@@ -46,7 +46,7 @@ class TranscriptDisk : public ::testing::Test {
   }
 
   test::TempDir dir;
-  std::unique_ptr<test::SmallDisk> disk;
+  std::unique_ptr<SmallDisk> disk;
   std::unique_ptr<records::FolderView> res;
   std::string page;
 };
@@ -80,14 +80,14 @@ const Call kCalls[] = {
 };
 
 TEST_F(TranscriptDisk, TheDiskFillsBetweenTheFilesAndThePage) {
-  disk->LeaveFree(250u << 10);  // room for the picture, not for the page
+  ASSERT_TRUE(disk->LeaveFree(250u << 10));  // room for the picture, not for the page
   for (const Call& call : kCalls) {
     int error = 99;
     EXPECT_FALSE(call.run(res->view, error)) << call.name;
     EXPECT_EQ(error, call.code) << call.name;
     ExpectUnchanged(call.name);
   }
-  std::filesystem::remove(dir.File("disk/filler"));
+  disk->MakeRoom();
   for (const Call& call : kCalls) {
     int error = 99;
     EXPECT_TRUE(call.run(res->view, error)) << call.name << error;

@@ -249,7 +249,7 @@ TEST_F(SettingsFile, ALinkedFileOnAFullDiskKeepsEveryKeyAtExit) {
   for (const bool symbolic : {true, false}) {
     SCOPED_TRACE(symbolic ? "a symbolic link" : "a second hard link");
     e2e::Program program;
-    test::SmallDisk disk(program.File("disk"), "256k");
+    test_support::SmallDisk disk(program.File("disk"), "256k");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk.Error();
     // A hard link lies beside the file, so the program folder goes on the disk.
     const std::string folder = symbolic ? program.File("disk/dotfiles") : program.File("disk/program");
@@ -269,7 +269,7 @@ TEST_F(SettingsFile, ALinkedFileOnAFullDiskKeepsEveryKeyAtExit) {
     const unsigned long main = program.WaitWindow("澄翎助手", 30000);
     ASSERT_NE(main, 0u);
     ASSERT_FALSE(e2e::SettledPage(main, "settings-full-disk").empty()) << "the home page paints";
-    disk.LeaveFree(0);
+    ASSERT_TRUE(disk.LeaveFree(0));
     CloseMain(program, pid, main);
     EXPECT_TRUE(test::Get(real) == text) << "every key stays; now " << test::Get(real).size() << " bytes";
     if (!symbolic) {

@@ -2,15 +2,19 @@
 // long conversation, a reply's markup neither loads from its addresses nor
 // restyles the page, 清空 shows the page's own ground, Latin text is drawn in
 // the program's sans face, the default avatar stands in for a missing
-// portrait, and the program writes nothing to stderr.
+// portrait, the program writes nothing to stderr, and a question the page
+// cannot take stays in the input with one message that says so.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,7 @@
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/page_inspector.h"
+#include "tests/support/small_disk.h"
 
 namespace {
 
@@ -45,6 +50,10 @@ struct Shot {
     return n;
   }
 };
+
+// What the program says when the page cannot be written, as traced.
+const char kQuestionNotSent[] = "msgbox 信息： 聊天记录无法保存，问题未发送（磁盘已满或不可写）";
+const char kAnswerNotShown[] = "msgbox 信息： 聊天记录无法保存，回答未能显示（磁盘已满或不可写）";
 
 bool Near(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 && std::abs(a.blue() - b.blue()) <= 6;
@@ -105,6 +114,43 @@ class Transcript : public ::testing::Test {
         },
         15000);
     return shot;
+  }
+
+  // Whether the input box shows text (more than a caret).
+  bool InputShowsText(const std::string& name) const {
+    return test::DarkPixels(WindowArea(window, {kInputX - 96, kInputY - 17, 488, 34}, name)) > 40;
+  }
+  // The message box that shows `said` (traced), looked at, then answered with Return.
+  void AnswerTheMessage(const char* said, const std::string& name) const {
+    ASSERT_TRUE(program.WaitTrace(said));
+    const unsigned long box = program.WaitWindow("信息：");
+    ASSERT_NE(box, 0u);
+    ASSERT_FALSE(WaitSettled([&] { return WindowArea(box, {0, 0, Geometry(box).width, Geometry(box).height}, name); })
+                     .empty())
+        << "the message box paints";
+    Key("Return");
+    ASSERT_TRUE(WaitUntil([] { return !WindowShown("信息："); }, 10000)) << "the message box closes";
+  }
+  int Said() const { return Count(program.Trace(), "msgbox"); }
+  // Enter on the question the input kept: the chatbot gets it as typed as
+  // its second question, the page shows `answers` answers after the two
+  // questions, the input empties and nothing more is said.
+  void SendTheKeptQuestion(test_support::PageInspector& page,
+                           const std::function<std::vector<test_support::HttpRequest>()>& requests,
+                           const std::string& question, int answers, const std::string& name) const {
+    Click(window, kInputX, kInputY);
+    Key("Return");
+    ASSERT_TRUE(WaitShown(page, answers));
+    const std::vector<test_support::HttpRequest> asked = requests();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(test_support::ChatbotPeer::Field(asked[1].body, "info"), question);
+    EXPECT_EQ(BubblesShown(page, "bubble_right"), 2);
+    EXPECT_TRUE(WaitUntil([&] { return !InputShowsText(name + "-input"); }, 10000)) << "the input empties";
+    Screen(name);
+    EXPECT_EQ(Said(), 1);
+  }
+  int BubblesShown(test_support::PageInspector& page, const char* side) const {
+    return std::atoi(page.Evaluate(std::string("document.querySelectorAll('.") + side + "').length").c_str());
   }
 
   test_support::ChatbotPeer peer;
@@ -244,6 +290,79 @@ TEST_F(Transcript, AfterAFailedLoadTheNextAnswersShow) {
             "你好！你说的是：first after the failure|你好！你说的是：second after the failure");
   const Shot after = Screen("transcript-after-failed-load");
   EXPECT_GT(after.GreenPixels(), 2000);
+}
+
+// With the page file replaced by a folder, Enter sends nothing: the question
+// stays in the input, one message says why, and the transcript shows what it
+// showed. Once the page can be written, Enter sends the question as typed.
+TEST_F(Transcript, AQuestionThePageCannotTakeStaysInTheInputAndOneMessageSaysSo) {
+  program.Write("portrait.png", Artwork("avatar_default.png"));
+  auto page = StartInspected();
+  Ask(window, "before the failure");
+  ASSERT_TRUE(WaitShown(*page, 1));
+
+  const std::string msg = program.File("bubble_massage/msg");
+  std::filesystem::remove(msg);
+  std::filesystem::create_directory(msg);
+  Ask(window, "kept question");
+  AnswerTheMessage(kQuestionNotSent, "transcript-unwritable-1-said");
+  Screen("transcript-unwritable-2-kept");
+  EXPECT_TRUE(InputShowsText("transcript-unwritable-2-input")) << "the question stays in the input";
+  EXPECT_EQ(peer.Requests().size(), 1u) << "nothing was sent";
+  EXPECT_EQ(BubblesShown(*page, "bubble_right"), 1);
+  EXPECT_EQ(Said(), 1);
+
+  std::filesystem::remove(msg);
+  SendTheKeptQuestion(*page, [&] { return peer.Requests(); }, "kept question", 2, "transcript-unwritable-3-sent");
+}
+
+// The transcript's folder on a disk that fills while the chatbot thinks: the
+// answer cannot be shown, so the question stays in the input and one message
+// says so; with room again Enter asks it again and the answer shows.
+TEST_F(Transcript, AnAnswerAFullDiskCannotTakeLeavesTheQuestionInTheInput) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  test_support::SmallDisk disk(program.File("bubble_massage"), "1m");
+  if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk.Error();
+  // The chatbot holds the first answer until the disk is full.
+  std::mutex gate;
+  std::condition_variable opened;
+  bool released = false;
+  auto release = [&] {
+    std::lock_guard<std::mutex> lock(gate);
+    released = true;
+    opened.notify_all();
+  };
+  test_support::LoopbackHttpServer slow([&](const test_support::HttpRequest& r) {
+    {
+      std::unique_lock<std::mutex> lock(gate);
+      opened.wait(lock, [&] { return released; });
+    }
+    const std::string question = test_support::ChatbotPeer::Field(r.body, "info");
+    return test_support::HttpReply(200, test_support::ChatbotPeer::ReplyFor(question),
+                                   {{"Content-Type", "application/json; charset=utf-8"}});
+  });
+  struct ReleaseAtEnd {
+    std::function<void()> release;
+    ~ReleaseAtEnd() { release(); }  // before the server waits for its handler
+  } releaseAtEnd{release};
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n"
+                                "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + slow.Url("/openapi/api") + "\r\n");
+  program.Write("portrait.png", Artwork("avatar_default.png"));
+  auto page = StartInspected();
+
+  Ask(window, "full disk question");
+  ASSERT_TRUE(WaitUntil([&] { return slow.Requests().size() == 1; }, 15000));
+  ASSERT_TRUE(WaitUntil([&] { return BubblesShown(*page, "bubble_right") == 1; }, 15000));
+  ASSERT_TRUE(disk.LeaveFree(0));
+  release();
+  AnswerTheMessage(kAnswerNotShown, "transcript-full-disk-1-said");
+  Screen("transcript-full-disk-2-kept");
+  EXPECT_TRUE(InputShowsText("transcript-full-disk-2-input")) << "the question stays in the input";
+  EXPECT_EQ(BubblesShown(*page, "bubble_left"), 0);
+  EXPECT_EQ(Said(), 1);
+
+  disk.MakeRoom();
+  SendTheKeptQuestion(*page, [&] { return slow.Requests(); }, "full disk question", 1, "transcript-full-disk-3-answered");
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST(IniFiles, AWriteWithoutRoomLeavesEveryKeyWhereverTheFileLies) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    test::SmallDisk disk(dir.File("disk"), "64k");
+    test_support::SmallDisk disk(dir.File("disk"), "64k");
     if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small file system: " << disk.Error();
     ASSERT_EQ(mkdir(dir.File("disk/dotfiles").c_str(), 0700), 0);
     const std::string real = dir.File("disk/dotfiles/lvconfig.ini"), other = dir.File("disk/dotfiles/backup.ini");
@@ -210,7 +210,7 @@ TEST(IniFiles, AWriteWithoutRoomLeavesEveryKeyWhereverTheFileLies) {
     ASSERT_EQ(stat(real.c_str(), &before), 0);
     const std::vector<std::string> names = test::Names(dir.File("disk/dotfiles"));
 
-    disk.LeaveFree(0);
+    ASSERT_TRUE(disk.LeaveFree(0));
     const std::size_t mark = trace.Mark();
     EXPECT_FALSE(rt::WriteIni(config, "sign up", "TX", portrait));
     // Sizes, not bytes, in a failure: the text is a page long.

@@ -1,17 +1,15 @@
 #include "tests/support/small_disk.h"
 
-#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
-#include "tests/support/temp_dir.h"
-
-namespace test {
+namespace test_support {
 
 SmallDisk::SmallDisk(std::string path, const char* size) : path_(std::move(path)) {
   std::filesystem::create_directories(path_);
@@ -28,12 +26,15 @@ bool SmallDisk::ReadOnly(bool on) {
   return mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | (on ? MS_RDONLY : 0), nullptr) == 0;
 }
 
-void SmallDisk::LeaveFree(std::size_t free) {
+bool SmallDisk::LeaveFree(std::size_t free) {
   struct statvfs st {};
-  statvfs(path_.c_str(), &st);
+  if (statvfs(path_.c_str(), &st) != 0) return false;
   const std::size_t available = st.f_bavail * st.f_frsize;
-  ASSERT_GT(available, free);
-  Put(path_ + "/filler", std::string(available - free, 'f'));
+  if (available < free) return false;
+  std::ofstream(path_ + "/filler", std::ios::binary) << std::string(available - free, 'f');
+  return true;
 }
 
-}  // namespace test
+void SmallDisk::MakeRoom() { std::filesystem::remove(path_ + "/filler"); }
+
+}  // namespace test_support

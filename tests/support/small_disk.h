@@ -1,10 +1,11 @@
-// A small file system of the test's own, for what a full disk does: mounting
-// it needs root (as CI runs); elsewhere Mounted() says no and why.
+// A small file system of its own at a folder, for the cases of a disk that
+// fills or turns read-only. Mounting needs root (as CI runs); a case that
+// cannot mount skips and says why.
 #pragma once
 #include <cstddef>
 #include <string>
 
-namespace test {
+namespace test_support {
 
 // A tmpfs of `size` (as mount takes it: "4m") mounted at `path` while it lives.
 class SmallDisk {
@@ -17,12 +18,15 @@ class SmallDisk {
   bool Mounted() const { return mounted_; }
   const std::string& Error() const { return error_; }
   bool ReadOnly(bool on);
-  // Fills the disk with the file "filler" until `free` bytes are left.
-  void LeaveFree(std::size_t free);
+  // Fills the disk with the file "filler" until `free` bytes are left; false
+  // when fewer than that are left already.
+  bool LeaveFree(std::size_t free);
+  // Takes the filler away.
+  void MakeRoom();
 
  private:
   std::string path_, error_;
   bool mounted_ = false;
 };
 
-}  // namespace test
+}  // namespace test_support
