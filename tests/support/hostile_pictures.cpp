@@ -331,16 +331,33 @@ ByteVector WithRepeatedScan(const ByteVector& jpeg, int times) {
   return {};
 }
 
+namespace {
+
+// A side of an icon's picture as its directory gives it: 0 for 256 and more.
+std::uint8_t DirectorySide(std::uint32_t side) { return static_cast<std::uint8_t>(side >= 256 ? 0 : side); }
+
+}  // namespace
+
 ByteVector IconHolding(const std::vector<ByteVector>& pictures) {
   ByteVector out;
   Le(out, 0, 2), Le(out, 1, 2), Le(out, static_cast<std::uint32_t>(pictures.size()), 2);
   std::uint32_t at = 6 + 16 * static_cast<std::uint32_t>(pictures.size());
-  for (const ByteVector& picture : pictures) {
-    Append(out, {16, 16, 0, 0, 1, 0, 32, 0});
-    Le(out, static_cast<std::uint32_t>(picture.size()), 4), Le(out, at, 4);
-    at += static_cast<std::uint32_t>(picture.size());
+  for (const ByteVector& p : pictures) {
+    // Readers choose a picture by the sizes the directory gives; a bitmap's
+    // header counts its mask's rows too.
+    std::uint32_t width = 0, height = 0;
+    if (p.size() >= 24 && p[0] == 0x89) {
+      width = std::uint32_t(p[16]) << 24 | p[17] << 16 | p[18] << 8 | p[19];
+      height = std::uint32_t(p[20]) << 24 | p[21] << 16 | p[22] << 8 | p[23];
+    } else if (p.size() >= 12) {
+      width = p[4] | p[5] << 8 | p[6] << 16 | std::uint32_t(p[7]) << 24;
+      height = (p[8] | p[9] << 8 | p[10] << 16 | std::uint32_t(p[11]) << 24) / 2;
+    }
+    Append(out, {DirectorySide(width), DirectorySide(height), 0, 0, 1, 0, 32, 0});
+    Le(out, static_cast<std::uint32_t>(p.size()), 4), Le(out, at, 4);
+    at += static_cast<std::uint32_t>(p.size());
   }
-  for (const ByteVector& picture : pictures) Append(out, picture);
+  for (const ByteVector& p : pictures) Append(out, p);
   return out;
 }
 
