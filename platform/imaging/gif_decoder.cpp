@@ -78,7 +78,7 @@ bool ClaimGif(ByteSpan d, Claim& claim) {
     } else if (block == 0x2C) {
       if (!Holds(d, at, 9)) break;
       const long long w = Le16(d, at + 4), h = Le16(d, at + 6);
-      if (!claim.AddFrameOnCanvas(screenW, screenH, Le16(d, at), Le16(d, at + 2), w, h)) return false;
+      if (!claim.AddFrameOnCanvas(screenW, screenH, w, h)) return false;
       claim.NeedBytes(w * h / kLzwMostPixelsPerByte);
       at += 9 + SkipColourTable(d, at + 8);
       at = SkipSubBlocks(d, at + 1);  // after the code size

@@ -14,9 +14,8 @@ bool Claim::AddFrame(long long width, long long height) {
   return pixels_ <= kMaxPixels;
 }
 
-bool Claim::AddFrameOnCanvas(long long canvasWidth, long long canvasHeight, long long left, long long top,
-                             long long width, long long height) {
-  return AddFrame(std::max(canvasWidth, left + width), std::max(canvasHeight, top + height));
+bool Claim::AddFrameOnCanvas(long long canvasWidth, long long canvasHeight, long long width, long long height) {
+  return AddFrame(std::max(canvasWidth, width), std::max(canvasHeight, height));
 }
 
 long long ClaimedPixels(Format format, ByteSpan data) try {

@@ -52,7 +52,7 @@ bool ClaimPng(ByteSpan d, Claim& claim) {
       declared = Be32(d, body);
     } else if (ChunkIs(d, at, "fcTL") && length >= 26 && (controlled++ > 0 || imageData)) {
       const long long w = Be32(d, body + 4), h = Be32(d, body + 8);
-      if (!claim.AddFrameOnCanvas(width, height, Be32(d, body + 12), Be32(d, body + 16), w, h)) return false;
+      if (!claim.AddFrameOnCanvas(width, height, w, h)) return false;
       claim.NeedBytes(leastBytes(w, h));
     }
     at = body + length + kChunkTail;

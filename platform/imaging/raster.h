@@ -47,10 +47,9 @@ inline bool SidesWithinBounds(long long width, long long height) {
 class Claim {
  public:
   bool AddFrame(long long width, long long height);
-  // A frame of an animation at (left, top) of its canvas: readers hold each
-  // frame as a whole canvas, grown to hold the frame where it stands.
-  bool AddFrameOnCanvas(long long canvasWidth, long long canvasHeight, long long left, long long top,
-                        long long width, long long height);
+  // A frame of an animation: readers hold each frame as a whole canvas, or
+  // larger where the frame is larger.
+  bool AddFrameOnCanvas(long long canvasWidth, long long canvasHeight, long long width, long long height);
   // The fewest bytes the frames can be encoded in.
   void NeedBytes(long long bytes) { needed_ += bytes; }
   bool HeldBy(std::size_t size) const { return frames_ > 0 && needed_ <= static_cast<long long>(size); }
