@@ -31,9 +31,13 @@ struct Case {
 const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       {"ordinary avatar, 140 x 140 PNG",
-       [] { return test::EncodePicture(140, 140, [](int x, int y) { return 0xFF000000u | x << 16 | y << 8 | 0x80; }, "PNG"); }},
+       [] {
+         return test::EncodePicture(
+             140, 140, [](int x, int y) { return 0xFF000000u | x << 16 | y << 8 | 0x80; }, "PNG");
+       }},
       {"largest accepted still: 2048 x 2048 PNG", [] { return test::GreyPng(2048, 0x80); }},
-      {"largest accepted animation: 4 frames of 1024 x 1024", [] { return test::AnimatedGreyPng(1024, {.frames = 4}, 0x80); }},
+      {"largest accepted animation: 4 frames of 1024 x 1024",
+       [] { return test::AnimatedGreyPng(1024, {.frames = 4}, 0x80); }},
       {"40 frames of 2048 x 2048", [] { return test::AnimatedGreyPng(2048, {.frames = 40}, 0x80); }},
       {"icon: 16384 x 16384 picture, then 16 x 16",
        [] { return test::IconHolding({test::GreyPng(16384, 0x80), test::GreyPng(16, 0x80)}); }},
@@ -83,9 +87,9 @@ void Run(const Case& c) {
   e2e::Program program;
   const test::ByteVector portrait = c.portrait();
   program.Write("portrait.png", std::string(portrait.begin(), portrait.end()));
-  program.Write("lvconfig.ini",
-                "[Lumvale helper]\r\nquote=http://127.0.0.1:9/?encode=text\r\nskin=skin_a\r\n\r\n[sign up]\r\nID=bench\r\nTX=" +
-                    program.File("portrait.png") + "\r\n\r\n[chatbot]\r\nendpoint=http://127.0.0.1:9/openapi/api\r\n");
+  program.Write("lvconfig.ini", "[Lumvale helper]\r\nquote=http://127.0.0.1:9/?encode=text\r\nskin=skin_a\r\n\r\n"
+                                "[sign up]\r\nID=bench\r\nTX=" + program.File("portrait.png") +
+                                    "\r\n\r\n[chatbot]\r\nendpoint=http://127.0.0.1:9/openapi/api\r\n");
   const int pid = program.Start({}, program.File("stderr"));
   const unsigned long main = program.WaitWindow("澄翎助手");
   if (main == 0) {
@@ -94,7 +98,8 @@ void Run(const Case& c) {
   }
   e2e::Click(main, e2e::kNavChat, e2e::kNavY);
   e2e::Ask(main, "hello");
-  const bool shown = e2e::WaitUntil([&] { return program.Read(".run/bubble_massage/msg").find("pic_ai.png") != std::string::npos; }, 15000);
+  const std::string page = ".run/bubble_massage/msg";
+  const bool shown = e2e::WaitUntil([&] { return program.Read(page).find("pic_ai.png") != std::string::npos; }, 15000);
   // The peak once it has not moved for five seconds (two minutes at most).
   long peak = 0;
   auto still = Clock::now();
