@@ -47,6 +47,8 @@ void RegisterSkinHandlers() {
   rt::RegisterHandlers({
       {"OnSkinButtonClick", OnSkinButtonClick},
       {"OnSkinWindowLostFocus", OnSkinWindowLostFocus},
+      {"OnSkinWindowClose", OnSkinWindowClose},
+      {"OnSkinWindowKey", OnSkinWindowKey},
       {"OnSkinCityClick", OnSkinCityClick},
       {"OnSkinHummingbirdClick", OnSkinHummingbirdClick},
       {"OnSkinGemClick", OnSkinGemClick},
@@ -68,6 +70,14 @@ void OnSkinButtonClick() {
 void OnSkinWindowLostFocus() {
   SkinButton().SetHighlight(false);
   Skin("").SetVisible(false);
+}
+
+void OnSkinWindowClose() { OnSkinWindowLostFocus(); }
+
+int OnSkinWindowKey(const rt::EventArgs& args) {
+  constexpr long long kEscape = 0x1B;
+  if (args.a == kEscape) OnSkinWindowClose();
+  return 0;
 }
 
 int OnSkinCityClick(const rt::EventArgs&) {

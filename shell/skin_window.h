@@ -8,6 +8,10 @@ void RegisterSkinHandlers();
 // Main window's skin button: drops the skin window down under it.
 void OnSkinButtonClick();
 void OnSkinWindowLostFocus();
+// Alt+F4, the window manager's close and Escape fold the window away as
+// losing the focus does: it stays loaded for the skin button.
+void OnSkinWindowClose();
+int OnSkinWindowKey(const rt::EventArgs& args);
 
 int OnSkinCityClick(const rt::EventArgs&);
 int OnSkinHummingbirdClick(const rt::EventArgs&);

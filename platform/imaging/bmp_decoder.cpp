@@ -100,11 +100,13 @@ bool ReadDib(ByteSpan d, std::size_t at, bool icon, Dib& dib) {
   return true;
 }
 
-bool ClaimLayout(ByteSpan d, const Dib& dib, Claim& claim) {
+// The bytes the bitmap needs are counted from `start`, where it begins, so
+// that the bitmaps of one icon file add up to no more than the file.
+bool ClaimLayout(const Dib& dib, std::size_t start, Claim& claim) {
   if (!claim.AddFrame(dib.width, dib.height)) return false;
   // Coded runs can stop short of the last row; plain rows are all there.
-  claim.NeedBytes(dib.RunLength() ? static_cast<long long>(dib.pixelsAt) + 2
-                                  : static_cast<long long>(dib.pixelsAt) + dib.height * dib.Stride());
+  const long long header = static_cast<long long>(dib.pixelsAt) - static_cast<long long>(start);
+  claim.NeedBytes(dib.RunLength() ? header + 2 : header + dib.height * dib.Stride());
   return true;
 }
 
@@ -217,7 +219,7 @@ bool ReadFile(ByteSpan d, Dib& dib) {
 
 bool ClaimBmp(ByteSpan d, Claim& claim) {
   Dib dib;
-  return ReadFile(d, dib) && ClaimLayout(d, dib, claim);
+  return ReadFile(d, dib) && ClaimLayout(dib, 0, claim);
 }
 
 bool DecodeBmp(const rt::Bytes& d, Raster& out) {
@@ -227,7 +229,7 @@ bool DecodeBmp(const rt::Bytes& d, Raster& out) {
 
 bool ClaimIconDib(ByteSpan d, std::size_t at, Claim& claim) {
   Dib dib;
-  return ReadDib(d, at, true, dib) && ClaimLayout(d, dib, claim);
+  return ReadDib(d, at, true, dib) && ClaimLayout(dib, at, claim);
 }
 
 bool DecodeIconDib(ByteSpan d, std::size_t at, Raster& out) {

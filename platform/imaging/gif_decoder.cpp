@@ -66,8 +66,7 @@ constexpr long long kLzwMostPixelsPerByte = 4096;
 
 }  // namespace
 
-// Every frame is read, and each becomes a picture of the logical screen's size
-// (or its own, when larger).
+// Every frame is read, each on the logical screen.
 bool ClaimGif(ByteSpan d, Claim& claim) {
   if (d.size() < 13 || DetectFormat(d) != kGif) return false;
   const long long screenW = Le16(d, 6), screenH = Le16(d, 8);
@@ -79,8 +78,7 @@ bool ClaimGif(ByteSpan d, Claim& claim) {
     } else if (block == 0x2C) {
       if (!Holds(d, at, 9)) break;
       const long long w = Le16(d, at + 4), h = Le16(d, at + 6);
-      const bool fits = w <= screenW && h <= screenH;
-      if (!claim.AddFrame(fits ? screenW : w, fits ? screenH : h)) return false;
+      if (!claim.AddFrameOnCanvas(screenW, screenH, w, h)) return false;
       claim.NeedBytes(w * h / kLzwMostPixelsPerByte);
       at += 9 + SkipColourTable(d, at + 8);
       at = SkipSubBlocks(d, at + 1);  // after the code size

@@ -1,5 +1,6 @@
 // Refusing a picture from what its headers claim, before any decoder (ours or
 // the drawing library's) allocates for it: a few bytes can claim any size.
+#include <algorithm>
 #include <new>
 
 #include "platform/runtime/trace.h"
@@ -11,6 +12,10 @@ bool Claim::AddFrame(long long width, long long height) {
   if (!SidesWithinBounds(width, height) || ++frames_ > kMaxFrames) return false;
   pixels_ += width * height;
   return pixels_ <= kMaxPixels;
+}
+
+bool Claim::AddFrameOnCanvas(long long canvasWidth, long long canvasHeight, long long width, long long height) {
+  return AddFrame(std::max(canvasWidth, width), std::max(canvasHeight, height));
 }
 
 long long ClaimedPixels(Format format, ByteSpan data) try {

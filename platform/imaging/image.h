@@ -27,9 +27,10 @@ enum Format : int {
 };
 
 // The largest picture the library takes, read from the headers before any
-// pixel buffer exists: the pixels of all the frames or pages a file holds
-// together (a JPEG 2000 picture counts the samples of its components), each
-// side, and the frames or pages themselves.
+// pixel buffer exists: the pixels of every picture a file holds together,
+// whichever one a reader shows (each frame of an animated PNG or GIF as a
+// whole canvas, each TIFF page, each icon entry; a JPEG 2000 picture counts
+// the samples of its components), each side, and the pictures themselves.
 inline constexpr long long kMaxPixels = 1LL << 28;
 inline constexpr long long kMaxSide = 65535;
 inline constexpr int kMaxFrames = 1000;
@@ -98,9 +99,9 @@ bool CheckHeader(std::span<const std::uint8_t> data);
 rt::Bytes WithinShownBound(const rt::Bytes& data);
 // Whether the bytes are a picture that decodes to be shown.
 bool IsShownPicture(const rt::Bytes& data);
-// The same for a picture whose headers claim at most `maxPixels` (all its
-// frames together, as kMaxPixels counts): a larger one is refused, however
-// it would scale.
+// The same for a picture whose headers claim at most `maxPixels` (every
+// picture it holds together, as kMaxPixels counts): a larger one is refused,
+// however it would scale.
 bool IsShownPictureWithin(const rt::Bytes& data, long long maxPixels);
 // Whether the bytes are a TIFF file with a page stored in tiles.
 bool HasTiledPages(std::span<const std::uint8_t> data);

@@ -9,13 +9,22 @@ namespace {
 
 // Deflate turns two bits at best into 258 bytes.
 constexpr long long kDeflateMostBytesPerByte = 1032;
+// A chunk's length and type before its data, its check value after.
+constexpr std::size_t kSignature = 8, kChunkHead = 8, kChunkTail = 4;
+
+bool ChunkIs(ByteSpan d, std::size_t chunk, const char* type) {
+  return std::memcmp(d.data() + chunk + 4, type, 4) == 0;
+}
 
 }  // namespace
 
-// The header chunk comes first; each row is a filter byte and its samples.
+// The header chunk comes first and gives the default image; each row is a
+// filter byte and its samples. An animation adds a frame for each frame
+// control chunk (fcTL), or as many as its animation control chunk (acTL)
+// declares where that is more; a frame control chunk before the image data
+// is the default image's own.
 bool ClaimPng(ByteSpan d, Claim& claim) {
-  if (d.size() < 29 || DetectFormat(d) != kPng || std::memcmp(d.data() + 12, "IHDR", 4) != 0)
-    return false;
+  if (d.size() < 29 || DetectFormat(d) != kPng || !ChunkIs(d, kSignature, "IHDR")) return false;
   const long long width = Be32(d, 16), height = Be32(d, 20);
   const int depth = d[24], colourType = d[25];
   int channels;
@@ -26,9 +35,30 @@ bool ClaimPng(ByteSpan d, Claim& claim) {
     case 6: channels = 4; break;
     default: return false;
   }
+  const auto leastBytes = [&](long long w, long long h) {
+    return h * (1 + (w * channels * depth + 7) / 8) / kDeflateMostBytesPerByte;
+  };
   if (!claim.AddFrame(width, height)) return false;
-  const long long rowBytes = 1 + (width * channels * depth + 7) / 8;
-  claim.NeedBytes(height * rowBytes / kDeflateMostBytesPerByte);
+  claim.NeedBytes(leastBytes(width, height));
+  long long declared = 0, controlled = 0;
+  bool imageData = false;
+  // Readers stop at the end chunk or at a chunk cut short.
+  for (std::size_t at = kSignature; Holds(d, at, kChunkHead);) {
+    const std::size_t length = Be32(d, at), body = at + kChunkHead;
+    if (!Holds(d, body, length) || ChunkIs(d, at, "IEND")) break;
+    if (ChunkIs(d, at, "IDAT")) {
+      imageData = true;
+    } else if (ChunkIs(d, at, "acTL") && length >= 8) {
+      declared = Be32(d, body);
+    } else if (ChunkIs(d, at, "fcTL") && length >= 26 && (controlled++ > 0 || imageData)) {
+      const long long w = Be32(d, body + 4), h = Be32(d, body + 8);
+      if (!claim.AddFrameOnCanvas(width, height, w, h)) return false;
+      claim.NeedBytes(leastBytes(w, h));
+    }
+    at = body + length + kChunkTail;
+  }
+  for (long long frame = controlled; frame < declared; ++frame)
+    if (!claim.AddFrame(width, height)) return false;
   return true;
 }
 

@@ -40,11 +40,16 @@ inline bool SidesWithinBounds(long long width, long long height) {
   return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
 }
 
-// The frames a file's headers claim, added up as they are read. Adding stops
-// (false) at the first one past the library's bounds.
+// Every picture a file's headers claim, added up as they are read, whichever
+// of them a reader would pick (ours takes one, a web view or the drawing
+// library may take another or all): each frame, page or icon entry. Adding
+// stops (false) at the first one past the library's bounds.
 class Claim {
  public:
   bool AddFrame(long long width, long long height);
+  // A frame of an animation: readers hold each frame as a whole canvas, or
+  // larger where the frame is larger.
+  bool AddFrameOnCanvas(long long canvasWidth, long long canvasHeight, long long width, long long height);
   // The fewest bytes the frames can be encoded in.
   void NeedBytes(long long bytes) { needed_ += bytes; }
   bool HeldBy(std::size_t size) const { return frames_ > 0 && needed_ <= static_cast<long long>(size); }

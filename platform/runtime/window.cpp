@@ -149,8 +149,12 @@ bool Load(const Text& name) {
   w->units[""] = w->form;
   w->events[""] = t->events;
   Text windowName = name;
-  w->form->SetEventSink([windowName](const char* e, const EventArgs& a) {
-    if (std::string_view(e) == "close") {
+  // A close request (the window manager's, Alt+F4) destroys the window unless
+  // its template binds the request to a handler: such a window stays loaded,
+  // and the handler decides what closing means (hiding it, for one).
+  const bool closeBound = t->events.contains("close");
+  w->form->SetEventSink([windowName, closeBound](const char* e, const EventArgs& a) {
+    if (std::string_view(e) == "close" && !closeBound) {
       DestroyWindow(windowName);
       return;
     }

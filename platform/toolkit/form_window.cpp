@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -79,9 +80,15 @@ void FormWindow::mousePressEvent(QMouseEvent* e) {
 }
 
 void FormWindow::closeEvent(QCloseEvent* e) {
-  // The system's close command destroys the window; the runtime decides.
+  // The system's close command: the runtime decides what it does.
   e->ignore();
   Raise("close");
+}
+
+// Keys that no unit of the window took.
+void FormWindow::keyPressEvent(QKeyEvent* e) {
+  if (int vk = VirtualKeyOf(e->key())) Raise("key", {vk});
+  QWidget::keyPressEvent(e);
 }
 
 void FormWindow::changeEvent(QEvent* e) {

@@ -172,21 +172,4 @@ rt::Value ComboBox::Call(const std::string& command, const std::vector<rt::Value
   return {};
 }
 
-int VirtualKeyOf(int qtKey) {
-  switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 0x0D;
-    case Qt::Key_Escape: return 0x1B;
-    case Qt::Key_Delete: return 0x2E;
-    case Qt::Key_Backspace: return 0x08;
-    case Qt::Key_Tab: return 0x09;
-    case Qt::Key_Up: return 0x26;
-    case Qt::Key_Down: return 0x28;
-    default:
-      if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
-      if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
-      return 0;
-  }
-}
-
 }  // namespace tk

@@ -52,7 +52,4 @@ class ComboBox : public QComboBox, public UnitWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 };
 
-// The platform's virtual-key code of a key, 0 for keys the program never asks about.
-int VirtualKeyOf(int qtKey);
-
 }  // namespace tk

@@ -31,6 +31,23 @@ rt::EventArgs MouseArgs(const QMouseEvent* e) {
           static_cast<long long>(e->position().y())};
 }
 
+int VirtualKeyOf(int qtKey) {
+  switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 0x0D;
+    case Qt::Key_Escape: return 0x1B;
+    case Qt::Key_Delete: return 0x2E;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Tab: return 0x09;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Down: return 0x28;
+    default:
+      if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return qtKey;
+      if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return qtKey;
+      return 0;
+  }
+}
+
 bool UnitWidget::Set(rt::Prop prop, const rt::Value& value) {
   QRect g = self_->geometry();
   int n = static_cast<int>(rt::AsNumber(value));

@@ -20,6 +20,8 @@ QPixmap PixmapFromBytes(const rt::Bytes& bytes);
 QColor ColorFromValue(long long value);
 // A mouse event's arguments: button (1 left, 2 other), x, y.
 rt::EventArgs MouseArgs(const QMouseEvent* e);
+// The platform's virtual-key code of a key, 0 for keys the program never asks about.
+int VirtualKeyOf(int qtKey);
 
 class UnitWidget {
  public:

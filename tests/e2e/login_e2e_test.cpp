@@ -213,6 +213,16 @@ TEST_F(RefusedAvatar, AHugePictureLeavesTheEarlierPortrait) {
   Check("huge-avatar", std::string(huge.begin(), huge.end()), {{"Content-Type", "image/jpeg"}}, earlier);
 }
 
+// Forty frames of 2048 x 2048 grey in an animated PNG: each frame alone is
+// within the portrait's pixels, all of them together (as the bubbles' web
+// view holds them) far past.
+TEST_F(RefusedAvatar, AnAnimationWhoseFramesAddUpLeavesTheEarlierPortrait) {
+  const test::ByteVector frames = test::AnimatedGreyPng(2048, {.frames = 40}, 0x80);
+  const std::string earlier = e2e::Artwork("chatbot_avatar.png");
+  ASSERT_FALSE(earlier.empty());
+  Check("animated-avatar", std::string(frames.begin(), frames.end()), {{"Content-Type", "image/png"}}, earlier);
+}
+
 // A name of blanks only is no name: the login stays and records nothing
 // until a name is typed.
 TEST_F(Login, LocalNameOfBlanksIsNotRecorded) {

@@ -75,6 +75,22 @@ TEST_F(Pictures, APipeAsTheAvatarDoesNotHoldTheWindowUp) {
   EXPECT_TRUE(e2e::WaitUntil([&] { return !ShowsBuiltIn(Avatar(main, "pictures-avatar-pipe-about")); }, 20000));
 }
 
+// A portrait saved before the bound counted every frame: forty frames of
+// 2048 x 2048 grey. The home page and the user's bubbles show the built-in
+// avatar instead.
+TEST_F(Pictures, ASavedPortraitWhoseFramesAddUpShowsTheBuiltInAvatar) {
+  e2e::Program program;
+  const test::ByteVector frames = test::AnimatedGreyPng(2048, {.frames = 40}, 0x80);
+  program.Write("portrait.png", std::string(frames.begin(), frames.end()));
+  const unsigned long main = Start(program, program.File("portrait.png"));
+  ASSERT_NE(main, 0u);
+  EXPECT_FALSE(SettledAvatar(main, "pictures-avatar-animation", ShowsBuiltIn).empty())
+      << "the built-in avatar shows";
+  const std::string builtIn = e2e::Artwork("avatar_default.png");
+  EXPECT_TRUE(e2e::WaitUntil([&] { return program.Read(".run/bubble_massage/pic_ai.png") == builtIn; }, 10000))
+      << program.Read(".run/bubble_massage/pic_ai.png").size();
+}
+
 TEST_F(Pictures, ACustomBackgroundClaimingToBeHugeIsBlack) {
   e2e::Program program;
   const test::ByteVector huge = test::OversizePictures().front().bytes;

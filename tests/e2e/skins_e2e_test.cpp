@@ -149,6 +149,30 @@ TEST_F(Skins, BuiltInSkinThenOwnPictureWhichStaysAfterRestart) {
   EXPECT_TRUE(program.Running(pid));
 }
 
+// The skin window stays loaded for the whole run: Alt+F4 and Escape fold it
+// away as losing the focus does, and the skin button drops it down again.
+TEST_F(Skins, AltF4AndEscapeFoldTheSkinWindowAwayAndTheButtonOpensItAgain) {
+  program.Write("lvconfig.ini", kAccount);
+  const int pid = program.Start();
+  const unsigned long main = program.WaitWindow("澄翎助手");
+  ASSERT_NE(main, 0u);
+  ASSERT_FALSE(e2e::SettledPage(main, "skins-close-start").empty()) << "the home page paints";
+  for (const char* key : {"alt+F4", "Escape"}) {
+    SCOPED_TRACE(key);
+    const unsigned long skin = OpenSkinWindow(main);
+    ASSERT_NE(skin, 0u);
+    e2e::Run("xdotool windowactivate --sync " + std::to_string(skin) + " key --clearmodifiers " + key);
+    EXPECT_TRUE(WaitSkinWindowGone());
+    const unsigned long again = OpenSkinWindow(main);
+    ASSERT_NE(again, 0u) << "the skin button opens the window again";
+    e2e::Screenshot(std::string("skins-open-again-after-") + key);
+    e2e::Click(main, 470, 616);  // the frame under the page buttons: the focus leaves it
+    EXPECT_TRUE(WaitSkinWindowGone());
+  }
+  EXPECT_EQ(program.Trace().find("unloaded"), std::string::npos) << program.Trace();
+  EXPECT_TRUE(program.Running(pid));
+}
+
 // The night skin as a person reads it: the home page's title, greeting and
 // quotation and the about page's title and credits, each measured on the
 // screen against the night picture behind it.

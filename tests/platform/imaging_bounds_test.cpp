@@ -105,6 +105,37 @@ TEST(ImagingBounds, PicturesWithinAGivenBound) {
   }
 }
 
+// Every picture a file holds counts, whichever one a reader shows: a web view
+// holds each frame of an animation as a whole picture, and takes the largest
+// picture of an icon where our decoder takes the last.
+TEST(ImagingBounds, PicturesAFileHoldsAddUpAgainstAGivenBound) {
+  constexpr long long kBound = 2048 * 2048;
+  const auto animation = [](std::uint32_t side, test::AnimationShape shape) {
+    return test::AnimatedGreyPng(side, shape, 0x80);
+  };
+  const struct {
+    const char* name;
+    test::ByteVector bytes;
+    bool within;
+  } cases[] = {
+      {"animation of 40 frames of 2048 x 2048", animation(2048, {.frames = 40}), false},
+      {"animation of one frame of 2048 x 2048", animation(2048, {.frames = 1}), true},
+      {"animation of 4 frames of 1024 x 1024", animation(1024, {.frames = 4}), true},
+      {"animation of 5 frames of 1024 x 1024", animation(1024, {.frames = 5}), false},
+      {"picture of 1024 x 1024 beside an animation of 4 such frames",
+       animation(1024, {.frames = 4, .defaultIsFirstFrame = false}), false},
+      {"picture of 1024 x 1024 declaring 5 frames", animation(1024, {.declared = 5}), false},
+      {"icon of a 16384 x 16384 picture, then a 16 x 16 one",
+       test::IconHolding({test::GreyPng(16384, 0x80), test::GreyPng(16, 0x80)}), false},
+      {"icon of a 2048 x 2048 picture, then a 16 x 16 one",
+       test::IconHolding({test::GreyPng(2048, 0x80), test::GreyPng(16, 0x80)}), false},
+      {"icon of four 1024 x 1024 pictures", test::IconHolding(std::vector(4, test::GreyPng(1024, 0x80))), true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(img::IsShownPictureWithin(rt::Bytes(c.bytes.begin(), c.bytes.end()), kBound), c.within) << c.name;
+  }
+}
+
 }  // namespace
 
 // A picture to be shown stays within the bound for shown pictures, in a

@@ -92,12 +92,12 @@ rt::Bytes RleBmp() {
   return bmp;
 }
 
-// An icon file whose last picture is `picture`; an earlier entry points at
-// bytes that are no picture, as the last one is the one shown.
+// An icon file whose last picture is `picture`, after another picture of
+// another size and colour: the last one is the one shown.
 rt::Bytes Icon(const rt::Bytes& picture) {
   rt::Bytes out;
   PutLe(out, 0, 2), PutLe(out, 1, 2), PutLe(out, 2, 2);
-  const rt::Bytes other = rt::ToBytes("not the shown picture");
+  const rt::Bytes other = test::EncodePicture(3, 2, [](int, int) { return 0xFF00FF00u; }, "PNG");
   const std::uint32_t first = 6 + 2 * 16, last = first + static_cast<std::uint32_t>(other.size());
   for (auto [size, at] : {std::pair{other.size(), first}, {picture.size(), last}}) {
     out.push_back(kW), out.push_back(kH), out.push_back(0), out.push_back(0);

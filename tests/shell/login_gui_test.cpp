@@ -290,7 +290,11 @@ TEST_F(LoginTest, AvatarThatIsNoShownPictureIsNeitherShownNorKept) {
       {"16384 x 16384 PNG", text(test::GreyPng(16384, 0x80)), false},
       {"9000 x 9000 JPEG under the reply's cap", text(test::GreyJpeg(9000, 0x80)), false},
       {"2049 x 2049 PNG", text(test::GreyPng(2049, 0x80)), false},
+      {"40 frames of 2048 x 2048 in an animated PNG", text(test::AnimatedGreyPng(2048, {.frames = 40}, 0x80)), false},
+      {"icon whose first picture is 16384 x 16384",
+       text(test::IconHolding({test::GreyPng(16384, 0x80), test::GreyPng(16, 0x80)})), false},
       {"2048 x 2048 PNG", text(test::GreyPng(2048, 0x80)), true},
+      {"4 frames of 1024 x 1024 in an animated PNG", text(test::AnimatedGreyPng(1024, {.frames = 4}, 0x80)), true},
   };
   Choose("按钮EX_本地登录", "x");  // the default avatar as the box paints it
   Login("图片框EX_LOGO").SetPicture(BuiltIn("avatar_default.png"));

@@ -234,6 +234,42 @@ TEST_F(SkinWindowTest, SkinButtonDropsTheWindowUnderItWhereverTheMainWindowIs) {
   EXPECT_EQ(Main("按钮EX_换肤").Number(rt::Prop::Highlight), 0);
 }
 
+// The skin window stays loaded for the whole run: a close request (Alt+F4,
+// the window manager's) or Escape folds it away as losing the focus does, and
+// the skin button opens it again.
+TEST_F(SkinWindowTest, CloseRequestAndEscapeFoldTheWindowAwayAndTheButtonOpensItAgain) {
+  const rt::Unit window("SkinWindow");
+  const struct {
+    const char* name;
+    bool (*send)(const std::string& utf8Window);
+  } cases[] = {{"close request", test_support::RequestClose}, {"Escape", test_support::PressEscape}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnSkinButtonClick();
+    ASSERT_EQ(window.Number(rt::Prop::Visible), 1);
+    ASSERT_TRUE(c.send(Utf8(u8"换肤")));
+    EXPECT_TRUE(rt::IsWindowLoaded("SkinWindow"));
+    EXPECT_EQ(window.Number(rt::Prop::Visible), 0);
+    EXPECT_EQ(Main("按钮EX_换肤").Number(rt::Prop::Highlight), 0);
+    OnSkinButtonClick();
+    EXPECT_EQ(window.Number(rt::Prop::Visible), 1);
+    OnSkinWindowLostFocus();
+  }
+  EXPECT_EQ(Trace().find("unloaded SkinWindow"), std::string::npos);
+}
+
+// Windows whose template binds no close handler keep their ways: Escape does
+// nothing to them, and a close request unloads the login window.
+TEST_F(SkinWindowTest, OtherWindowsAreUnloadedByACloseRequestAndIgnoreEscape) {
+  ASSERT_TRUE(rt::LoadWindow("LoginWindow"));
+  for (const char8_t* caption : {u8"澄翎助手", u8"登录"}) ASSERT_TRUE(test_support::PressEscape(Utf8(caption)));
+  EXPECT_TRUE(rt::IsWindowLoaded("MainWindow"));
+  EXPECT_TRUE(rt::IsWindowLoaded("LoginWindow"));
+  ASSERT_TRUE(test_support::RequestClose(Utf8(u8"登录")));
+  EXPECT_FALSE(rt::IsWindowLoaded("LoginWindow"));
+  EXPECT_NE(Trace().find("unloaded LoginWindow"), std::string::npos);
+}
+
 TEST_F(SkinWindowTest, CustomPictureIsChosenInTheDialogComposedAndSaved) {
   ApplySkinD();
   const rt::Bytes bytes = test::EncodePicture(

@@ -153,15 +153,6 @@ ByteVector Jp2(const ByteVector& codestream) {
   return out;
 }
 
-// An icon file holding one picture: `picture` as it lies in the file.
-ByteVector Icon(const ByteVector& picture) {
-  ByteVector out;
-  Le(out, 0, 2), Le(out, 1, 2), Le(out, 1, 2);
-  Append(out, {16, 16, 0, 0, 1, 0, 32, 0});
-  Le(out, static_cast<std::uint32_t>(picture.size()), 4), Le(out, 22, 4);
-  Append(out, picture);
-  return out;
-}
 
 // An icon bitmap's header alone: its height counts the mask's rows too.
 ByteVector IconBitmapHeader(std::uint32_t width, std::uint32_t height) {
@@ -222,11 +213,10 @@ ByteVector GreyJpeg(int side, std::uint8_t shade) {
   return CompressJpeg(side, side, 1, false, [&](int, JSAMPLE* row) { std::memset(row, shade, side); });
 }
 
-ByteVector GreyPng(std::uint32_t side, std::uint8_t shade) {
-  ByteVector out;
-  std::function<void(const char*, const ByteVector&)> chunk;
-  const ByteVector header = PngHead(side, side, 0, chunk, out);
-  chunk("IHDR", header);
+namespace {
+
+// The image data of a square of grey, deflated a row at a time.
+ByteVector GreyRows(std::uint32_t side, std::uint8_t shade) {
   z_stream z{};
   deflateInit(&z, 9);
   ByteVector row(side + 1, shade), packed, buffer(1 << 16);
@@ -243,7 +233,46 @@ ByteVector GreyPng(std::uint32_t side, std::uint8_t shade) {
     } while (z.avail_out == 0);
   }
   deflateEnd(&z);
-  chunk("IDAT", packed);
+  return packed;
+}
+
+}  // namespace
+
+ByteVector GreyPng(std::uint32_t side, std::uint8_t shade) {
+  ByteVector out;
+  std::function<void(const char*, const ByteVector&)> chunk;
+  const ByteVector header = PngHead(side, side, 0, chunk, out);
+  chunk("IHDR", header);
+  chunk("IDAT", GreyRows(side, shade));
+  chunk("IEND", {});
+  return out;
+}
+
+ByteVector AnimatedGreyPng(std::uint32_t side, const AnimationShape& shape, std::uint8_t shade) {
+  ByteVector out;
+  std::function<void(const char*, const ByteVector&)> chunk;
+  const ByteVector header = PngHead(side, side, 0, chunk, out);
+  chunk("IHDR", header);
+  ByteVector control;
+  Be(control, shape.declared ? shape.declared : static_cast<std::uint32_t>(shape.frames), 4), Be(control, 0, 4);
+  chunk("acTL", control);
+  const ByteVector rows = GreyRows(side, shade);
+  std::uint32_t sequence = 0;
+  auto frameControl = [&] {
+    ByteVector frame;
+    Be(frame, sequence++, 4), Be(frame, side, 4), Be(frame, side, 4), Be(frame, 0, 4), Be(frame, 0, 4);
+    Append(frame, {0, 1, 0, 10, 0, 0});  // a tenth of a second each, nothing disposed, drawn over
+    chunk("fcTL", frame);
+  };
+  if (shape.defaultIsFirstFrame) frameControl();
+  chunk("IDAT", rows);
+  for (int i = shape.defaultIsFirstFrame ? 1 : 0; i < shape.frames; ++i) {
+    frameControl();
+    ByteVector data;
+    Be(data, sequence++, 4);
+    Append(data, rows);
+    chunk("fdAT", data);
+  }
   chunk("IEND", {});
   return out;
 }
@@ -302,6 +331,36 @@ ByteVector WithRepeatedScan(const ByteVector& jpeg, int times) {
   return {};
 }
 
+namespace {
+
+// A side of an icon's picture as its directory gives it: 0 for 256 and more.
+std::uint8_t DirectorySide(std::uint32_t side) { return static_cast<std::uint8_t>(side >= 256 ? 0 : side); }
+
+}  // namespace
+
+ByteVector IconHolding(const std::vector<ByteVector>& pictures) {
+  ByteVector out;
+  Le(out, 0, 2), Le(out, 1, 2), Le(out, static_cast<std::uint32_t>(pictures.size()), 2);
+  std::uint32_t at = 6 + 16 * static_cast<std::uint32_t>(pictures.size());
+  for (const ByteVector& p : pictures) {
+    // Readers choose a picture by the sizes the directory gives; a bitmap's
+    // header counts its mask's rows too.
+    std::uint32_t width = 0, height = 0;
+    if (p.size() >= 24 && p[0] == 0x89) {
+      width = std::uint32_t(p[16]) << 24 | p[17] << 16 | p[18] << 8 | p[19];
+      height = std::uint32_t(p[20]) << 24 | p[21] << 16 | p[22] << 8 | p[23];
+    } else if (p.size() >= 12) {
+      width = p[4] | p[5] << 8 | p[6] << 16 | std::uint32_t(p[7]) << 24;
+      height = (p[8] | p[9] << 8 | p[10] << 16 | std::uint32_t(p[11]) << 24) / 2;
+    }
+    Append(out, {DirectorySide(width), DirectorySide(height), 0, 0, 1, 0, 32, 0});
+    Le(out, static_cast<std::uint32_t>(p.size()), 4), Le(out, at, 4);
+    at += static_cast<std::uint32_t>(p.size());
+  }
+  for (const ByteVector& p : pictures) Append(out, p);
+  return out;
+}
+
 std::vector<NamedPicture> DamagedPictures() {
   const ByteVector jpeg = Jpeg(64, 48, false);
   const ByteVector codestream = Codestream(8, 8, 8, 8);
@@ -341,8 +400,12 @@ std::vector<NamedPicture> OversizePictures() {
       {"BMP claiming 100000 x 100000", Bmp(100000, 100000, 24, 0, {})},
       {"BMP claiming 10000 x 10000 with no pixels", Bmp(10000, 10000, 24, 0, {})},
       {"run-length BMP claiming 30000 x 30000", Bmp(30000, 30000, 8, 1, rle8Bitmap)},
-      {"icon whose bitmap claims 65535 x 65535", Icon(IconBitmapHeader(65535, 65535))},
-      {"icon holding a PNG claiming 100000 x 100000", Icon(Png(100000, 100000))},
+      {"icon whose bitmap claims 65535 x 65535", IconHolding({IconBitmapHeader(65535, 65535)})},
+      {"icon holding a PNG claiming 100000 x 100000", IconHolding({Png(100000, 100000)})},
+      {"icon whose first picture claims 65535 x 65535, its last 16 x 16",
+       IconHolding({IconBitmapHeader(65535, 65535), Png(16, 16)})},
+      {"animated PNG of 5 frames of 8192 x 8192", AnimatedGreyPng(8192, {.frames = 5}, 0x80)},
+      {"PNG of 4096 x 4096 declaring 1000 frames", AnimatedGreyPng(4096, {.declared = 1000}, 0x80)},
   };
 }
 

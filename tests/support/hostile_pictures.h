@@ -17,7 +17,8 @@ struct NamedPicture {
 };
 
 // Each must be refused from its headers, before any pixel buffer exists; none
-// is larger than a few hundred bytes but the one with repeated scans.
+// is larger than a few hundred bytes but the one with repeated scans and the
+// animations (some kilobytes a frame).
 std::vector<NamedPicture> OversizePictures();
 // Headers within the bounds, data that is broken: a decoder has something to
 // say about each.
@@ -32,6 +33,20 @@ ByteVector GreyJpeg(int side, std::uint8_t shade);
 // A whole square PNG of 8-bit grey `shade`, written a row at a time: small
 // however large the side.
 ByteVector GreyPng(std::uint32_t side, std::uint8_t shade);
+// The frames of an animated PNG of `side` x `side` grey pictures: how many
+// there are, whether the file's default picture is the first of them (else
+// it is shown only by readers without animation), and how many its
+// animation control chunk declares (0: as many as there are).
+struct AnimationShape {
+  int frames = 1;
+  bool defaultIsFirstFrame = true;
+  std::uint32_t declared = 0;
+};
+// An animated PNG of that shape, every frame the same grey `shade`: a few
+// kilobytes a frame at 2048 pixels a side.
+ByteVector AnimatedGreyPng(std::uint32_t side, const AnimationShape& shape, std::uint8_t shade);
+// An icon file holding `pictures` (PNG files or icon bitmaps) in this order.
+ByteVector IconHolding(const std::vector<ByteVector>& pictures);
 // A TIFF of 8-bit grey `shade` stored in 16 x 64 tiles, uncompressed.
 ByteVector TiledTiff(std::uint32_t width, std::uint32_t height, std::uint8_t shade);
 // The JPEG up to the header of its first scan, without the scan's data; with

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -90,6 +91,23 @@ std::shared_ptr<FileDialogSeen> AnswerNextFileDialog(const std::string& path) {
   });
   timer->start(10);
   return seen;
+}
+
+bool RequestClose(const std::string& utf8Window) {
+  QWidget* window = Window(utf8Window);
+  if (!window) return false;
+  window->close();
+  return true;
+}
+
+bool PressEscape(const std::string& utf8Window) {
+  QWidget* window = Window(utf8Window);
+  if (!window) return false;
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(window, &press);
+  QApplication::sendEvent(window, &release);
+  return true;
 }
 
 }  // namespace test_support

@@ -1,5 +1,6 @@
-// What a unit paints of itself, and answering the next open-file dialog, for
-// tests that cannot name Qt types (GBK-compiled ones).
+// What a unit paints of itself, answering the next open-file dialog, and what
+// the window system and the keyboard send a window, for tests that cannot
+// name Qt types (GBK-compiled ones).
 #pragma once
 #include <memory>
 #include <string>
@@ -35,5 +36,11 @@ struct FileDialogSeen {
 // (UTF-8), or cancelled when `path` is empty. The result fills in once the
 // dialog has been answered.
 std::shared_ptr<FileDialogSeen> AnswerNextFileDialog(const std::string& path);
+
+// The window manager's close request (as Alt+F4 makes it) to the window
+// captioned `utf8Window`; false when there is no such window.
+bool RequestClose(const std::string& utf8Window);
+// The Escape key pressed and released in that window; false when there is none.
+bool PressEscape(const std::string& utf8Window);
 
 }  // namespace test_support
