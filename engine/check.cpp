@@ -40,13 +40,20 @@ class Checker {
       Resized(c.ino, c.size);
       Want(c.ino, c.links, c.dev, true);
     }
-    for (const LookFor& l : changes.look_for)
-      if (l.folder < index_.Folders() && index_.LiveFolder(l.folder))
-        Want(l.ino, l.links, RootDevice(index_.RootOf(l.folder)), false);
+    for (const LookFor& l : changes.look_for) {
+      if (l.folder >= index_.Folders() || !index_.LiveFolder(l.folder)) continue;
+      if (const LinkedFiles::Names* names = index_.linked.Find(l.ino))
+        for (uint32_t id : names->ids) pending_[index_.parent[id]].names.insert(index_.Name(id));
+      Want(l.ino, l.links, RootDevice(index_.RootOf(l.folder)), false);
+    }
     std::map<uint32_t, int> rounds;
     while (!pending_.empty() || !wanted_.empty()) {
       if (pending_.empty()) {
+        // Once per check (nothing is wanted after): the folders holding the
+        // names found are compared even if already compared as often as a
+        // folder may be.
         FindAll();
+        rounds.clear();
         continue;
       }
       auto node = pending_.extract(pending_.begin());
@@ -91,7 +98,7 @@ class Checker {
   // An inode some of whose names in our folders are not known: looked for
   // once the folders that events named are done.
   void Want(uint64_t ino, uint32_t links, uint64_t dev, bool bounded) {
-    if (!index_.linked.Missing(ino, links)) return;
+    if (!index_.linked.Missing(ino, links, bounded)) return;
     const LinkedFiles::Names* names = index_.linked.Find(ino);
     uint32_t known = names ? static_cast<uint32_t>(names->ids.size()) : 0;
     auto [it, fresh] = wanted_.emplace(ino, WantedInode{ino, dev, links - std::min(known, links), bounded});
@@ -122,7 +129,7 @@ class Checker {
           return NewName(ino, folder, name);
         });
     // All found, or every folder (bounded: the nearest) listed.
-    for (const WantedInode& w : wanted) diff_.searched.push_back({w.ino, links_[w.ino]});
+    for (const WantedInode& w : wanted) diff_.searched.push_back({w.ino, links_[w.ino], !w.bounded});
   }
 
   void Folder(uint32_t f, const Request& r) {

@@ -22,8 +22,9 @@ struct OutsideChange {
   uint64_t dev;
 };
 
-// A file given names in our folders whose other names there are not all
-// known: they are looked for.
+// A file given names in our folders (by a walk, which compares nothing
+// with the names it had): its names are compared, and those not known yet
+// looked for.
 struct LookFor {
   uint64_t ino;
   uint32_t links;
@@ -50,7 +51,12 @@ struct Diff {
   };
   std::vector<Linked> linked;                          // files seen with other names
   std::vector<uint32_t> unlinked;                      // files noted with other names, seen with none now
-  std::vector<std::pair<uint64_t, uint32_t>> searched; // (inode, links) whose names were looked for
+  struct Searched {
+    uint64_t ino;
+    uint32_t links;
+    bool whole;  // in every folder, else in the nearest
+  };
+  std::vector<Searched> searched;                      // inodes whose names were looked for
   std::map<uint32_t, uint64_t> devices;                // each root met, and its file system (walks stay on it)
   size_t folders_listed = 0;                           // to find names of wanted inodes
   bool Empty() const { return removed.empty() && resized.empty() && added.empty() && moved_roots.empty(); }

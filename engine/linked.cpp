@@ -36,18 +36,18 @@ const LinkedFiles::Names* LinkedFiles::Find(uint64_t ino) const {
   return it == by_inode_.end() ? nullptr : &it->second;
 }
 
-void LinkedFiles::LookedFor(uint64_t ino, uint32_t links) {
+void LinkedFiles::LookedFor(uint64_t ino, uint32_t links, bool whole) {
   if (by_inode_.size() > inode_of_.size() + kMaxWithoutNames)
     std::erase_if(by_inode_, [](const auto& entry) { return entry.second.ids.empty(); });
   Names& names = by_inode_[ino];
   names.links = std::max(names.links, links);
-  names.looked_for = std::max(names.looked_for, links);
+  (whole ? names.looked_for : names.tried) = std::max(whole ? names.looked_for : names.tried, links);
 }
 
-bool LinkedFiles::Missing(uint64_t ino, uint32_t links) const {
+bool LinkedFiles::Missing(uint64_t ino, uint32_t links, bool nearest) const {
   const Names* names = Find(ino);
   if (!names) return links > 0;
-  return names->ids.size() < links && names->looked_for < links;
+  return names->ids.size() < links && names->looked_for < links && (!nearest || names->tried < links);
 }
 
 void LinkedFiles::Renumber(const std::vector<uint32_t>& id_map) {

@@ -14,6 +14,7 @@ class LinkedFiles {
     std::vector<uint32_t> ids;  // live entries last seen with this inode and more than one link
     uint32_t links = 0;         // the most links seen
     uint32_t looked_for = 0;    // every name in our folders was looked for at this link count
+    uint32_t tried = 0;         // the nearest folders were looked in at this link count
   };
 
   // An entry seen with this inode and links > 1 (it leaves the inode it had).
@@ -23,11 +24,12 @@ class LinkedFiles {
   bool Has(uint32_t id) const { return inode_of_.count(id) != 0; }
   uint64_t InodeOf(uint32_t id) const { return inode_of_.at(id); }
   const Names* Find(uint64_t ino) const;
-  // Every name of ino in our folders was looked for at this link count (none, perhaps).
-  void LookedFor(uint64_t ino, uint32_t links);
+  // The names of ino were looked for at this link count: in every folder
+  // (whole), or in the nearest ones.
+  void LookedFor(uint64_t ino, uint32_t links, bool whole);
   // Whether the names of ino seen so far are fewer than its links, and not
-  // all looked for at that count.
-  bool Missing(uint64_t ino, uint32_t links) const;
+  // looked for at that count (in every folder; nearest: in the nearest too).
+  bool Missing(uint64_t ino, uint32_t links, bool nearest = false) const;
 
   // The index was compacted: entry id is now id_map[id] (kNone: gone).
   void Renumber(const std::vector<uint32_t>& id_map);

@@ -236,11 +236,14 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
   for (uint32_t id : diff.unlinked) index.linked.Forget(id);
   for (const Diff::Linked& l : diff.linked)
     if (!dead_set.count(l.id)) index.linked.Note(l.id, l.ino, l.links);
-  for (const auto& [ino, links] : diff.searched) index.linked.LookedFor(ino, links);
-  // New names whose inode has names here not known yet: those are looked for next.
-  for (const auto& [ino, names] : entries.linked.ByInode())
-    if (index.linked.Missing(ino, names.links))
+  for (const Diff::Searched& s : diff.searched) index.linked.LookedFor(s.ino, s.links, s.whole);
+  // New names whose inode had names before, or has names here not known
+  // yet: all are compared next, and those looked for.
+  for (const auto& [ino, names] : entries.linked.ByInode()) {
+    const LinkedFiles::Names* all = index.linked.Find(ino);
+    if (index.linked.Missing(ino, names.links) || (all && all->ids.size() > names.ids.size()))
       out.look_for.push_back({ino, names.links, index.parent[base + names.ids.front()]});
+  }
   out.entries = dead.size() + diff.resized.size() + entries.Count();
   return out;
 }

@@ -269,7 +269,10 @@ TEST_F(ListingTest, AFileResizedThroughANameOutsideTheRootHasTheNewSizeInside) {
 // Files given a second name each, in a burst or one every 20 ms, then
 // written through the new names: every first name shows the new size. The
 // first names are in a folder made last, on a tree of more files than one
-// look-up once took in (the names past that cut were never found).
+// look-up once took in (the names past that cut were never found); in one
+// case they are linked as soon as made, beside 30,000 others, while their
+// folder is still being taken in (its folder, compared often in one round,
+// once left the names a look-up found for it uncompared).
 TEST_F(ListingTest, EveryNameOfFilesLinkedAtAnyRateShowsTheSizeWrittenThroughTheNewOne) {
   constexpr int kFiles = 300;
   for (int f = 0; f < 160; ++f) MakeFiles(root_ + "/filler" + std::to_string(f), "filler_", 1000);
@@ -277,16 +280,21 @@ TEST_F(ListingTest, EveryNameOfFilesLinkedAtAnyRateShowsTheSizeWrittenThroughThe
   struct Case {
     const char* watch;
     int apart_ms;
-  } cases[] = {{"fanotify", 0}, {"inotify", 0}, {"poll", 0}, {"fanotify", 20}, {"inotify", 20}, {"poll", 20}};
+    bool at_once;  // linked as soon as made, among many files
+  } cases[] = {{"fanotify", 0, false}, {"inotify", 0, false}, {"poll", 0, false}, {"fanotify", 20, false},
+               {"inotify", 20, false}, {"poll", 20, false}, {"fanotify", 0, true}, {"inotify", 0, true}};
   for (const Case& c : cases) {
     if (!Testable(c.watch)) continue;
-    SCOPED_TRACE(std::string(c.watch) + (c.apart_ms ? ", 20 ms apart" : ", in a burst"));
+    SCOPED_TRACE(std::string(c.watch) + (c.apart_ms ? ", 20 ms apart" : ", in a burst") +
+                 (c.at_once ? ", as soon as made" : ""));
     Shell("rm -rf '" + firsts + "' '" + seconds + "'");
     auto engine = Start(c.watch);
     enginetest::MakeDir(firsts);
     enginetest::MakeDir(seconds);
+    if (c.at_once)
+      for (int i = 0; i < 30000; ++i) close(open((firsts + "/other_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     for (int i = 0; i < kFiles; ++i) enginetest::WriteFile(firsts + "/first_" + std::to_string(i), 10);
-    ASSERT_TRUE(Eventually([&] { return Find("first_").size() == kFiles; }, 60000));
+    if (!c.at_once) ASSERT_TRUE(Eventually([&] { return Find("first_").size() == kFiles; }, 60000));
     for (int i = 0; i < kFiles; ++i) {
       std::string n = std::to_string(i);
       ASSERT_EQ(link((firsts + "/first_" + n).c_str(), (seconds + "/second_" + n).c_str()), 0);
@@ -301,7 +309,8 @@ TEST_F(ListingTest, EveryNameOfFilesLinkedAtAnyRateShowsTheSizeWrittenThroughThe
     };
     // Poll mode sees a write that leaves its folder's time alone only as its
     // sizes are compared in turn: a longer wait.
-    EXPECT_TRUE(Eventually([&] { return stale().empty(); }, c.watch == std::string("poll") ? 120000 : 20000))
+    EXPECT_TRUE(Eventually([&] { return Find("first_").size() == kFiles && stale().empty(); },
+                           c.watch == std::string("poll") ? 120000 : 20000))
         << stale().size() << " first names keep their old size";
     EXPECT_EQ(Find("firsts")[firsts], uint64_t(17 * kFiles));
   }
