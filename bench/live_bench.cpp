@@ -129,6 +129,22 @@ double UntilTrue(const std::function<bool()>& done, Clock::time_point since, int
   return Ms(since, Clock::now());
 }
 
+// While going: a file made in the root, how soon it shows, and it removed,
+// every gap_ms.
+std::vector<double> ShownWhile(const std::string& root, const std::string& word, const std::function<bool()>& going,
+                               int gap_ms) {
+  std::vector<double> shown;
+  for (int i = 0; going(); ++i) {
+    std::string name = word + std::to_string(i);
+    auto t = Clock::now();
+    Touch(root + "/" + name);
+    shown.push_back(Until(engine::Utf8ToUtf16(name), 1, t, 1));
+    unlink((root + "/" + name).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+  }
+  return shown;
+}
+
 void Visibility(const std::string& root, const std::string& tag) {
   std::vector<double> shown, gone;
   for (int i = 0; i < 40; ++i) {
@@ -224,15 +240,7 @@ void OutsideFlood(pid_t pid, const std::string& root, const std::string& tag) {
       --running;
     });
   }
-  std::vector<double> shown;
-  for (int i = 0; running > 0; ++i) {
-    std::string name = tag + "flood" + std::to_string(i);
-    auto t = Clock::now();
-    Touch(root + "/" + name);
-    shown.push_back(Until(engine::Utf8ToUtf16(name), 1, t, 1));
-    unlink((root + "/" + name).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  std::vector<double> shown = ShownWhile(root, tag + "flood", [&] { return running > 0; }, 200);
   for (auto& t : makers) t.join();
   double wall = Ms(start, Clock::now());
   std::printf("%d threads making %d files each beside the root (%.0f ms): engine processor time %.0f ms;\n"
@@ -430,15 +438,7 @@ void LinkCost(pid_t pid, const std::string& root, const std::string& tag) {
     std::system(command.c_str());
     copying = false;
   });
-  std::vector<double> shown;
-  for (int i = 0; copying; ++i) {
-    std::string name = tag + "snap" + std::to_string(i);
-    auto t = Clock::now();
-    Touch(root + "/" + name);
-    shown.push_back(Until(engine::Utf8ToUtf16(name), 1, t, 2));
-    unlink((root + "/" + name).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  std::vector<double> shown = ShownWhile(root, tag + "snap", [&] { return copying.load(); }, 100);
   copier.join();
   double copy_ms = Ms(start, Clock::now());
   std::this_thread::sleep_for(std::chrono::seconds(2));
