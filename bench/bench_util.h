@@ -37,7 +37,9 @@ inline pid_t Spawn(const std::string& root, const std::string& socket, const std
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string exe = std::string(PROGRAM_DIR) + "/main.dll", arg = "-startup";
+  // BENCH_ENGINE: another build's engine program, to measure it beside this one.
+  const char* other = std::getenv("BENCH_ENGINE");
+  std::string exe = other ? other : std::string(PROGRAM_DIR) + "/main.dll", arg = "-startup";
   char* argv[] = {exe.data(), arg.data(), nullptr};
   pid_t pid = -1;
   posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data());

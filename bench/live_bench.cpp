@@ -4,7 +4,7 @@
 // of creations, the processor time churn costs); then the engine in process
 // for what only it knows (the longest time queries were locked out).
 // Usage: live_bench <root> <selective query> [watcher: fanotify, inotify, poll, best] [part ...]
-// (parts: visibility pause churn burst flood lost links inprocess moves; all by default)
+// (parts: visibility pause churn burst flood lost links linkcost inprocess moves; all by default)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "bench/bench_util.h"
 #include "engine/engine.h"
@@ -121,6 +122,29 @@ double Until(const std::u16string& query, uint32_t want, Clock::time_point since
   return Ms(since, Clock::now());
 }
 
+// Until done (polled every millisecond, up to give_up_s): the ms since since.
+double UntilTrue(const std::function<bool()>& done, Clock::time_point since, int give_up_s) {
+  auto give_up = Clock::now() + std::chrono::seconds(give_up_s);
+  while (!done() && Clock::now() < give_up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return Ms(since, Clock::now());
+}
+
+// While going: a file made in the root, how soon it shows, and it removed,
+// every gap_ms.
+std::vector<double> ShownWhile(const std::string& root, const std::string& word, const std::function<bool()>& going,
+                               int gap_ms) {
+  std::vector<double> shown;
+  for (int i = 0; going(); ++i) {
+    std::string name = word + std::to_string(i);
+    auto t = Clock::now();
+    Touch(root + "/" + name);
+    shown.push_back(Until(engine::Utf8ToUtf16(name), 1, t, 1));
+    unlink((root + "/" + name).c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+  }
+  return shown;
+}
+
 void Visibility(const std::string& root, const std::string& tag) {
   std::vector<double> shown, gone;
   for (int i = 0; i < 40; ++i) {
@@ -216,15 +240,7 @@ void OutsideFlood(pid_t pid, const std::string& root, const std::string& tag) {
       --running;
     });
   }
-  std::vector<double> shown;
-  for (int i = 0; running > 0; ++i) {
-    std::string name = tag + "flood" + std::to_string(i);
-    auto t = Clock::now();
-    Touch(root + "/" + name);
-    shown.push_back(Until(engine::Utf8ToUtf16(name), 1, t, 1));
-    unlink((root + "/" + name).c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  std::vector<double> shown = ShownWhile(root, tag + "flood", [&] { return running > 0; }, 200);
   for (auto& t : makers) t.join();
   double wall = Ms(start, Clock::now());
   std::printf("%d threads making %d files each beside the root (%.0f ms): engine processor time %.0f ms;\n"
@@ -288,6 +304,150 @@ void Links(const std::string& root, const std::string& tag) {
   std::printf("a file linked into another folder and grown through the new name: the first name's new size\n"
               "  after p50 %.1f ms, max %.1f ms (20 files; 10 s means never)\n",
               Percentile(shown, 0.5), Percentile(shown, 1.0));
+}
+
+// Files of the tree (made with one name), one from each of the first
+// subfolders of the top folders, as (path, the id that names it alone).
+std::vector<std::pair<std::string, std::string>> TreeFiles(const std::string& root, size_t count) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::vector<std::string> tops = ChurnFolders(root);
+  for (size_t t = 0; out.size() < count && t < tops.size() * 40; ++t) {
+    std::string top = tops[t % tops.size()];
+    DIR* d = opendir(top.c_str());
+    std::vector<std::string> subs;
+    while (struct dirent* e = d ? readdir(d) : nullptr)
+      if (e->d_type == DT_DIR && e->d_name[0] != '.') subs.push_back(top + "/" + e->d_name);
+    if (d) closedir(d);
+    std::sort(subs.begin(), subs.end());
+    if (subs.size() <= t / tops.size()) continue;
+    std::string sub = subs[t / tops.size()];
+    DIR* s = opendir(sub.c_str());
+    while (struct dirent* e = s ? readdir(s) : nullptr) {
+      std::string name = e->d_name;
+      size_t at = name.rfind('_');
+      if (e->d_type != DT_REG || at == std::string::npos || name.size() < at + 8) continue;
+      out.push_back({sub + "/" + name, name.substr(at, 8)});
+      break;
+    }
+    if (s) closedir(s);
+  }
+  return out;
+}
+
+// What files with several names cost the engine (processor time from /proc,
+// less what the same time costs it idle) and how soon every name shows a
+// change: one new link of a file of the tree; 20 links 200 ms apart; 300
+// files given a second name in a burst, then 7 bytes appended through each
+// new name (until every first name shows its new size); and a copy made of
+// links of ten top folders (100 000 files) beside the root, as backup tools
+// make snapshots (its processor time, and how soon a file made in the root
+// meanwhile shows).
+void LinkCost(pid_t pid, const std::string& root, const std::string& tag) {
+  std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  std::string seconds = root + "/" + tag + " seconds";
+  mkdir(seconds.c_str(), 0755);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  auto cpu_over = [&](const std::function<void()>& work, int settle_ms) {
+    double cpu = CpuMs(stat);
+    auto t = Clock::now();
+    work();
+    std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
+    return std::make_pair(CpuMs(stat) - cpu, Ms(t, Clock::now()));
+  };
+  auto [idle_cpu, idle_ms] = cpu_over([] {}, 4000);
+  double idle_per_ms = idle_cpu / idle_ms;
+  std::vector<std::pair<std::string, std::string>> files = TreeFiles(root, 21);
+  int made = 0;
+  auto link_one = [&](const std::string& first) {
+    link(first.c_str(), (seconds + "/" + tag + "k" + std::to_string(made++)).c_str());
+  };
+  auto [one_cpu, one_ms] = cpu_over([&] { link_one(files[0].first); }, 2000);
+  auto [twenty_cpu, twenty_ms] = cpu_over([&] {
+    for (int i = 1; i <= 20; ++i) {
+      link_one(files[i].first);
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+  }, 2000);
+  // The first name shows what was written through the new one.
+  std::ofstream(seconds + "/" + tag + "k0", std::ios::app) << "1234567";
+  uint64_t first_size = 0;
+  {
+    struct stat st;
+    if (::stat(files[0].first.c_str(), &st) == 0) first_size = st.st_size;
+  }
+  auto size_of = [](const std::u16string& query) {
+    int64_t size = -1;
+    if (Query(query) >= 1) Everything_GetResultSize(0, &size);
+    return size;
+  };
+  double one_shown = UntilTrue([&] { return size_of(engine::Utf8ToUtf16(files[0].second)) == int64_t(first_size); },
+                           Clock::now(), 10);
+  std::printf("a file of the tree given a second name: engine processor time %.0f ms (%.0f ms less idle);\n"
+              "  20 of them 200 ms apart: %.0f ms (%.0f less idle); a write through the new name shows under\n"
+              "  the first after %.0f ms\n",
+              one_cpu, one_cpu - idle_per_ms * one_ms, twenty_cpu, twenty_cpu - idle_per_ms * twenty_ms, one_shown);
+
+  // A burst of 300 links to files made for it, then written through.
+  std::string firsts = root + "/" + tag + " firsts";
+  mkdir(firsts.c_str(), 0755);
+  std::string first_word = tag + "f";
+  for (int i = 0; i < 300; ++i) std::ofstream(firsts + "/" + first_word + std::to_string(i)) << "0123456789";
+  Until(engine::Utf8ToUtf16(first_word), 300, Clock::now(), 10);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  double cpu = CpuMs(stat);
+  auto start = Clock::now();
+  for (int i = 0; i < 300; ++i)
+    link((firsts + "/" + first_word + std::to_string(i)).c_str(), (seconds + "/" + tag + "b" + std::to_string(i)).c_str());
+  for (int i = 0; i < 300; ++i) std::ofstream(seconds + "/" + tag + "b" + std::to_string(i), std::ios::app) << "1234567";
+  auto written = Clock::now();
+  uint32_t grown = 0, listed = 0;
+  auto all_grown = [&] {
+    listed = Query(engine::Utf8ToUtf16(first_word));
+    grown = 0;
+    for (uint32_t r = 0; r < listed; ++r) {
+      int64_t size = 0;
+      Everything_GetResultSize(r, &size);
+      grown += size == 17;
+    }
+    return grown == 300;
+  };
+  double burst_shown = UntilTrue(all_grown, written, 60);
+  // Past a few seconds the figure is the benchmark's own asking.
+  std::printf("300 files given a second name in a burst (%.0f ms), then 7 bytes appended through each: every first\n"
+              "  name shows its new size %.0f ms after the last write (60000: never; %u of %u then); engine processor\n"
+              "  time until then %.0f ms\n",
+              Ms(start, written), burst_shown, grown, listed, CpuMs(stat) - cpu);
+
+  // A snapshot beside the root: ten top folders copied as links.
+  std::string snapshot = root + "-" + tag + "-snapshot";
+  mkdir(snapshot.c_str(), 0755);
+  std::vector<std::string> tops;
+  DIR* d = opendir(root.c_str());
+  while (struct dirent* e = d ? readdir(d) : nullptr)
+    if (e->d_type == DT_DIR && e->d_name[0] != '.' && !std::strstr(e->d_name, tag.c_str())) tops.push_back(root + "/" + e->d_name);
+  if (d) closedir(d);
+  std::sort(tops.begin(), tops.end());
+  tops.resize(std::min<size_t>(tops.size(), 10));
+  std::string command = "cp -al";
+  for (const std::string& t : tops) command += " '" + t + "'";
+  command += " '" + snapshot + "/'";
+  cpu = CpuMs(stat);
+  start = Clock::now();
+  std::atomic<bool> copying{true};
+  std::thread copier([&] {
+    std::system(command.c_str());
+    copying = false;
+  });
+  std::vector<double> shown = ShownWhile(root, tag + "snap", [&] { return copying.load(); }, 100);
+  copier.join();
+  double copy_ms = Ms(start, Clock::now());
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  double copy_cpu = CpuMs(stat) - cpu;
+  std::printf("%zu top folders copied as links beside the root (%.0f ms): engine processor time %.0f ms (%.0f less idle);\n"
+              "  a file made in the root meanwhile shows after p50 %.1f ms, max %.1f ms (%zu files)\n",
+              tops.size(), copy_ms, copy_cpu, copy_cpu - idle_per_ms * (copy_ms + 2000), Percentile(shown, 0.5),
+              Percentile(shown, 1.0), shown.size());
+  std::system(("rm -rf '" + snapshot + "' '" + seconds + "' '" + firsts + "'").c_str());
 }
 
 void Burst(const std::string& root, const std::string& tag, int files) {
@@ -409,7 +569,7 @@ void InProcess(const std::string& root, const std::string& tag, const std::strin
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s root selective-query [watcher|best] [part ...]\n"
-                         "  parts: visibility pause churn burst flood lost links inprocess moves (all by default)\n", argv[0]);
+                         "  parts: visibility pause churn burst flood lost links linkcost inprocess moves (all by default)\n", argv[0]);
     return 2;
   }
   std::string root = argv[1], selective = argv[2], watch = argc > 3 && std::strcmp(argv[3], "best") ? argv[3] : "";
@@ -422,7 +582,7 @@ int main(int argc, char** argv) {
   std::printf("## live updates on %s, watcher %s (load average %s)\n", root.c_str(),
               watch.empty() ? "the best available" : watch.c_str(), LoadAverage().c_str());
   if (wanted("visibility") || wanted("pause") || wanted("churn") || wanted("burst") || wanted("flood") ||
-      wanted("lost") || wanted("links")) {
+      wanted("lost") || wanted("links") || wanted("linkcost")) {
     pid_t pid = Spawn(root, socket, db, watch);
     WaitLoaded(Clock::now());
     std::this_thread::sleep_for(std::chrono::seconds(3));  // the compare after the walk
@@ -433,6 +593,7 @@ int main(int argc, char** argv) {
     if (wanted("flood")) OutsideFlood(pid, root, tag);
     if (wanted("lost")) Lost(pid, root, tag);
     if (wanted("links")) Links(root, tag);
+    if (wanted("linkcost")) LinkCost(pid, root, tag);
     Stop(pid);
   }
   if (wanted("inprocess") || wanted("moves")) InProcess(root, tag, selective, watch, wanted("inprocess"), wanted("moves"));

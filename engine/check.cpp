@@ -11,14 +11,12 @@
 #include <unordered_set>
 
 #include "engine/fold.h"
-#include "engine/pool.h"
-#include "engine/update.h"
+#include "engine/name_search.h"
 
 namespace engine {
 namespace {
 
 constexpr int kMaxRounds = 3;  // a folder checked again (its children named it) at most this often
-constexpr size_t kMaxLookups = 150000;  // names asked for their inode in one check
 
 struct Request {
   bool whole = false;
@@ -38,11 +36,24 @@ class Checker {
     for (uint32_t f : changes.relist) pending_[f].whole = true;
     for (const auto& [f, name] : changes.named)
       if (PlainName(name)) pending_[f].names.insert(name);
-    for (const auto& [ino, size] : changes.outside) Resized(ino, size, kUnknown);
+    for (const OutsideChange& c : changes.outside) {
+      Resized(c.ino, c.size);
+      Want(c.ino, c.links, c.dev, true);
+    }
+    for (const LookFor& l : changes.look_for) {
+      if (l.folder >= index_.Folders() || !index_.LiveFolder(l.folder)) continue;
+      if (const LinkedFiles::Names* names = index_.linked.Find(l.ino))
+        for (uint32_t id : names->ids) pending_[index_.parent[id]].names.insert(index_.Name(id));
+      Want(l.ino, l.links, RootDevice(index_.RootOf(l.folder)), false);
+    }
     std::map<uint32_t, int> rounds;
     while (!pending_.empty() || !wanted_.empty()) {
       if (pending_.empty()) {
-        FindNames();
+        // Once per check (nothing is wanted after): the folders holding the
+        // names found are compared even if already compared as often as a
+        // folder may be.
+        FindAll();
+        rounds.clear();
         continue;
       }
       auto node = pending_.extract(pending_.begin());
@@ -74,92 +85,51 @@ class Checker {
     if (added_.insert({folder, e.name}).second) diff_.added.push_back({folder, std::move(e)});
   }
 
-  // When the names of a file are looked for: never (met in a comparison,
-  // they are noted as met), when nothing is known of its inode (a change
-  // outside the root), or when it has no live name noted (a new name made
-  // for it; its inode may be one freed by a file removed before).
-  enum Look { kNever, kUnknown, kNoneLive };
-
-  // The names of a file with several, when their size is not the file's.
-  void Resized(uint64_t ino, uint64_t size, Look look, uint32_t id = kNone, bool* noted = nullptr) {
-    auto it = index_.linked.find(ino);
-    bool live = false;
-    if (it != index_.linked.end()) {
-      for (uint32_t other : it->second) {
-        if (other == id) {
-          *noted = true;
-        } else if (index_.Live(other) && !(index_.flags[other] & kFolder)) {
-          live = true;
-          if (size != index_.Size(other)) pending_[index_.parent[other]].names.insert(index_.Name(other));
-        }
-      }
-    }
-    // Only dead names noted: the inode was freed and is another file's now.
-    bool unknown = it == index_.linked.end() || (!live && !it->second.empty());
-    bool wanted = look == kNoneLive ? !live : look == kUnknown && unknown;
-    if (wanted && !searched_.count(ino)) wanted_.insert(ino);
+  // The other names noted for a file with several: those whose size is not
+  // the file's are looked at.
+  void Resized(uint64_t ino, uint64_t size, uint32_t self = kNone) {
+    const LinkedFiles::Names* names = index_.linked.Find(ino);
+    if (!names) return;
+    for (uint32_t other : names->ids)
+      if (other != self && !removed_.count(other) && size != index_.Size(other))
+        pending_[index_.parent[other]].names.insert(index_.Name(other));
   }
 
-  // A file with other names: noted, and when its size moved, the other
-  // names are looked at too. (Names that were there before are noted as
-  // they are compared: after a load, every folder is.)
-  void Linked(uint32_t id, const DirEntry& e) {
-    bool noted = false;
-    Resized(e.ino, e.size, kNever, id, &noted);
-    if (!noted) diff_.linked.push_back({e.ino, id});
+  // An inode some of whose names in our folders are not known: looked for
+  // once the folders that events named are done.
+  void Want(uint64_t ino, uint32_t links, uint64_t dev, bool bounded) {
+    if (!index_.linked.Missing(ino, links, bounded)) return;
+    const LinkedFiles::Names* names = index_.linked.Find(ino);
+    uint32_t known = names ? static_cast<uint32_t>(names->ids.size()) : 0;
+    auto [it, fresh] = wanted_.emplace(ino, WantedInode{ino, dev, links - std::min(known, links), bounded});
+    if (!fresh) {
+      it->second.need = std::max(it->second.need, links - std::min(known, links));
+      it->second.bounded = it->second.bounded && bounded;
+    }
+    links_[ino] = std::max(links_[ino], links);
   }
 
-  // The names of the wanted inodes: those with their inode's hash are each
-  // asked for their inode, a folder at a time, up to a bound per check (a
-  // name missed takes the size when it is written through); the names
-  // found are then compared as if named by an event.
-  void FindNames() {
-    std::unordered_set<uint64_t> wanted;
-    wanted.swap(wanted_);
-    uint32_t hashes = 0;
-    for (uint64_t ino : wanted) {
-      hashes |= 1u << (InodeHash(ino) >> 4);
-      searched_.insert(ino);
-      diff_.searched.push_back(ino);
-    }
-    std::vector<uint32_t> candidates;
-    for (uint32_t id = 0; id < index_.Count(); ++id) {
-      uint8_t fl = index_.flags[id];
-      if (!(fl & (kFolder | kDead | kRoot)) && (hashes >> (fl >> 4) & 1)) candidates.push_back(id);
-    }
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [&](uint32_t a, uint32_t b) { return index_.parent[a] < index_.parent[b]; });
-    if (candidates.size() > kMaxLookups) candidates.resize(kMaxLookups);
-    // Looked at by as many threads as a folder moved in is walked by, each
-    // from the start of a folder's run on.
-    std::vector<size_t> bounds{0};
-    for (size_t p = 1; p < kLiveWalkThreads; ++p) {
-      size_t at = std::max(bounds.back(), candidates.size() * p / kLiveWalkThreads);
-      while (at > 0 && at < candidates.size() && index_.parent[candidates[at]] == index_.parent[candidates[at - 1]]) ++at;
-      bounds.push_back(at);
-    }
-    bounds.push_back(candidates.size());
-    std::vector<std::vector<uint32_t>> found(kLiveWalkThreads);
-    ParallelFor(kLiveWalkThreads, [&](size_t part) {
-      for (size_t k = bounds[part]; k < bounds[part + 1];) {
-        uint32_t folder = index_.parent[candidates[k]];
-        size_t end = k;
-        while (end < bounds[part + 1] && index_.parent[candidates[end]] == folder) ++end;
-        PathAt at(index_.FolderPath(folder));
-        int fd = at.dir == -1 ? -1 : openat(at.dir, at.rest, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        for (; fd >= 0 && k < end; ++k) {
-          struct statx st;
-          if (statx(fd, index_.Name(candidates[k]).c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
-                    STATX_INO, &st) == 0 &&
-              wanted.count(st.stx_ino))
-            found[part].push_back(candidates[k]);
-        }
-        if (fd >= 0) close(fd);
-        k = end;
-      }
-    });
-    for (const std::vector<uint32_t>& ids : found)
-      for (uint32_t id : ids) pending_[index_.parent[id]].names.insert(index_.Name(id));
+  // Whether a name found for ino is one not known yet.
+  bool NewName(uint64_t ino, uint32_t folder, const std::string& name) {
+    const LinkedFiles::Names* names = index_.linked.Find(ino);
+    if (names)
+      for (uint32_t id : names->ids)
+        if (index_.parent[id] == folder && index_.Name(id) == name) return false;
+    return true;
+  }
+
+  void FindAll() {
+    std::vector<WantedInode> wanted;
+    for (auto& [ino, w] : wanted_) wanted.push_back(w);
+    wanted_.clear();
+    diff_.folders_listed += FindNames(
+        index_, [&](uint32_t root) { return RootDevice(root); }, wanted,
+        [&](uint64_t ino, uint32_t folder, const std::string& name) {
+          pending_[folder].names.insert(name);  // compared as if an event named it
+          return NewName(ino, folder, name);
+        });
+    // All found, or every folder (bounded: the nearest) listed.
+    for (const WantedInode& w : wanted) diff_.searched.push_back({w.ino, links_[w.ino], !w.bounded});
   }
 
   void Folder(uint32_t f, const Request& r) {
@@ -211,8 +181,9 @@ class Checker {
     for (DirEntry& e : found) {
       auto it = existing.find(e.name);
       if (it == existing.end()) {
-        // A new name of a file: its other names take its size.
-        if (!e.folder && e.links > 1) Resized(e.ino, e.size, kNoneLive);
+        // A new name of a file: its other names take its size (those not
+        // known yet are looked for once it is in).
+        if (!e.folder && e.links > 1) Resized(e.ino, e.size);
         Add(f, std::move(e));
         continue;
       }
@@ -241,7 +212,12 @@ class Checker {
           pending_[sub].whole = true;
         }
       } else {
-        if (e.links > 1) Linked(id, e);
+        if (e.links > 1) {
+          if (!index_.linked.Has(id) || index_.linked.InodeOf(id) != e.ino) diff_.linked.push_back({e.ino, id, e.links});
+          Resized(e.ino, e.size, id);
+        } else if (index_.linked.Has(id)) {
+          diff_.unlinked.push_back(id);
+        }
         if (e.size != index_.Size(id)) diff_.resized.push_back({id, e.size});
       }
     }
@@ -254,7 +230,8 @@ class Checker {
   bool sizes_;
   std::map<uint32_t, Request> pending_;
   std::unordered_set<uint32_t> removed_;
-  std::unordered_set<uint64_t> wanted_, searched_;  // inodes whose names are to be, or were, looked for
+  std::map<uint64_t, WantedInode> wanted_;  // inodes whose names are to be looked for
+  std::unordered_map<uint64_t, uint32_t> links_;  // their link counts
   std::set<std::pair<uint32_t, std::string>> added_;
   Diff diff_;
 };

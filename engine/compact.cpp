@@ -59,9 +59,8 @@ Index Compact(const Index& old, std::vector<uint32_t>& folder_map) {
   size_t kept_blocks = old.HasGrams() ? same / kGramBlock : 0;
   out.grams.assign(old.grams.begin(), old.grams.begin() + kept_blocks * kGramWords);
   out.MakeGrams(kept_blocks);
-  for (const auto& [ino, ids] : old.linked)
-    for (uint32_t id : ids)
-      if (id_map[id] != kNone) out.NoteLink(ino, id_map[id]);
+  out.linked = old.linked;
+  out.linked.Renumber(id_map);
   return out;
 }
 

@@ -83,7 +83,9 @@ void Engine::WaitReady() {
 
 UpdateStats Engine::Stats() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return stats_;
+  UpdateStats stats = stats_;
+  stats.lookups += watcher_.Lookups();
+  return stats;
 }
 
 void Engine::Build() {
@@ -179,6 +181,7 @@ void Engine::Writer() {
       compare_times = true;
       verify = verify_end = index_->Folders();
       recheck.clear();
+      look_for_.clear();
       times_due = false;
       lost_left = 0;
       {
@@ -191,7 +194,8 @@ void Engine::Writer() {
     auto now = Clock::now();
     auto since = std::chrono::duration_cast<std::chrono::milliseconds>(now - last_tick).count();
     bool tick = since >= kPollMs;
-    bool busy = tick || compare_times || verify < verify_end || !recheck.empty() || times_ready(now);
+    bool busy = tick || compare_times || verify < verify_end || !recheck.empty() || !look_for_.empty() ||
+                times_ready(now);
     int wait = busy ? 0 : static_cast<int>(kPollMs - since);
     struct pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watcher_.fd(), POLLIN, 0}};
     Changes changes;
@@ -246,6 +250,7 @@ void Engine::Writer() {
     if (verify < verify_end) NextFolders(verify, verify_end, kVerifyEntries, changes.relist);
     changes.relist.insert(changes.relist.end(), recheck.begin(), recheck.end());
     recheck.clear();
+    changes.look_for.swap(look_for_);
     Update(changes, recheck);
     if (aside_ && aside_->done) {
       // After the small changes that waited, so that they show first.
@@ -276,6 +281,7 @@ void Engine::Compact(uint32_t& verify, uint32_t& verify_end, std::vector<uint32_
   verify = renumbered(verify);
   verify_end = renumbered(verify_end);
   std::erase_if(recheck, [&](uint32_t& f) { return (f = folder_map[f]) == kNone; });
+  std::erase_if(look_for_, [&](LookFor& l) { return (l.folder = folder_map[l.folder]) == kNone; });
   compacted.reset();  // the old index goes now, or with the last result taken from it
   NoteBusy();
 }
@@ -352,8 +358,13 @@ void Engine::Update(const Changes& changes, std::vector<uint32_t>& recheck) {
       return false;
     });
   }
-  if (diff.Empty() && diff.listed.empty() && diff.linked.empty() && diff.searched.empty()) return;
+  if (diff.folders_listed > 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stats_.lookups += diff.folders_listed;
+  }
+  if (diff.Nothing()) return;
   Applied applied = Apply(*index_, index_lock_, diff, config_.sizes);
+  look_for_.insert(look_for_.end(), applied.look_for.begin(), applied.look_for.end());
   watcher_.Untrack(*index_, applied.removed_folders);
   std::vector<uint32_t> listed;
   for (const auto& [f, mtime] : diff.listed) listed.push_back(f);
@@ -392,6 +403,7 @@ void Engine::MergeAside(Changes& changes, std::vector<uint32_t>& recheck, bool& 
       if (index_->LiveFolder(folders.parents[t])) changes.named.push_back({folders.parents[t], folders.tops[t].name});
   } else {
     Applied applied = Apply(*index_, index_lock_, Diff{}, config_.sizes, std::move(aside->staged));
+    look_for_.insert(look_for_.end(), applied.look_for.begin(), applied.look_for.end());
     std::vector<uint32_t> fresh = watcher_.Track(*index_, applied.first_new_folder);
     recheck.insert(recheck.end(), fresh.begin(), fresh.end());
     Count(applied, cpu);

@@ -38,6 +38,9 @@ struct UpdateStats {
   uint64_t entries = 0;         // entries added, removed or resized
   uint64_t writer_cpu_ns = 0;   // the writer's processor time for them
   uint64_t longest_hold_ns = 0; // the longest time queries were locked out
+  // Asked of the file system for files with several names: folders listed
+  // to find names, and files outside the roots asked for their inode.
+  uint64_t lookups = 0;
 };
 
 class Engine {
@@ -113,6 +116,7 @@ class Engine {
     }
   };
   std::unique_ptr<Aside> aside_;  // the writer's
+  std::vector<LookFor> look_for_;  // the writer's: names to look for on its next round
   std::thread writer_;
 };
 

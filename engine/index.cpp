@@ -168,8 +168,7 @@ void Index::Append(const Index& staged, const std::vector<uint32_t>& outer_paren
   }
   for (const auto& [f, ids] : staged.more_children)
     for (uint32_t id : ids) more_children[f + base_folder].push_back(id + base_id);
-  for (const auto& [ino, ids] : staged.linked)
-    for (uint32_t id : ids) NoteLink(ino, id + base_id);
+  linked.Append(staged.linked, base_id);
   folder_mtime.insert(folder_mtime.end(), staged.folder_mtime.begin(), staged.folder_mtime.end());
   folder_ino.insert(folder_ino.end(), staged.folder_ino.begin(), staged.folder_ino.end());
   folder_pos.resize(Folders(), kNone);

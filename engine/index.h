@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/linked.h"
 #include "engine/name_order.h"
 
 namespace engine {
@@ -30,11 +31,7 @@ enum EntryFlag : uint8_t {
   kDead = 2,
   kRoot = 4,     // an indexed root; its name is its whole path; never a result
   kRawName = 8,  // the shown name differs from the folded one (see Add)
-  // A file's last four bits: a hash of its inode, so that the names a file
-  // had before it gained another are looked for among a sixteenth of them.
-  kInodeHash = 0xF0,
 };
-inline uint8_t InodeHash(uint64_t ino) { return static_cast<uint8_t>((ino * 0x9E3779B97F4A7C15ull) >> 60 << 4); }
 
 struct Index;
 
@@ -100,12 +97,8 @@ struct Index {
   std::vector<uint32_t> child_first, child_count;
   std::unordered_map<uint32_t, std::vector<uint32_t>> more_children;
   uint32_t dead = 0;  // entries marked dead
-  // Files with more than one name, by inode (a size seen through one name
-  // is every name's). Ids once noted stay, dead or not, until a rebuild or
-  // until the names are looked for; an inode whose names were looked for is
-  // here, with none if none was found.
-  std::unordered_map<uint64_t, std::vector<uint32_t>> linked;
-  void NoteLink(uint64_t ino, uint32_t id) { linked[ino].push_back(id); }
+  // Not saved: a loaded index learns them again as its folders are compared.
+  LinkedFiles linked;
 
   uint32_t Count() const { return static_cast<uint32_t>(flags.size()); }
   uint32_t Folders() const { return static_cast<uint32_t>(folder_entry.size()); }

@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -23,7 +25,10 @@
 namespace engine {
 namespace {
 
-constexpr size_t kMaxConnections = 64;
+// Connections kept open at once: an idle one costs a sleeping thread, and
+// past this many the acceptor closes the one idle the longest.
+constexpr size_t kMaxConnections = 512;
+constexpr int kBacklog = 128;   // connections waiting to be taken (a crowd arriving at once)
 constexpr int kReceiveMs = 2000;  // the rest of a request, once its first byte came
 constexpr int kSendMs = 5000;     // a reply the peer does not read
 constexpr int kListenTries = 5;   // lock files that another engine removed as we opened them
@@ -43,18 +48,26 @@ void OnEndSignal(int) {
 }
 
 // The open connections; the acceptor makes room by closing the one that
-// has waited longest for its next request.
+// has waited longest for its next request. It does not wait for that one's
+// thread to end (on a busy machine, one wake-up after another would hold
+// every newcomer back): only when every connection is at work, or too many
+// are still ending, does it wait.
 class Connections {
  public:
   void MakeRoom() {
     std::unique_lock<std::mutex> lock(mutex_);
-    while (slots_.size() >= kMaxConnections) {
+    for (;;) {
+      size_t closing = 0;
       Slot* oldest = nullptr;
-      for (Slot& s : slots_)
+      for (Slot& s : slots_) {
+        closing += s.closing;
         if (s.idle && !s.closing && (!oldest || s.since < oldest->since)) oldest = &s;
-      if (oldest) {
+      }
+      if (slots_.size() - closing < kMaxConnections && closing < kMaxConnections) return;
+      if (oldest && slots_.size() - closing >= kMaxConnections) {
         oldest->closing = true;
         shutdown(oldest->fd, SHUT_RDWR);  // its thread wakes and ends
+        continue;
       }
       freed_.wait_for(lock, std::chrono::milliseconds(kReceiveMs));
     }
@@ -186,11 +199,17 @@ ListenResult Listen(const std::string& socket_path, int& listen_fd) {
   mode_t old = umask(0177);
   bool ok = listen_fd >= 0 && bind(listen_fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr) == 0;
   umask(old);
-  ok = ok && chmod(socket_path.c_str(), 0600) == 0 && listen(listen_fd, 16) == 0;
+  ok = ok && chmod(socket_path.c_str(), 0600) == 0 && listen(listen_fd, kBacklog) == 0;
   return ok ? ListenResult::kOk : ListenResult::kFailed;
 }
 
 void Serve(Engine& engine, int listen_fd) {
+  // Room for every connection kept and the engine's own files.
+  struct rlimit files;
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < kMaxConnections * 2) {
+    files.rlim_cur = std::min<rlim_t>(files.rlim_max, kMaxConnections * 2);
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   struct sigaction end = {};
   end.sa_handler = OnEndSignal;
   sigemptyset(&end.sa_mask);

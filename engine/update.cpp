@@ -158,8 +158,8 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
     }
     folded.clear();
     FoldName(e.name, folded);
-    uint32_t id = entries.Add(e.name, folded, kNone, e.size, InodeHash(e.ino));
-    if (e.links > 1) entries.NoteLink(e.ino, id);
+    uint32_t id = entries.Add(e.name, folded, kNone, e.size, 0);
+    if (e.links > 1) entries.linked.Note(id, e.ino, e.links);
     outer.push_back(f);
   }
   WalkNew(folders, sizes, staged);
@@ -232,10 +232,18 @@ Applied Apply(Index& index, std::shared_mutex& lock, const Diff& diff, bool size
       std::erase_if(more->second, [&](uint32_t child) { return index.flags[child] & kDead; });
   }
   for (uint32_t f : out.removed_folders) index.more_children.erase(f);
-  for (const auto& [ino, id] : diff.linked) index.NoteLink(ino, id);
-  // What was found (none, perhaps) is what is known: not looked for again.
-  for (uint64_t ino : diff.searched)
-    std::erase_if(index.linked[ino], [&](uint32_t id) { return index.flags[id] & kDead; });
+  for (uint32_t id : dead) index.linked.Forget(id);
+  for (uint32_t id : diff.unlinked) index.linked.Forget(id);
+  for (const Diff::Linked& l : diff.linked)
+    if (!dead_set.count(l.id)) index.linked.Note(l.id, l.ino, l.links);
+  for (const Diff::Searched& s : diff.searched) index.linked.LookedFor(s.ino, s.links, s.whole);
+  // New names whose inode had names before, or has names here not known
+  // yet: all are compared next, and those looked for.
+  for (const auto& [ino, names] : entries.linked.ByInode()) {
+    const LinkedFiles::Names* all = index.linked.Find(ino);
+    if (index.linked.Missing(ino, names.links) || (all && all->ids.size() > names.ids.size()))
+      out.look_for.push_back({ino, names.links, index.parent[base + names.ids.front()]});
+  }
   out.entries = dead.size() + diff.resized.size() + entries.Count();
   return out;
 }

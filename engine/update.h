@@ -17,6 +17,7 @@ namespace engine {
 struct Applied {
   uint32_t first_new_folder = 0;  // folders from here on were added
   std::vector<uint32_t> removed_folders;
+  std::vector<LookFor> look_for;  // names added whose inode has names not known yet
   size_t entries = 0;             // entries added, removed or resized
   uint64_t hold_ns = 0;           // how long the exclusive lock was held
 };

@@ -26,15 +26,14 @@ struct Child {
   uint16_t name_len;
   uint16_t fold_len;
   uint32_t sub;        // listing number of a folder, kNone for a file
-  bool linked;         // a file with other names; their inodes are in Listing::linked
-  uint8_t ino_hash;    // a file's inode hash, as its flags hold it
+  bool linked;         // a file with other names; its inode and links are in Listing::linked
   uint64_t size;
 };
 
 struct Listing {
   std::string text;
   std::vector<Child> children;
-  std::vector<uint64_t> linked;
+  std::vector<std::pair<uint64_t, uint32_t>> linked;
   int64_t mtime = 0;
   uint64_t ino = 0;
   bool found = false;  // a folder, listed if it could be read
@@ -174,9 +173,8 @@ class Walker {
       folded.clear();
       FoldName(n, folded);
       Child c{static_cast<uint32_t>(out.text.size()), static_cast<uint16_t>(n.size()),
-              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links > 1,
-              e.folder ? uint8_t(0) : InodeHash(e.ino), e.size};
-      if (e.links > 1) out.linked.push_back(e.ino);
+              static_cast<uint16_t>(std::min<size_t>(folded.size(), 0xFFFF)), kNone, e.links > 1, e.size};
+      if (e.links > 1) out.linked.push_back({e.ino, e.links});
       out.text.append(n);
       out.text.append(folded, 0, c.fold_len);
       if (e.folder) {
@@ -248,8 +246,11 @@ std::vector<uint32_t> WalkInto(Index& index, const std::vector<WalkTop>& tops, b
       std::string_view name(l.text.data() + c.text_off, c.name_len);
       std::string_view fold(l.text.data() + c.text_off + c.name_len, c.fold_len);
       if (c.sub == kNone) {
-        uint32_t id = index.Add(name, fold, queue[q].second, c.size, c.ino_hash);
-        if (c.linked) index.NoteLink(l.linked[linked++], id);
+        uint32_t id = index.Add(name, fold, queue[q].second, c.size, 0);
+        if (c.linked) {
+          const auto& [ino, links] = l.linked[linked++];
+          index.linked.Note(id, ino, links);
+        }
       } else {
         const Listing& s = listings[c.sub];
         uint32_t folder;

@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,8 +27,10 @@ constexpr size_t kMaxHeld = 65536;     // events kept during a walk aside; beyon
 constexpr uint32_t kIgnoreAfter = 256; // events from a folder not ours before the kernel is told to drop its events
 constexpr size_t kMaxIgnored = 4096;   // folders so dropped (each mark holds its folder in the kernel's cache)
 constexpr size_t kMaxOutside = 4096;   // changes of linked files outside our folders kept per read
-// What may change the size of a file outside our folders.
-constexpr uint64_t kOutsideMask = FAN_CREATE | FAN_MOVED_TO | FAN_MODIFY | FAN_ATTRIB;
+// What changes the size of a file outside our folders (a write, or a cut,
+// also by opening it to be written anew). A new name there changes nothing
+// here: a copy made of links beside the root costs no look-up.
+constexpr uint64_t kOutsideMask = FAN_MODIFY;
 
 uint64_t Fsid(const fsid_t& id) {
   uint64_t v;
@@ -308,10 +311,12 @@ void Watcher::Outside(std::string_view key, uint64_t fsid, const std::string& na
   int dir = OpenHandle(key, fsid, O_PATH | O_CLOEXEC);
   if (dir < 0) return;
   struct statx st;
+  ++lookups_;
   if (statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
             STATX_TYPE | STATX_INO | STATX_NLINK | STATX_SIZE, &st) == 0 &&
       S_ISREG(st.stx_mode) && st.stx_nlink > 1)
-    changes.outside.push_back({st.stx_ino, st.stx_size});
+    changes.outside.push_back(
+        {st.stx_ino, st.stx_size, st.stx_nlink, static_cast<uint64_t>(makedev(st.stx_dev_major, st.stx_dev_minor))});
   close(dir);
 }
 

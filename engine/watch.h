@@ -5,6 +5,7 @@
 // name the entry that changed, so only that entry is looked at.
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ class Watcher {
   bool Polls() const { return kind_ != kFanotify; }
   bool Watched(uint32_t folder) const { return kind_ == kFanotify || (folder < wd_.size() && wd_[folder] >= 0); }
   const char* kind() const;
+  // Files outside our folders asked for their inode so far.
+  uint64_t Lookups() const { return lookups_; }
 
  private:
   enum Kind { kFanotify, kInotify, kPoll };
@@ -91,6 +94,7 @@ class Watcher {
   };
   std::unordered_map<std::string, Handle, KeyHash, std::equal_to<>> handles_;
   size_t ignored_ = 0;  // ignore marks put
+  std::atomic<uint64_t> lookups_{0};
   struct Held {
     std::string key;
     uint64_t fsid;

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/watch.h"
 #include "tests/engine/engine_process.h"
@@ -262,6 +264,79 @@ TEST_F(ListingTest, AFileResizedThroughANameOutsideTheRootHasTheNewSizeInside) {
     ASSERT_EQ(truncate(outside.c_str(), 4), 0);
     EXPECT_TRUE(Eventually([&] { return Find("inside")[inside] == 4 && Find("in_dir")[root_ + "/in_dir"] == 4; }));
   }
+}
+
+// Files given a second name each, in a burst or one every 20 ms, then
+// written through the new names: every first name shows the new size. The
+// first names are in a folder made last, on a tree of more files than one
+// look-up once took in (the names past that cut were never found); in one
+// case they are linked as soon as made, beside 30,000 others, while their
+// folder is still being taken in (its folder, compared often in one round,
+// once left the names a look-up found for it uncompared).
+TEST_F(ListingTest, EveryNameOfFilesLinkedAtAnyRateShowsTheSizeWrittenThroughTheNewOne) {
+  constexpr int kFiles = 300;
+  for (int f = 0; f < 160; ++f) MakeFiles(root_ + "/filler" + std::to_string(f), "filler_", 1000);
+  std::string firsts = root_ + "/firsts", seconds = root_ + "/seconds";
+  struct Case {
+    const char* watch;
+    int apart_ms;
+    bool at_once;  // linked as soon as made, among many files
+  } cases[] = {{"fanotify", 0, false}, {"inotify", 0, false}, {"poll", 0, false}, {"fanotify", 20, false},
+               {"inotify", 20, false}, {"poll", 20, false}, {"fanotify", 0, true}, {"inotify", 0, true}};
+  for (const Case& c : cases) {
+    if (!Testable(c.watch)) continue;
+    SCOPED_TRACE(std::string(c.watch) + (c.apart_ms ? ", 20 ms apart" : ", in a burst") +
+                 (c.at_once ? ", as soon as made" : ""));
+    Shell("rm -rf '" + firsts + "' '" + seconds + "'");
+    auto engine = Start(c.watch);
+    enginetest::MakeDir(firsts);
+    enginetest::MakeDir(seconds);
+    if (c.at_once)
+      for (int i = 0; i < 30000; ++i) close(open((firsts + "/other_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
+    for (int i = 0; i < kFiles; ++i) enginetest::WriteFile(firsts + "/first_" + std::to_string(i), 10);
+    if (!c.at_once) ASSERT_TRUE(Eventually([&] { return Find("first_").size() == kFiles; }, 60000));
+    for (int i = 0; i < kFiles; ++i) {
+      std::string n = std::to_string(i);
+      ASSERT_EQ(link((firsts + "/first_" + n).c_str(), (seconds + "/second_" + n).c_str()), 0);
+      if (c.apart_ms) std::this_thread::sleep_for(std::chrono::milliseconds(c.apart_ms));
+    }
+    for (int i = 0; i < kFiles; ++i) std::ofstream(seconds + "/second_" + std::to_string(i), std::ios::app) << "1234567";
+    auto stale = [&] {
+      std::vector<std::string> out;
+      for (const auto& [path, size] : Find("first_"))
+        if (size != 17) out.push_back(path);
+      return out;
+    };
+    // Poll mode sees a write that leaves its folder's time alone only as its
+    // sizes are compared in turn: a longer wait.
+    EXPECT_TRUE(Eventually([&] { return Find("first_").size() == kFiles && stale().empty(); },
+                           c.watch == std::string("poll") ? 120000 : 20000))
+        << stale().size() << " first names keep their old size";
+    EXPECT_EQ(Find("firsts")[firsts], uint64_t(17 * kFiles));
+  }
+  SkipIfUntested();
+}
+
+// A folder copied as links inside the root, then written through the copy:
+// the original names show the new size too, with every watcher.
+TEST_F(ListingTest, AFolderCopiedAsLinksAndWrittenThroughTheCopyUpdatesTheOriginal) {
+  for (const char* watch : {"fanotify", "inotify", "poll"}) {
+    if (!Testable(watch)) continue;
+    SCOPED_TRACE(watch);
+    Shell("cd '" + root_ + "' && rm -rf orig copy && mkdir -p orig/inner && printf 0123456789 > orig/top.txt && "
+          "printf 0123456789 > orig/inner/deep.txt");
+    auto engine = Start(watch);
+    ASSERT_TRUE(Eventually([&] { return Find("deep.txt").size() == 1; }));
+    Shell("cd '" + root_ + "' && cp -al orig copy");
+    ASSERT_TRUE(Eventually([&] { return Find("deep.txt").size() == 2; }));
+    std::ofstream(root_ + "/copy/top.txt", std::ios::app) << std::string(5, 'x');
+    std::ofstream(root_ + "/copy/inner/deep.txt", std::ios::app) << std::string(7, 'x');
+    EXPECT_TRUE(Eventually([&] {
+      return Find("top.txt")[root_ + "/orig/top.txt"] == 15 && Find("deep.txt")[root_ + "/orig/inner/deep.txt"] == 17 &&
+             Find("orig")[root_ + "/orig"] == 32;
+    }, 20000));
+  }
+  SkipIfUntested();
 }
 
 // A client reads the rows of its result while another asks for a rebuild,

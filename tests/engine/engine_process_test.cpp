@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <thread>
@@ -474,6 +475,24 @@ TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
   }
   EXPECT_EQ(Query("e").size(), e_hits);
   EXPECT_TRUE(engine->Alive());
+}
+
+// Three hundred clients connected and idle: none is closed to make room
+// (closing one after another held a newcomer back on a busy machine), and a
+// new client's first query is answered within the SDK's deadline.
+TEST_F(EngineTest, ANewClientIsAnsweredWhileThreeHundredIdleConnectionsStayOpen) {
+  auto engine = Start();
+  size_t hits = Query("e").size();
+  ASSERT_GT(hits, 0u);
+  std::vector<std::unique_ptr<enginetest::RawClient>> idle;
+  for (int i = 0; i < 300; ++i) {
+    idle.push_back(std::make_unique<enginetest::RawClient>(socket_));
+    ASSERT_TRUE(idle.back()->Yes(engine::kOpLoaded)) << "connection " << i;
+  }
+  EXPECT_EQ(Query("e").size(), hits);
+  int closed = 0;
+  for (auto& client : idle) closed += !client->Yes(engine::kOpLoaded);
+  EXPECT_EQ(closed, 0) << "idle connections were closed to make room";
 }
 
 TEST_F(EngineTest, AnEndRemovesTheSocketAndItsLockFile) {

@@ -347,6 +347,77 @@ TEST(Update, WhatChangedOnDiskIsWhatTheIndexHolds) {
   }
 }
 
+// Every name on disk of a file with several is kept under its inode, and
+// only live names are (exact: one compared whole also drops names whose
+// link count fell without an event of their own).
+void ExpectLinkedAsOnDisk(const Index& index, bool exact) {
+  std::map<uint64_t, std::set<std::string>> want, got;
+  for (uint32_t id = 0; id < index.Count(); ++id) {
+    struct stat st;
+    if (index.Live(id) && !(index.flags[id] & kFolder) && lstat(index.FullPath(id).c_str(), &st) == 0 &&
+        st.st_nlink > 1)
+      want[st.st_ino].insert(index.FullPath(id));
+  }
+  for (const auto& [ino, names] : index.linked.ByInode())
+    for (uint32_t id : names.ids) {
+      EXPECT_TRUE(index.Live(id)) << "a removed name kept: " << index.FullPath(id);
+      got[ino].insert(index.FullPath(id));
+    }
+  if (exact) {
+    EXPECT_EQ(got, want);
+    return;
+  }
+  for (const auto& [ino, names] : want)
+    for (const std::string& name : names) EXPECT_EQ(got[ino].count(name), 1u) << "not known: " << name;
+}
+
+// New names (whose others are found by listing folders, as when an event
+// names only the new one), renames, removals, a name replaced by another
+// file, compaction and a rebuild.
+TEST(Update, FilesWithSeveralNamesAreKeptByInodeThroughEveryChange) {
+  LiveTree t;
+  std::shared_mutex lock;
+  // The named entries changed, then the names of new links looked for, as the writer does.
+  auto named = [&](const Touched& touched) {
+    Applied applied = Update(t.index, touched, false);
+    Changes next;
+    next.look_for = applied.look_for;
+    for (int round = 0; round < 3 && !next.Empty(); ++round) {
+      applied = Apply(t.index, lock, Check(t.index, next, true), true);
+      next = Changes();
+      next.look_for = applied.look_for;
+    }
+  };
+  const UpdateCase steps[] = {
+      {"a second name", "ln alpha/a1.txt Beta/link1", {{"Beta", "link1"}}},
+      {"the new name moved", "mv Beta/link1 alpha/inner/moved", {{"Beta", "link1"}, {"alpha/inner", "moved"}}},
+      {"two more names at once", "ln alpha/a2.txt alpha/a2.more && ln alpha/a2.txt Beta/a2.third",
+       {{"alpha", "a2.more"}, {"Beta", "a2.third"}}},
+      {"one removed", "rm alpha/a2.more", {{"alpha", "a2.more"}}},
+      {"the first name replaced by another file", "printf new > alpha/t && mv alpha/t alpha/a1.txt",
+       {{"alpha", "t"}, {"alpha", "a1.txt"}}},
+  };
+  for (const UpdateCase& step : steps) {
+    SCOPED_TRACE(step.what);
+    Shell("cd '" + t.root + "' && " + step.shell);
+    Touched touched;
+    for (const auto& [dir, name] : step.touched) touched.push_back({dir.empty() ? t.root : t.root + "/" + dir, name});
+    named(touched);
+    ExpectLinkedAsOnDisk(t.index, false);
+  }
+  Touched all;
+  for (uint32_t f = 0; f < t.index.Folders(); ++f)
+    if (t.index.LiveFolder(f)) all.push_back({t.index.FolderPath(f), ""});
+  Update(t.index, all, true);
+  ExpectLinkedAsOnDisk(t.index, true);
+  std::vector<uint32_t> folder_map;
+  Index compacted = Compact(t.index, folder_map);
+  ExpectLinkedAsOnDisk(compacted, true);
+  Index rebuilt;
+  WalkInto(rebuilt, {{t.root, t.root, true}}, true);
+  ExpectLinkedAsOnDisk(rebuilt, true);
+}
+
 TEST(Update, RandomChurnKeepsEveryStructureTrue) {
   for (bool whole : {false, true}) {
     SCOPED_TRACE(whole ? "compared whole" : "named");

@@ -1,7 +1,8 @@
 // The fanotify watcher while new folders are walked aside: events in folders
 // the index does not hold yet are kept, and once those folders are merged and
 // tracked they become changes for them; past the bound they count as lost.
-// fanotify needs CAP_SYS_ADMIN (the tests run as root in CI).
+// And beside the root: a copy made of links there asks nothing of the file
+// system. fanotify needs CAP_SYS_ADMIN (the tests run as root in CI).
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,7 +50,7 @@ class HeldEvents : public ::testing::Test {
     index_.Order();
     watcher_.Start();
     if (std::string(watcher_.kind()) != "fanotify")
-      GTEST_SKIP() << "fanotify is not allowed here (it needs CAP_SYS_ADMIN): events held during a walk aside are untested";
+      GTEST_SKIP() << "fanotify is not allowed here (it needs CAP_SYS_ADMIN): its cases are untested";
     watcher_.Track(index_, 0);
   }
 
@@ -164,6 +165,37 @@ TEST_F(HeldEvents, MoreEventsThanTheBoundAreLost) {
   ASSERT_FALSE(lost) << "the queue overflowed";
   Merge(std::move(aside), lost);
   EXPECT_TRUE(lost);
+}
+
+using BesideTheRoot = HeldEvents;
+
+// A folder of the root copied as links to a folder beside it, as backup
+// tools make snapshots: its new names there change no size here, so none is
+// taken as a change and no folder is listed to find names; a file made in
+// the root after it is seen.
+TEST_F(BesideTheRoot, ACopyMadeOfLinksCostsNoLookUp) {
+  std::string top = root_ + "/top", snapshot = dir_.path + "/snapshot";
+  enginetest::MakeDir(top);
+  for (int f = 0; f < 20; ++f) {
+    std::string folder = top + "/folder " + std::to_string(f);
+    enginetest::MakeDir(folder);
+    for (int i = 0; i < 100; ++i) enginetest::WriteFile(folder + "/file " + std::to_string(i), i % 10);
+  }
+  Changes made;
+  bool lost = false;
+  ReadThrough("made", made, lost);
+  Aside aside = WalkAside(made);
+  Merge(std::move(aside), lost);
+  ASSERT_EQ(Listing(index_), enginetest::OnDisk(root_));
+
+  ASSERT_EQ(std::system(("cp -al '" + top + "' '" + snapshot + "'").c_str()), 0);
+  Changes changes;
+  ReadThrough("after the copy", changes, lost);
+  ASSERT_FALSE(lost) << "the queue overflowed";
+  EXPECT_TRUE(changes.outside.empty()) << changes.outside.size() << " files beside the root to look at";
+  Diff diff = Check(index_, changes, true);
+  EXPECT_EQ(diff.folders_listed, 0u);
+  EXPECT_EQ(diff.added.size(), 1u);  // the file made after it
 }
 
 }  // namespace
