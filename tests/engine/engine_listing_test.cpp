@@ -294,7 +294,9 @@ TEST_F(ListingTest, EveryNameOfFilesLinkedAtAnyRateShowsTheSizeWrittenThroughThe
     if (c.at_once)
       for (int i = 0; i < 30000; ++i) close(open((firsts + "/other_" + std::to_string(i)).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
     for (int i = 0; i < kFiles; ++i) enginetest::WriteFile(firsts + "/first_" + std::to_string(i), 10);
-    if (!c.at_once) ASSERT_TRUE(Eventually([&] { return Find("first_").size() == kFiles; }, 60000));
+    if (!c.at_once) {
+      ASSERT_TRUE(Eventually([&] { return Find("first_").size() == kFiles; }, 60000));
+    }
     for (int i = 0; i < kFiles; ++i) {
       std::string n = std::to_string(i);
       ASSERT_EQ(link((firsts + "/first_" + n).c_str(), (seconds + "/second_" + n).c_str()), 0);
