@@ -59,7 +59,9 @@ struct State {
   uint32_t flags = EVERYTHING_REQUEST_FILE_NAME | EVERYTHING_REQUEST_PATH;
   uint32_t count = 0;
   std::unordered_map<uint32_t, std::vector<Row>> pages;
-  bool late = false;  // a reply came too late: no more rows of these results are asked for
+  // The engine keeps a query's results with the connection it was asked on;
+  // once that connection has ended, none of their rows can be fetched.
+  bool ended = true;
   int fd = -1;
 };
 
@@ -107,6 +109,7 @@ int Connect(std::chrono::milliseconds patience, bool starting) {
 void Disconnect(State& s) {
   if (s.fd >= 0) close(s.fd);
   s.fd = -1;
+  s.ended = true;
 }
 
 enum class Outcome { kAnswered, kBroken, kLate };
@@ -128,22 +131,18 @@ Outcome Exchange(int fd, std::string_view request, std::string& reply, int ms, i
   }
 }
 
-// One request and its reply; a broken connection is opened again once,
-// unless the request depends on the connection's last query. A late reply
-// ends the connection (the engine's answer would come out of turn) and the
-// results of the last query with it.
-bool Ask(State& s, std::string_view request, std::string& reply, int ms = kReplyMs, bool retry = true,
-         int silence_ms = 0) {
-  for (int attempt = 0; attempt < (retry ? 2 : 1); ++attempt) {
+// One request that does not depend on the last query, and its reply; a
+// broken connection is opened again once. A failed exchange ends the
+// connection (a late answer would come out of turn), and the results of the
+// last query with it.
+bool Ask(State& s, std::string_view request, std::string& reply, int ms = kReplyMs, int silence_ms = 0) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
     if (s.fd < 0) s.fd = Connect(kConnectPatience, true);
     if (s.fd < 0) return false;
     Outcome outcome = Exchange(s.fd, request, reply, ms, silence_ms);
     if (outcome == Outcome::kAnswered) return true;
     Disconnect(s);
-    if (outcome == Outcome::kLate) {
-      s.late = true;
-      return false;
-    }
+    if (outcome == Outcome::kLate) return false;
   }
   return false;
 }
@@ -152,7 +151,7 @@ bool AskFlag(engine::Op op, int ms, int silence_ms = 0) {
   State& s = S();
   std::lock_guard<std::mutex> lock(s.mutex);
   std::string reply;
-  return Ask(s, std::string(1, static_cast<char>(op)), reply, ms, true, silence_ms) && reply.size() == 1 &&
+  return Ask(s, std::string(1, static_cast<char>(op)), reply, ms, silence_ms) && reply.size() == 1 &&
          reply[0] == 1;
 }
 
@@ -164,46 +163,53 @@ bool RunQuery(State& s, uint32_t& count) {
   request += s.search;
   if (request.size() > engine::kMaxRequest || !Ask(s, request, reply)) return false;
   engine::Cursor in(reply);
-  return in.U32(count) && in.Done();
+  if (in.U32(count) && in.Done()) return true;
+  Disconnect(s);  // an answer out of step with the request
+  return false;
 }
 
+bool ParseRows(std::string_view reply, std::vector<Row>& rows) {
+  engine::Cursor in(reply);
+  while (!in.Done()) {
+    uint64_t size;
+    uint8_t folder;
+    uint32_t folder_len, name_len;
+    std::string_view folder_path, name;
+    if (!in.U64(size) || !in.U8(folder) || !in.U32(folder_len) || !in.Bytes(folder_len, folder_path) ||
+        !in.U32(name_len) || !in.Bytes(name_len, name))
+      return false;
+    Row row;
+    row.size = static_cast<int64_t>(size);
+    row.folder = engine::Utf8ToUtf16(folder_path);
+    std::string full(folder_path);
+    if (!full.empty() && full.back() != '/') full += '/';
+    full += name;
+    row.full_path = engine::Utf8ToUtf16(full);
+    size_t dot = name.rfind('.');
+    if (!folder && dot != std::string_view::npos) row.extension = engine::Utf8ToUtf16(name.substr(dot + 1));
+    rows.push_back(std::move(row));
+  }
+  return true;
+}
+
+// A result's row, its page fetched on the results' own connection when not
+// here yet. A fetch that fails (the engine died, stopped answering or sent
+// no rows) ends that connection: every later call, on any thread, finds the
+// results ended and comes back at once, without connecting or asking again.
 const Row* GetRow(State& s, uint32_t index) {
   if (index >= s.count) return nullptr;
   uint32_t page = index / kPage;
   auto it = s.pages.find(page);
   if (it == s.pages.end()) {
-    if (s.late) return nullptr;
+    if (s.ended) return nullptr;
     uint32_t first = page * kPage;
-    uint32_t n = std::min(kPage, s.count - first);
     std::string request(1, static_cast<char>(engine::kOpRows)), reply;
     engine::PutU32(request, first);
-    engine::PutU32(request, n);
-    // A connection the engine closed (it makes room for others by closing
-    // idle ones) took the results along: the query is asked again.
-    uint32_t again;
-    if (!Ask(s, request, reply, kReplyMs, false) &&
-        (s.late || !RunQuery(s, again) || !Ask(s, request, reply, kReplyMs, false)))
-      return nullptr;
+    engine::PutU32(request, std::min(kPage, s.count - first));
     std::vector<Row> rows;
-    engine::Cursor in(reply);
-    while (!in.Done()) {
-      uint64_t size;
-      uint8_t folder;
-      uint32_t folder_len, name_len;
-      std::string_view folder_path, name;
-      if (!in.U64(size) || !in.U8(folder) || !in.U32(folder_len) || !in.Bytes(folder_len, folder_path) ||
-          !in.U32(name_len) || !in.Bytes(name_len, name))
-        return nullptr;
-      Row row;
-      row.size = static_cast<int64_t>(size);
-      row.folder = engine::Utf8ToUtf16(folder_path);
-      std::string full(folder_path);
-      if (!full.empty() && full.back() != '/') full += '/';
-      full += name;
-      row.full_path = engine::Utf8ToUtf16(full);
-      size_t dot = name.rfind('.');
-      if (!folder && dot != std::string_view::npos) row.extension = engine::Utf8ToUtf16(name.substr(dot + 1));
-      rows.push_back(std::move(row));
+    if (Exchange(s.fd, request, reply, kReplyMs) != Outcome::kAnswered || !ParseRows(reply, rows)) {
+      Disconnect(s);
+      return nullptr;
     }
     it = s.pages.emplace(page, std::move(rows)).first;
   }
@@ -245,10 +251,10 @@ __attribute__((visibility("default"))) int Everything_QueryW(int) {
   std::lock_guard<std::mutex> lock(s.mutex);
   s.pages.clear();
   s.count = 0;
-  s.late = false;
   uint32_t count;
   if (!RunQuery(s, count)) return 0;
   s.count = count;
+  s.ended = false;
   return 1;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The search engine's SDK, as the assistant calls it: set the query, run it,
 // read the results. Strings are UTF-16 (char16_t); a returned string stays
-// valid until the next query. All calls share one lock.
+// valid until the next query. All calls share one lock. A result's row is
+// fetched from the engine at its first read; once a fetch has failed, the
+// rows not fetched yet read as empty at once until the next query.
 #include <cstdint>
 
 extern "C" {

@@ -16,6 +16,9 @@ inline rt::DllFunction<void(const char16_t*)> Everything_SetSearchW{kLibrary, "E
 inline rt::DllFunction<void(std::uint32_t)> Everything_SetRequestFlags{kLibrary, "Everything_SetRequestFlags"};
 inline rt::DllFunction<int(int)> Everything_QueryW{kLibrary, "Everything_QueryW"};
 inline rt::DllFunction<std::uint32_t()> Everything_GetNumResults{kLibrary, "Everything_GetNumResults"};
+// The result readers below: once the engine failed to give a row (it died or
+// stopped answering), every row not read yet reads as empty at once, until
+// the next query.
 // Copies the full path, cut to size - 1 characters and terminated.
 inline rt::DllFunction<std::uint32_t(std::uint32_t, char16_t*, std::uint32_t)> Everything_GetResultFullPathNameW{
     kLibrary, "Everything_GetResultFullPathNameW"};

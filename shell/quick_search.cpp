@@ -1,5 +1,6 @@
 #include "quick_search.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/system/select_in_folder.h"
 #include "platform/system/shell_exec.h"
 #include "platform/system/terminate_process.h"
+#include "result_rows.h"
 #include "search_texts.h"
 #include "services/text_search.h"
 
@@ -136,34 +138,15 @@ void SetupResultList() {
   for (const auto& column : columns)
     list.Call("InsertColumn", {rt::Text(column.title), column.width, rt::Text("微软雅黑"), 12LL, 255LL, 4LL});
   list.SetItemTextCallback(ResultItemTextEntry);
+  rt::StartThread(ResultRowThread);
   list.Call("Refresh");
 }
 
 void ResultItemTextEntry(int code, int row) { ResultItemText(Main(kResultList), code, row, 0); }
 
 int ResultItemText(const rt::Unit& list, int code, int row, int value) {
-  if (code != 1 || searching) return 0;
-  auto index = static_cast<std::uint32_t>(row - 1);
-  rt::Text fullPath = GetResultFullPath(index);
-  std::int64_t size = 0;
-  sdk::Everything_GetResultSize(index, &size);
-  const rt::Text cells[] = {
-      FileTitleWithoutExtension(fullPath),
-      WideStringToText(sdk::Everything_GetResultPathW(index)),
-      SizeText(size),
-      WideStringToText(sdk::Everything_GetResultExtensionW(index)),
-  };
-  for (long long column = 1; column <= 4; ++column)
-    list.Call("SetCellText", {static_cast<long long>(row), column, cells[column - 1], 1LL});
+  if (code == 1 && !searching) AskResultRow(list, static_cast<std::uint32_t>(row - 1));
   return 0;
-}
-
-rt::Text GetResultFullPath(std::uint32_t index) {
-  rt::Bytes buffer(1024);
-  std::u16string wide(512, u'\0');
-  sdk::Everything_GetResultFullPathNameW(index, wide.data(), 512);
-  std::memcpy(buffer.data(), wide.data(), buffer.size());
-  return Utf16ToGbk(buffer);
 }
 
 void OnHomeSearchClick() {
@@ -231,17 +214,21 @@ void FastSearch(const rt::Text& text) {
   if (!search.empty()) std::memcpy(search.data(), bytes.data(), search.size() * 2);
   const auto sort = static_cast<std::uint32_t>(Main(kSortChoice).Number(rt::Prop::CurrentItem));
   std::uint32_t count = 0;
+  ResultRows firstRows;
+  ForgetResultRows();
   if (!gone)
     rt::RunWhileProcessing([&] {
-      sdk::Everything_SetSort(sort);
-      sdk::Everything_SetMax(kMaxResults);
-      sdk::Everything_SetSearchW(search.c_str());
-      sdk::Everything_SetRequestFlags(sdk::kRequestFileName | sdk::kRequestPath | sdk::kRequestExtension |
-                                      sdk::kRequestSize | sdk::kRequestAttributes);
-      sdk::Everything_QueryW(1);
-      count = sdk::Everything_GetNumResults();
-      // The first rows shown are fetched here too, not while the list paints.
-      if (count > 0) sdk::Everything_GetResultFullPathNameW(0, nullptr, 0);
+      InEngineTurn([&] {
+        sdk::Everything_SetSort(sort);
+        sdk::Everything_SetMax(kMaxResults);
+        sdk::Everything_SetSearchW(search.c_str());
+        sdk::Everything_SetRequestFlags(sdk::kRequestFileName | sdk::kRequestPath | sdk::kRequestExtension |
+                                        sdk::kRequestSize | sdk::kRequestAttributes);
+        sdk::Everything_QueryW(1);
+        count = sdk::Everything_GetNumResults();
+        // The first rows shown come with the query, not after the list painted.
+        firstRows = ReadResultRows(0, std::min(count, kResultRowsAtOnce));
+      });
     });
   searching = false;
 
@@ -249,13 +236,14 @@ void FastSearch(const rt::Text& text) {
   list.Call("DeleteAllRows");
   list.Call("AddRows", {static_cast<long long>(count)});
   list.Call("Refresh");
+  ShowResultRows(list, 0, firstRows);
   SetStatus(SearchStatusText(count, rt::TickCount() - start));
   EnableSearch(true);
 }
 
 // While a search waits, the rows shown are on their way out and are not asked for.
 void OnResultListActivate() {
-  if (!searching) sys::ShellOpen(GetResultFullPath(CurrentResult()));
+  if (!searching) sys::ShellOpen(ShownResultFullPath(CurrentResult()));
 }
 void OnMenuOpenFile() { OnResultListActivate(); }
 
@@ -264,7 +252,7 @@ void OnResultListRightClick() {
 }
 
 void OnMenuOpenPath() {
-  if (!searching) OpenFolderAndSelect(GetResultFullPath(CurrentResult()));
+  if (!searching) OpenFolderAndSelect(ShownResultFullPath(CurrentResult()));
 }
 
 bool OpenFolderAndSelect(const rt::Text& path) {

@@ -31,10 +31,9 @@ int RunProcess(const rt::Text& application, const std::vector<rt::Text>& argumen
 void SetupResultList();
 
 void ResultItemTextEntry(int code, int row);
-// With code 1, fills the four cells of `row` (result row - 1).
+// With code 1, asks for the texts of `row` (result row - 1): its four cells
+// are set when they arrive, without waiting for the engine here.
 int ResultItemText(const rt::Unit& list, int code, int row, int value);
-// The result's folder and name.
-rt::Text GetResultFullPath(std::uint32_t index);
 
 void OnHomeSearchClick();
 void OnFastSearchClick();

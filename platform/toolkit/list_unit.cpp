@@ -56,6 +56,8 @@ void VirtualRows::SetCell(int row, int column, const QString& text) {
   QStringList& cells = cells_[row];
   while (cells.size() < titles_.size()) cells << QString();
   cells[column - 1] = text;
+  // A cell set after its row was shown (its texts came later) shows now.
+  if (filling_ != row) emit dataChanged(index(row - 1, column - 1), index(row - 1, column - 1));
 }
 
 ListBox::ListBox(QWidget* parent) : QTableView(parent), UnitWidget(this) {

@@ -1,5 +1,6 @@
 // SuperlistboxEx: a report list whose rows are empty until shown; the
-// item-text callback fills the cells of a row when the view first needs it.
+// item-text callback is told when the view first needs a row, and fills its
+// cells then or later (a cell set later shows at once).
 #pragma once
 #include <QAbstractTableModel>
 #include <QTableView>

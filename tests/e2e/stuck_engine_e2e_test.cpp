@@ -161,9 +161,9 @@ class StuckEngine : public ::testing::Test {
   }
   // Whether the window answers a person: the skin button opens the skin
   // window, and a click back on the main window hides it again.
-  bool WindowAnswers(const std::string& name) const {
+  bool WindowAnswers(const std::string& name, int ms = 20000) const {
     e2e::Click(main, kSkinButtonX, kSkinButtonY);
-    if (program.WaitWindow("换肤", 20000) == 0) return false;
+    if (program.WaitWindow("换肤", ms) == 0) return false;
     e2e::Screenshot(name);
     e2e::Click(main, kStatusX + 20, kStatusY + 40);
     return e2e::WaitUntil([] { return !e2e::WindowShown("换肤"); }, 20000);
@@ -309,6 +309,41 @@ TEST_F(StuckEngine, APipeInTheDatabasesPlace) {
   SearchWithResults("report_beta.txt");
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   ExpectEndedCleanly("TERM");
+}
+
+// A search with many more results than come with the query: the rows further
+// down are fetched as the list scrolls to them and show when they arrive.
+// Once the engine has stopped or died, the rows scrolled to stay empty while
+// the window answers at once, and Alt+F4 ends the program.
+TEST_F(StuckEngine, ScrollingTheResultsOfAStoppedOrDeadEngine) {
+  for (int i = 0; i < 300; ++i) std::ofstream(tree.File("many_" + std::to_string(1000 + i) + ".txt")) << i;
+  // Over the list, one wheel step scrolls three rows.
+  auto scroll = [&](int steps) {
+    const e2e::Rect at = e2e::Geometry(main);
+    e2e::Run("xdotool mousemove " + std::to_string(at.x + kRowX) + " " + std::to_string(at.y + kFirstRowY + 100) +
+             " click --repeat " + std::to_string(steps) + " --delay 30 5");
+  };
+  // Well within the ten seconds the SDK waits for a stopped engine's reply,
+  // which the window must not wait for.
+  constexpr int kAnswerMs = 5000;
+  for (const auto& [how, signal] : {std::pair{"stopped", SIGSTOP}, std::pair{"killed", SIGKILL}}) {
+    SCOPED_TRACE(how);
+    const std::string shot = std::string("scrolled-") + how;
+    Start();
+    SearchWithResults("many_");
+    scroll(30);
+    EXPECT_TRUE(e2e::WaitUntil([&] { return ShowsRows(shot + "-live"); }, 20000)) << "rows further down show";
+
+    ASSERT_EQ(kill(engine, signal), 0);
+    if (signal == SIGKILL) {
+      ASSERT_TRUE(e2e::WaitUntil([&] { return test::Gone(engine); }, 20000));
+    }
+    scroll(40);
+    EXPECT_TRUE(WindowAnswers(shot + "-window-answers", kAnswerMs)) << "the window answers while rows cannot come";
+    EXPECT_FALSE(ShowsRows(shot + "-rows-empty")) << "the rows that could not be fetched show empty";
+    e2e::Run("xdotool windowactivate --sync " + std::to_string(main) + " key --clearmodifiers alt+F4");
+    ExpectEndedCleanly("Alt+F4");
+  }
 }
 
 }  // namespace

@@ -440,11 +440,12 @@ TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
       {"requests cut off after a few bytes", u32(100).substr(0, 2)},
       {"requests cut off in their body", u32(100) + "\x01" "abc"},
   };
-  std::vector<std::string> want = Query("e", EVERYTHING_SORT_SIZE_DESCENDING);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // A query whose rows are read only after the crowd came: the SDK's
-    // connection, idle the longest, made room for them.
+    // connection, idle the longest, made room for them, and the results the
+    // engine kept with it went along. Its rows read as empty; asking again
+    // could not be told from asking an engine that died.
     Everything_SetSort(EVERYTHING_SORT_SIZE_DESCENDING);
     Everything_SetSearchW(u"e");
     ASSERT_TRUE(Everything_QueryW(1));
@@ -455,9 +456,11 @@ TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
       if (!c.sent.empty()) send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
       held.push_back(fd);
     }
+    // A newcomer answered: the engine has taken every one of the crowd.
+    EXPECT_EQ(enginetest::RawClient(socket_).Query("e"), static_cast<int64_t>(e_hits));
     std::vector<std::string> rows;
     for (uint32_t i = 0; i < Everything_GetNumResults(); ++i) rows.push_back(FullPath(i));
-    EXPECT_EQ(rows, want);
+    EXPECT_EQ(rows, std::vector<std::string>(e_hits));
     EXPECT_EQ(Query("e").size(), e_hits);
     for (int fd : held) close(fd);
   }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -27,11 +28,13 @@
 namespace {
 
 // An engine on a socket of the test's own: `answer` gets each request with
-// the number of its connection (from 1) and gives the reply, or nothing to
-// keep the peer waiting until the connection is released.
+// the number of its connection (from 1) and gives the reply, nothing to keep
+// the peer waiting until the connection is released, or kHangUp to end the
+// connection at once (as an engine that died).
 class FakeEngine {
  public:
   using Answer = std::function<std::optional<std::string>(int connection, const std::string& request)>;
+  static inline const std::string kHangUp = "(hang up)";
 
   FakeEngine(const std::string& path, Answer answer) : answer_(std::move(answer)) {
     listen_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -59,6 +62,7 @@ class FakeEngine {
     for (int fd : open_) shutdown(fd, SHUT_RDWR);
   }
   int Requests() const { return requests_; }
+  int Connections() const { return connections_; }
 
  private:
   void Accept() {
@@ -68,6 +72,7 @@ class FakeEngine {
       int fd = accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) return;
       std::lock_guard<std::mutex> lock(mutex_);
+      ++connections_;
       open_.push_back(fd);
       threads_.emplace_back([this, fd, number] { Serve(fd, number); });
     }
@@ -83,7 +88,7 @@ class FakeEngine {
         }
         break;
       }
-      if (!engine::SendMessage(fd, *reply)) break;
+      if (*reply == kHangUp || !engine::SendMessage(fd, *reply)) break;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     std::erase(open_, fd);
@@ -97,12 +102,44 @@ class FakeEngine {
   std::vector<int> open_;
   std::vector<std::thread> threads_;
   std::atomic<int> requests_{0};
+  std::atomic<int> connections_{0};
 };
 
 std::string Count(uint32_t n) {
   std::string out;
   engine::PutU32(out, n);
   return out;
+}
+
+// The first row a rows request asks for.
+uint32_t FirstRow(const std::string& request) {
+  uint32_t first = 0;
+  if (request.size() >= 5) std::memcpy(&first, request.data() + 1, 4);
+  return first;
+}
+
+// The rows a rows request asks for, as the engine sends them: result i is
+// the file /data/f<i>.txt of i bytes.
+std::string Rows(const std::string& request) {
+  uint32_t count = 0;
+  if (request.size() >= 9) std::memcpy(&count, request.data() + 5, 4);
+  std::string out;
+  for (uint32_t i = FirstRow(request); i < FirstRow(request) + count; ++i) {
+    const std::string folder = "/data", name = "f" + std::to_string(i) + ".txt";
+    engine::PutU64(out, i);
+    out += '\0';
+    engine::PutU32(out, static_cast<uint32_t>(folder.size()));
+    out += folder;
+    engine::PutU32(out, static_cast<uint32_t>(name.size()));
+    out += name;
+  }
+  return out;
+}
+
+std::u16string FullPath(uint32_t index) {
+  char16_t buffer[64] = {};
+  Everything_GetResultFullPathNameW(index, buffer, 64);
+  return buffer;
 }
 
 // A call on a thread of its own, whose result the test waits for.
@@ -192,6 +229,53 @@ TEST_F(SdkDeadline, ExitDoesNotWaitForAnotherThreadsCall) {
       << "the query was still waiting for its answer";
   fake.Release();
   EXPECT_EQ(Within(query, "the released query"), 0);
+}
+
+// The results live on the connection they were asked on: once a fetch of
+// their rows fails there (the engine died, stopped answering or sent
+// something else), every later call on them comes back with nothing at
+// once, whoever makes it, without connecting or asking again; the rows
+// fetched before stay, and the next query has results of its own.
+TEST_F(SdkDeadline, AFailedFetchEndsTheResultsForEveryLaterCall) {
+  const struct {
+    const char* what;
+    std::optional<std::string> answer;  // to a rows request past the first page
+  } cases[] = {
+      {"the engine ends the connection", FakeEngine::kHangUp},
+      {"the engine sends something other than rows", std::string(1, '\1')},
+      {"the engine stops answering", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeEngine fake(socket_, [&](int connection, const std::string& request) -> std::optional<std::string> {
+      if (request[0] == engine::kOpQuery) return Count(200);
+      if (connection == 1 && FirstRow(request) != 0) return c.answer;
+      return Rows(request);
+    });
+    Query("f");
+    ASSERT_EQ(Returns([] { return Everything_QueryW(1); }, "the query"), 1);
+    EXPECT_EQ(Returns([] { return FullPath(5); }, "the first page"), u"/data/f5.txt");
+    // The failing fetch, and another caller that comes meanwhile.
+    auto other = Begin([] { return Everything_GetResultPathW(150) == nullptr; });
+    EXPECT_EQ(Returns([] { return Everything_GetResultPathW(100); }, "the failing fetch"), nullptr);
+    EXPECT_TRUE(Within(other, "the other caller"));
+    const std::pair<const char*, std::function<bool()>> later[] = {
+        {"full path", [] { return FullPath(70).empty(); }},
+        {"size", [] {
+           int64_t size = -1;
+           return Everything_GetResultSize(130, &size) == 0;
+         }},
+        {"folder", [] { return Everything_GetResultPathW(64) == nullptr; }},
+        {"extension", [] { return Everything_GetResultExtensionW(199) == nullptr; }},
+    };
+    for (const auto& [name, call] : later) EXPECT_TRUE(Returns(call, name)) << name;
+    EXPECT_EQ(FullPath(5), u"/data/f5.txt") << "the rows fetched before stay";
+    EXPECT_EQ(fake.Connections(), 1) << "no call connected again";
+    EXPECT_EQ(fake.Requests(), 3) << "the query, its first page and the failed fetch; nothing asked again";
+
+    ASSERT_EQ(Returns([] { return Everything_QueryW(1); }, "the next query"), 1);
+    EXPECT_EQ(Returns([] { return FullPath(100); }, "a row of the next query"), u"/data/f100.txt");
+  }
 }
 
 }  // namespace

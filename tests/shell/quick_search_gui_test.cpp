@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/runtime/app.h"
 #include "platform/runtime/window.h"
@@ -27,6 +30,7 @@
 #include "tests/shell/sdk_stub.h"
 #include "tests/support/gui_app.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/unit_pictures.h"
 
 namespace {
 
@@ -53,13 +57,52 @@ int idWhileExiting = -1;
 // An engine that answers "exit" ends (here, through a signal) when this is set.
 bool endsOnExit = false;
 
+// Reads of results, held (as an engine that does not answer holds them)
+// until released. A read on the main thread is counted and never held: the
+// windows would wait for it.
+struct HeldReads {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool holding = false;
+  int waiting = 0;
+  int onMainThread = 0;
+
+  void Hold(bool on) {
+    std::lock_guard<std::mutex> guard(lock);
+    holding = on;
+    changed.notify_all();
+  }
+  void Read() {
+    std::unique_lock<std::mutex> guard(lock);
+    if (rt::IsMainThread()) {
+      ++onMainThread;
+      return;
+    }
+    ++waiting;
+    changed.notify_all();
+    changed.wait(guard, [&] { return !holding; });
+    --waiting;
+  }
+  // Whether a read is held now, waiting up to 20 s for one.
+  bool SomeHeld() {
+    std::unique_lock<std::mutex> guard(lock);
+    return changed.wait_for(guard, std::chrono::seconds(20), [&] { return waiting > 0; });
+  }
+  int OnMainThread() {
+    std::lock_guard<std::mutex> guard(lock);
+    return onMainThread;
+  }
+} held;
+
 void Observe(const char* call) {
   std::string name = call;
   if (name == "Exit") {
     idWhileExiting = SearchEngineProcessId;
     if (endsOnExit && SearchEngineProcessId != 0) kill(SearchEngineProcessId, SIGTERM);
   }
-  if (name.rfind("GetResult", 0) == 0) return;
+  if (name.rfind("GetResult", 0) == 0) return held.Read();
+  // Also read on the row thread, which must not wait for the main thread here.
+  if (name == "GetNumResults") return;
   seen.push_back({name, Main("标签EX_搜索状态").Caption(), Main("编辑框EX_极速搜索").Number(rt::Prop::Enabled) != 0});
 }
 
@@ -107,14 +150,14 @@ class QuickSearchTest : public ::testing::Test {
 
   static bool RowsAskForTexts() {
     SetResults(1);
-    stub->calls.clear();
+    stub->ClearCalls();
     Search("probe");
     rt::WaitProcessing(10);
     return stub->Calls("GetResultFullPathNameW") > 0;
   }
 
   void SetUp() override {
-    stub->calls.clear();
+    stub->ClearCalls();
     stub->found = 0;
     seen.clear();
     unlink(dir->File("Everything.db").c_str());
@@ -132,6 +175,10 @@ class QuickSearchTest : public ::testing::Test {
     Main("编辑框EX_极速搜索").SetCaption(text);
     OnFastSearchClick();
   }
+  // A search on the search page with more results than the query brings
+  // rows for; from then on, reads of results are held. The reads made on the
+  // main thread until then.
+  static int SearchManyThenHoldReads();
 
   static inline std::unique_ptr<test::TempDir> dir;
   static SdkStubState* stub;
@@ -193,7 +240,7 @@ TEST_F(QuickSearchTest, ExistingDatabaseSkipsBothStepsAndNothingFoundEmptiesTheL
   SetResults(2);
   Search("a");
   std::ofstream(dir->File("Everything.db")) << "db";
-  stub->calls.clear();
+  stub->ClearCalls();
   SetResults(0);
   Search("nothing");
   EXPECT_EQ(stub->Calls("RebuildDB") + stub->Calls("SaveDB"), 0u);
@@ -320,6 +367,77 @@ TEST_F(QuickSearchTest, StoppingTheEngineKeepsItsIdUntilItIsGone) {
   stub->exitAnswer = 1;
   endsOnExit = false;
   StartSearchEngine();
+}
+
+// How many pixels are as dark as the list's text is (smoothed).
+int Ink(const std::vector<test::Argb>& pixels) {
+  int ink = 0;
+  for (test::Argb p : pixels) ink += (((p >> 16) & 0xFF) * 299 + ((p >> 8) & 0xFF) * 587 + (p & 0xFF) * 114) / 1000 < 150;
+  return ink;
+}
+
+// The result list's rows below its header, as painted now.
+std::vector<test::Argb> ListRows() {
+  test::DecodedPicture list = test_support::PaintUnit(Utf8(u8"超级列表框EX_搜索"));
+  const std::size_t header = static_cast<std::size_t>(list.width) * 40;
+  if (list.pixels.size() <= header) return {};
+  return std::vector<test::Argb>(list.pixels.begin() + static_cast<std::ptrdiff_t>(header), list.pixels.end());
+}
+
+int QuickSearchTest::SearchManyThenHoldReads() {
+  SetResults(400000);
+  Main("选择夹EX_主体").SetNumber(rt::Prop::CurrentPage, 2);
+  Search("x");
+  rt::ProcessPendingMessages();  // the list lays its rows out
+  const int before = held.OnMainThread();
+  held.Hold(true);
+  return before;
+}
+
+// Paints the list until its rows differ from `before`, for up to 20 s.
+bool RowsChangeFrom(const std::vector<test::Argb>& before) {
+  for (int i = 0; i < 1000; ++i) {
+    if (ListRows() != before) return true;
+    rt::WaitProcessing(20);
+  }
+  return false;
+}
+
+// Rows further down than the query brought are read on a thread of their
+// own: while the engine keeps them, the list paints them empty (the window
+// does not wait), and it shows them once they come.
+TEST_F(QuickSearchTest, RowsFurtherDownShowWhenTheyComeAndPaintingNeverWaits) {
+  const int before = SearchManyThenHoldReads();
+  // Scrolled to row 1000, which is then not selected (its colour is no text).
+  Main("超级列表框EX_搜索").SetNumber(rt::Prop::CurrentItem, 1000);
+  Main("超级列表框EX_搜索").SetNumber(rt::Prop::CurrentItem, -1);
+  const std::vector<test::Argb> empty = ListRows();
+  EXPECT_TRUE(held.SomeHeld()) << "the rows were asked for off the main thread";
+  EXPECT_EQ(ListRows(), empty) << "the rows stay empty while the engine keeps them";
+  held.Hold(false);
+  EXPECT_TRUE(RowsChangeFrom(empty)) << "the rows show once they come";
+  EXPECT_GT(Ink(ListRows()), 10 * Ink(empty) + 1000) << "the rows show text";
+  EXPECT_EQ(held.OnMainThread(), before) << "painting read the engine on the main thread";
+}
+
+// Opening a row that the query did not bring waits for the engine while the
+// windows answer, and opens that row's file.
+TEST_F(QuickSearchTest, OpeningARowReadsItsPathOffTheMainThread) {
+  const int before = SearchManyThenHoldReads();
+  const std::vector<test::Argb> shown = ListRows();
+  Main("超级列表框EX_搜索").SetNumber(rt::Prop::CurrentItem, 2000);
+  bool heldRead = false;
+  std::thread release([&] {
+    heldRead = held.SomeHeld();
+    held.Hold(false);
+  });
+  OnResultListActivate();
+  release.join();
+  EXPECT_TRUE(heldRead) << "the path was read off the main thread";
+  EXPECT_EQ(held.OnMainThread(), before) << "the path was read on the main thread";
+  EXPECT_TRUE(RowsChangeFrom(shown)) << "the rows scrolled to came too";
+  for (int i = 0; i < 100 && ReadAll(dir->File("opened")).empty(); ++i) rt::WaitProcessing(20);
+  EXPECT_EQ(ReadAll(dir->File("opened")), dir->File("files/notes.md") + "\n") << "row 2000 is result 1999";
 }
 
 }  // namespace

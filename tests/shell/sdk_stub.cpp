@@ -1,18 +1,23 @@
 #include "sdk_stub.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
-SdkStubState state;
+// Never destroyed: the program's row thread may still call when the test ends.
+SdkStubState& state = *new SdkStubState;
 
 void Note(const char* call) {
-  state.calls.emplace_back(call);
+  state.Note(call);
   if (state.observer) state.observer(call);
 }
 
 const SdkStubResult* Result(std::uint32_t index) {
   if (index >= state.count || state.results.empty()) return nullptr;
+  if (state.pageMs > 0 && state.FirstReadOfPage(index))
+    std::this_thread::sleep_for(std::chrono::milliseconds(state.pageMs));
   return &state.results[index % state.results.size()];
 }
 
@@ -40,6 +45,7 @@ __attribute__((visibility("default"))) void Everything_SetRequestFlags(std::uint
 }
 __attribute__((visibility("default"))) int Everything_QueryW(int) {
   Note("QueryW");
+  state.ForgetPagesRead();
   state.count = state.found;
   return 1;
 }

@@ -41,6 +41,12 @@ test::DecodedPicture PaintUnitAlone(const std::string& utf8Name) {
   return {};
 }
 
+test::DecodedPicture PaintUnit(const std::string& utf8Name) {
+  for (QWidget* w : QApplication::allWidgets())
+    if (w->objectName() == QString::fromStdString(utf8Name)) return Pixels(PaintWhole(w));
+  return {};
+}
+
 UnitAndBehind PaintUnitAndBehind(const std::string& utf8Window, const std::string& utf8Unit) {
   QWidget* window = Window(utf8Window);
   QWidget* unit = window ? window->findChild<QWidget*>(QString::fromStdString(utf8Unit)) : nullptr;

@@ -12,6 +12,8 @@ namespace test_support {
 // The unit widget named `utf8Name` painted alone (no child units), as
 // 0xAARRGGBB pixels; empty when no widget has that name.
 test::DecodedPicture PaintUnitAlone(const std::string& utf8Name);
+// The same with what it holds (a list's rows): painted as it shows.
+test::DecodedPicture PaintUnit(const std::string& utf8Name);
 
 // The window captioned `utf8Window` painted whole, cut to the rectangle of
 // its unit `utf8Unit`: once as it is and once with the unit hidden for the
