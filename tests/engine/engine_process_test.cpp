@@ -434,7 +434,7 @@ TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
   auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<char*>(&v), 4); };
   struct Case {
     const char* what;
-    std::string sent;  // by each of 70 connections, which then stay open
+    std::string sent;  // by each of 600 connections, which then stay open
   } cases[] = {
       {"connections that send nothing", ""},
       {"requests cut off after a few bytes", u32(100).substr(0, 2)},
@@ -442,15 +442,15 @@ TEST_F(EngineTest, IdleHalfSentAndOversizeRequestsDoNotLockOthersOut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // A query whose rows are read only after the crowd came: the SDK's
-    // connection, idle the longest, made room for them, and the results the
-    // engine kept with it went along. Its rows read as empty; asking again
-    // could not be told from asking an engine that died.
+    // A query whose rows are read only after a crowd larger than the engine
+    // keeps came: the SDK's connection, idle the longest, made room for them,
+    // and the results the engine kept with it went along. Its rows read as
+    // empty; asking again could not be told from asking an engine that died.
     Everything_SetSort(EVERYTHING_SORT_SIZE_DESCENDING);
     Everything_SetSearchW(u"e");
     ASSERT_TRUE(Everything_QueryW(1));
     std::vector<int> held;
-    for (int i = 0; i < 70; ++i) {
+    for (int i = 0; i < 600; ++i) {
       int fd = Connect(socket_);
       ASSERT_GE(fd, 0);
       if (!c.sent.empty()) send(fd, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
