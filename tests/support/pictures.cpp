@@ -45,10 +45,6 @@ std::vector<std::uint8_t> AnimatedGif(int width, int height, int frames) {
   ColorMapObject* map = GifMakeMapObject(2, colours);
   EGifSetGifVersion(gif, true);
   EGifPutScreenDesc(gif, width, height, 1, 0, map);
-  EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
-  EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
-  EGifPutExtensionBlock(gif, 3, "\x01\0\0");  // loop for ever
-  EGifPutExtensionTrailer(gif);
   std::vector<GifPixelType> line(static_cast<std::size_t>(width));
   for (int frame = 0; frame < frames; ++frame) {
     const GifByteType control[] = {0, 5, 0, 0};  // nothing disposed, five hundredths of a second
