@@ -79,6 +79,7 @@ class LocalRequestsOnly : public QWebEngineUrlRequestInterceptor {
   // Where a request for `url` goes: to `url` itself, to the scheme's address
   // of a served local file, or nowhere (an empty address).
   QUrl Route(const QUrl& url) const;
+  // Routes the request and tells the scheme what it is for (UseOf).
   void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
  private:
