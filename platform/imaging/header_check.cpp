@@ -36,7 +36,10 @@ long long ClaimedPixels(Format format, ByteSpan data) try {
   return 0;
 }
 
-bool CheckHeader(std::span<const std::uint8_t> data) { return ClaimedPixels(DetectFormat(data), data) > 0; }
+bool CheckHeader(std::span<const std::uint8_t> data, long long maxPixels) {
+  const long long claimed = ClaimedPixels(DetectFormat(data), data);
+  return claimed > 0 && claimed <= maxPixels;
+}
 
 // Called from the libraries' C callbacks: nothing may leave it.
 void TraceLibraryMessage(const char* library, const char* text) {

@@ -134,8 +134,7 @@ rt::Bytes WithinShownBound(const rt::Bytes& data) {
 bool IsShownPicture(const rt::Bytes& data) { return Image().DecodeToShow(data); }
 
 bool IsShownPictureWithin(const rt::Bytes& data, long long maxPixels) {
-  const long long claimed = ClaimedPixels(DetectFormat(data), data);
-  return claimed > 0 && claimed <= maxPixels && IsShownPicture(data);
+  return CheckHeader(data, maxPixels) && IsShownPicture(data);
 }
 
 std::uint32_t RGBQUADtoRGB(RgbQuad quad) {

@@ -89,10 +89,11 @@ std::uint32_t RGBQUADtoRGB(RgbQuad quad);
 Format DetectFormat(std::span<const std::uint8_t> data);
 
 // Whether the bytes are a picture of a format the library reads whose headers
-// stay within the bounds above and which is long enough to hold what they
-// claim. Reads the headers only; a picture accepted here may still fail to
-// decode.
-bool CheckHeader(std::span<const std::uint8_t> data);
+// stay within the bounds above, claim at most `maxPixels` (every picture the
+// file holds together, as kMaxPixels counts), and which is long enough to
+// hold what they claim. Reads the headers only; a picture accepted here may
+// still fail to decode.
+bool CheckHeader(std::span<const std::uint8_t> data, long long maxPixels = kMaxPixels);
 // The bytes of a picture to be shown within kMaxShownPixels: the bytes
 // themselves when their headers claim no more, a BMP of the picture scaled
 // down when it is a larger JPEG that scales, empty otherwise.

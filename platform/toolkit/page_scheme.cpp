@@ -11,7 +11,11 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <cstdlib>
+#include <span>
 
+#include "platform/imaging/image.h"
+#include "platform/runtime/bounded_file.h"
+#include "platform/runtime/picture_file.h"
 #include "platform/runtime/trace.h"
 
 namespace tk {
@@ -19,6 +23,11 @@ namespace tk {
 const char kPageScheme[] = "lvpage";
 
 namespace {
+
+// How the interceptor tells the scheme what a request is for; a request
+// without it counts as one for a picture.
+const char kUseHeader[] = "X-Lvpage-Use";
+const char kContentUse[] = "content";
 
 // Scheme registration must come before the application object exists.
 [[maybe_unused]] const bool kRegistered = [] {
@@ -83,6 +92,28 @@ QByteArray SniffContentType(const QString& fileName, const QByteArray& bytes) {
   return "text/css";
 }
 
+RequestUse UseOf(QWebEngineUrlRequestInfo::ResourceType type) {
+  switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+      return RequestUse::kContent;
+    default:
+      return RequestUse::kPicture;
+  }
+}
+
+QByteArray ServedType(const QString& fileName, const QByteArray& bytes, RequestUse use) {
+  const QByteArray type = SniffContentType(fileName, bytes);
+  if (use == RequestUse::kContent && !type.startsWith("image/")) return type;
+  // Every picture of the file counts: the engine holds each frame of an
+  // animation as a whole picture.
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                           static_cast<std::size_t>(bytes.size()));
+  const bool picture = data.size() <= rt::kMaxPictureFileBytes && img::CheckHeader(data, img::kMaxShownPixels);
+  return picture ? type : QByteArray();
+}
+
 bool PageSchemeHandler::Serves(const QString& path) const {
   const QString clean = QDir::cleanPath(path);
   for (const QString& folder : folders_)
@@ -98,26 +129,42 @@ QUrl LocalRequestsOnly::Route(const QUrl& url) const {
 }
 
 void LocalRequestsOnly::interceptRequest(QWebEngineUrlRequestInfo& info) {
+  info.setHttpHeader(kUseHeader, UseOf(info.resourceType()) == RequestUse::kContent ? kContentUse : "picture");
   const QUrl route = Route(info.requestUrl());
   if (route.isEmpty()) info.block(true);
   else if (route != info.requestUrl()) info.redirect(route);
 }
 
+std::optional<PageSchemeHandler::Answer> PageSchemeHandler::AnswerFor(const QString& path, RequestUse use) const {
+  // The path that was looked at is the one read: the system would resolve
+  // ".." after a symbolic link.
+  const QString clean = QDir::cleanPath(path);
+  if (!Serves(clean)) return std::nullopt;
+  const std::optional<rt::Bytes> read =
+      rt::ReadBoundedFileAt(QFile::encodeName(clean).toStdString(), kMaxServedFileBytes);
+  if (!read) return std::nullopt;
+  Answer answer;
+  answer.bytes = QByteArray(reinterpret_cast<const char*>(read->data()), static_cast<qsizetype>(read->size()));
+  answer.type = ServedType(clean, answer.bytes, use);
+  if (answer.type.isEmpty()) {
+    rt::Trace("page scheme: refused " + clean.toStdString());
+    return std::nullopt;
+  }
+  return answer;
+}
+
 void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
-  const QString path = QDir::cleanPath(job->requestUrl().path());
-  if (!Serves(path)) {
+  const RequestUse use =
+      job->requestHeaders().value(kUseHeader) == kContentUse ? RequestUse::kContent : RequestUse::kPicture;
+  std::optional<Answer> answer = AnswerFor(job->requestUrl().path(), use);
+  if (!answer) {
     job->fail(QWebEngineUrlRequestJob::RequestDenied);
     return;
   }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-    return;
-  }
   auto* buffer = new QBuffer(job);
-  buffer->setData(file.readAll());
+  buffer->setData(std::move(answer->bytes));
   buffer->open(QIODevice::ReadOnly);
-  job->reply(SniffContentType(path, buffer->data()), buffer);
+  job->reply(answer->type, buffer);
 }
 
 }  // namespace tk

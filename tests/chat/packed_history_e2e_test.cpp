@@ -16,6 +16,8 @@
 #include "tests/chat/packed_records.h"
 #include "tests/support/e2e.h"
 #include "tests/support/gui_app.h"
+#include "tests/support/hostile_pictures.h"
+#include "tests/support/pictures.h"
 
 namespace {
 
@@ -122,6 +124,33 @@ TEST_F(PackedHistoryOnScreen, ImportedPicturesShowUnderTheirNewNames) {
   EXPECT_EQ(fresh.Added().size(), 4u);  // two pictures, the sound and the background
 
   Shoot("packed_history_round_trip");
+}
+
+// The web view gets pictures from the folder only as the image library
+// checks them: in one packed message, an animation whose frames add up past
+// the bound of a shown picture and a WebP do not load; an ordinary PNG,
+// JPEG and animated GIF do.
+TEST_F(PackedHistoryOnScreen, APackedPictureBeyondTheBoundDoesNotLoad) {
+  records::FolderView view(dir, "bounded", Options(), Browser());
+  WaitForPage(view);
+  const auto text = [](const test::ByteVector& bytes) { return std::string(bytes.begin(), bytes.end()); };
+  const std::string webp("RIFF\x1a\0\0\0WEBPVP8L\x0d\0\0\0\x2f\0\0\0\x10\x07\x10\x11\x11\x88\x88\xfe\x07\0", 34);
+  const std::vector<std::string> pictures = {
+      text(test::SolidPicture(200, 150, 0xFF3366CC)), text(test::Jpeg(800, 600, false)),
+      text(test::AnimatedGif(120, 90, 20)), text(test::AnimatedGreyPng(2048, {.frames = 40}, 0x80)), webp};
+  std::string html = "五张图片 ";
+  for (std::size_t i = 0; i < pictures.size(); ++i)
+    html += PictureHtml("{b" + std::to_string(i) + "}", "C:\\pics\\" + std::to_string(i) + ".png");
+  ShowOn(view, records::PictureMessage(html, pictures));
+  EXPECT_EQ(view.Added().size(), pictures.size());
+  // Each picture's own width once every one has loaded or failed.
+  const std::string seen = Probe(
+      "var imgs=[].slice.call(document.querySelectorAll('.record img'));"
+      "OpenWithE('widths|'+imgs.every(function(i){return i.complete;})+'|'+"
+      "imgs.map(function(i){return i.naturalWidth;}).join('|'))",
+      "widths|true|");
+  EXPECT_EQ(seen, "widths|true|200|800|120|0|0");
+  Shoot("packed_pictures_within_the_bound");
 }
 
 // A page of 600 pictures and a megabyte of text leaves the view as one

@@ -85,7 +85,8 @@ TEST(ImagingBounds, JpegScansMustHoldTheirDataAndStayFewerThanTheBound) {
 }
 
 // A bound of its own is taken from the headers, before anything decodes:
-// past it a picture is refused even where it would show scaled down.
+// past it a picture is refused even where it would show scaled down. The
+// header check alone gives the same answer.
 TEST(ImagingBounds, PicturesWithinAGivenBound) {
   const struct {
     const char* name;
@@ -102,6 +103,7 @@ TEST(ImagingBounds, PicturesWithinAGivenBound) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(img::IsShownPictureWithin(rt::Bytes(c.bytes.begin(), c.bytes.end()), c.bound), c.within) << c.name;
+    EXPECT_EQ(img::CheckHeader(c.bytes, c.bound), c.within) << c.name;
   }
 }
 
@@ -133,6 +135,7 @@ TEST(ImagingBounds, PicturesAFileHoldsAddUpAgainstAGivenBound) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(img::IsShownPictureWithin(rt::Bytes(c.bytes.begin(), c.bytes.end()), kBound), c.within) << c.name;
+    EXPECT_EQ(img::CheckHeader(c.bytes, kBound), c.within) << c.name;
   }
 }
 

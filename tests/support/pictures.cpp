@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <gif_lib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,6 +24,40 @@ std::vector<std::uint8_t> EncodePicture(int width, int height, const std::functi
 
 std::vector<std::uint8_t> SolidPicture(int width, int height, Argb colour, const std::string& format) {
   return EncodePicture(width, height, [colour](int, int) { return colour; }, format);
+}
+
+namespace {
+
+int AppendGifBytes(GifFileType* gif, const GifByteType* data, int size) {
+  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
+  out->insert(out->end(), data, data + size);
+  return size;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> AnimatedGif(int width, int height, int frames) {
+  std::vector<std::uint8_t> out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, AppendGifBytes, &error);
+  if (!gif) return {};
+  const GifColorType colours[] = {{0x20, 0x60, 0xC0}, {0xF0, 0xC0, 0x30}};
+  ColorMapObject* map = GifMakeMapObject(2, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, width, height, 1, 0, map);
+  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+  for (int frame = 0; frame < frames; ++frame) {
+    const GifByteType control[] = {0, 5, 0, 0};  // nothing disposed, five hundredths of a second
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof control, control);
+    EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) line[static_cast<std::size_t>(x)] = ((x + frame) / 16) % 2;
+      EGifPutLine(gif, line.data(), width);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
 }
 
 std::vector<std::uint8_t> SolidRunLengthBmp(int width, int height, Argb colour) {

@@ -20,6 +20,9 @@ std::vector<std::uint8_t> EncodePicture(int width, int height, const std::functi
 std::vector<std::uint8_t> SolidPicture(int width, int height, Argb colour, const std::string& format = "PNG");
 // A BMP of one (opaque) colour coded in 8-bit runs.
 std::vector<std::uint8_t> SolidRunLengthBmp(int width, int height, Argb colour);
+// An animated GIF of `frames` whole width x height pictures, a twentieth of a
+// second each, played once: stripes that move on by a pixel each frame.
+std::vector<std::uint8_t> AnimatedGif(int width, int height, int frames);
 
 // The pixels of a picture file image, 0xAARRGGBB, top row first; empty when
 // it does not decode.
