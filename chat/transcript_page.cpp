@@ -14,7 +14,8 @@ namespace chat {
 // folder (no style element in a message; an element's own style attribute
 // stays, as packed pictures are sized with it), pictures and sounds only from
 // the page's folder (also as "file:///" addresses, which the view serves from
-// it) or data: addresses, and nothing else loads.
+// it, through the picture check), and nothing else loads: a data: address
+// would hand its bytes to the engine's decoders unchecked.
 const char kPageHeader[] =
     "<!DOCTYPE html>\n"
     "<html><head>\n"
@@ -23,7 +24,7 @@ const char kPageHeader[] =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; script-src "
     "'sha256-/eF0H/6ssJ0c2yhQfz1Zrr6C9NImyO4scI5HfMtn0zE='; style-src-elem 'self'; style-src-attr 'unsafe-inline'; "
-    "img-src 'self' data: file:; media-src 'self' data: file:; base-uri 'none'; form-action 'none'\"><title></title>"
+    "img-src 'self' file:; media-src 'self' file:; base-uri 'none'; form-action 'none'\"><title></title>"
     "</head><body>";
 
 const char kLinkScript[] = LINK_SCRIPT;

@@ -141,8 +141,8 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
     ++bubbles;
   }
   // The page's own pictures, also named by their file and sized by their
-  // style as packed pictures are, and data: pictures still show; a file
-  // outside the folder does not.
+  // style as packed pictures are, still show; a data: picture and a file
+  // outside the folder do not.
   rt::Text pictures = chat::BuildChatBubble(
       "1", 1, "", "success.png", "",
       "<img id=data src=\"data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7\">"
@@ -168,7 +168,7 @@ TEST_F(TranscriptViewTest, MessagesLoadNothingFromOutsideAndKeepThePageStyle) {
       "[].filter.call(document.images,function(i){return !i.naturalWidth&&i.offsetWidth}).length,"
       "document.querySelectorAll('iframe,frame,object').length].join('|'))",
       "page|");
-  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|1|14|64|0|0|0");
+  EXPECT_EQ(seen, "page|true|rgba(0, 0, 0, 0)|block|0|0|block|true|0|14|64|0|0|0");
   std::string requested;
   for (const auto& request : server.Requests()) requested += request.target + " ";
   EXPECT_EQ(requested, "");

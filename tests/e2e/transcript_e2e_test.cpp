@@ -169,7 +169,7 @@ TEST_F(Transcript, NewestAnswerStaysInViewInALongConversation) {
   tall.save(&png, "PNG");
   std::string answer;
   for (int i = 0; i < 3000; ++i) answer += "line " + std::to_string(i) + " of a long answer<br>";
-  answer += "<img src=data:image/png;base64," + png.data().toBase64().toStdString() + "><br>the end of the answer";
+  answer += "<img src=tall.png><br>the end of the answer";
   test_support::LoopbackHttpServer talker([&answer](const test_support::HttpRequest&) {
     return test_support::HttpReply(200, "{\"code\":100000,\"text\":\"" + answer + "\"}",
                                    {{"Content-Type", "application/json; charset=utf-8"}});
@@ -178,6 +178,7 @@ TEST_F(Transcript, NewestAnswerStaysInViewInALongConversation) {
                                 "[sign up]\r\nID=xiao\r\n\r\n[chatbot]\r\nendpoint=" + talker.Url("/openapi/api") + "\r\n");
   program.Write("portrait.png", Artwork("avatar_default.png"));
   auto page = StartInspected();
+  program.Write("bubble_massage/tall.png", png.data().toStdString());
 
   for (int answers = 1; answers <= 6; ++answers) {
     Ask(window, "question " + std::to_string(answers));
