@@ -257,12 +257,6 @@ bool MenuShown() {
               .empty();
 }
 
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  for (int waited = 0; waited < ms; waited += 100, Pause(100))
-    if (done()) return true;
-  return done();
-}
-
 bool WaitAt(unsigned long window, int x, int y, int ms) {
   return WaitUntil([&] {
     const Rect r = Geometry(window);

@@ -9,6 +9,7 @@
 
 #include "tests/support/pictures.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 
@@ -90,9 +91,8 @@ void Pause(int ms);
 bool WindowShown(const std::string& title);
 // Whether a menu of the program (a context menu, a combo box's list) shows now.
 bool MenuShown();
-// Asks `done` every 100 ms for about `ms` (pauses counted, so a slow check
-// does not shorten the wait); whether it said yes.
-bool WaitUntil(const std::function<bool()>& done, int ms);
+// Asks `done` every 100 ms until it says yes or `ms` have passed on the clock.
+using test::WaitUntil;
 // Looks at a picture until it has painted (not all black: windows map
 // black), `fits` (when given) and shows the same on two looks in a row, for
 // about `ms`; that picture, empty when it does not come to that.
