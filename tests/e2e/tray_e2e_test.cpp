@@ -16,6 +16,7 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/processes.h"
 
 extern char** environ;
 
@@ -249,22 +250,25 @@ class OwnDisplay {
  public:
   OwnDisplay() {
     if (const char* display = std::getenv("DISPLAY")) previous_ = display;
-    // Picked as scripts/display picks: past every display a server holds.
+    // Its server started as scripts/display starts one: its own, on a
+    // number no other server holds (what went wrong goes to stderr).
     const char* source = std::getenv("ASSISTANT_SOURCE_DIR");
-    const std::string number = source ? e2e::Run("'" + std::string(source) + "/scripts/free-display' 120") : "";
-    if (number.empty()) return;
-    name_ = ":" + number;
-    xvfb_ = Spawn({"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ready_ = xvfb_ > 0 && e2e::WaitUntil(
-                              [&] { return std::system(("xdpyinfo -display " + name_ + " >/dev/null 2>&1").c_str()) == 0; },
-                              30000);
-    setenv("DISPLAY", name_.c_str(), 1);
+    if (!source) return;
+    std::istringstream started(
+        e2e::Run("'" + std::string(source) + "/scripts/own-display' 120 '" + logs_.File("Xvfb") + "'"));
+    std::string number;
+    if (!(started >> number >> xvfb_)) return;
+    ready_ = true;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
   }
   // Whether its server answers.
   bool Ready() const { return ready_; }
   ~OwnDisplay() {
     End(tray_);
-    End(xvfb_);
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      e2e::WaitUntil([&] { return test::Gone(xvfb_); }, 10000);
+    }
     setenv("DISPLAY", previous_.c_str(), 1);
   }
   void StartTrayHost() {
@@ -289,7 +293,8 @@ class OwnDisplay {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
-  std::string previous_, name_;
+  test::TempDir logs_;
+  std::string previous_;
   bool ready_ = false;
   pid_t xvfb_ = 0, tray_ = 0;
 };
