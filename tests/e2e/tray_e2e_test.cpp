@@ -33,11 +33,9 @@ std::string Account(const std::string& quoteUrl) {
   return "[Lumvale helper]\r\nskin=skin_a\r\nquote=" + quoteUrl + "\r\n\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
 }
 
-// The first window of the program, among the shown ones only when
-// `shownOnly`, for which `fits` says yes; 0 when none.
-unsigned long ProgramWindow(bool shownOnly, const std::function<bool(unsigned long, const e2e::Rect&)>& fits) {
-  std::istringstream ids(e2e::Run(std::string("xdotool search ") + (shownOnly ? "--onlyvisible " : "") +
-                                  "--class '^assistant$' 2>/dev/null"));
+// The first shown window of the program for which `fits` says yes; 0 when none.
+unsigned long ShownProgramWindow(const std::function<bool(unsigned long, const e2e::Rect&)>& fits) {
+  std::istringstream ids(e2e::Run("xdotool search --onlyvisible --class '^assistant$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
     const unsigned long window = std::stoul(id);
@@ -46,18 +44,11 @@ unsigned long ProgramWindow(bool shownOnly, const std::function<bool(unsigned lo
   return 0;
 }
 
-// The program's own small window inside the tray host; 0 when none.
-unsigned long TrayIconWindow() {
-  return ProgramWindow(false, [](unsigned long, const e2e::Rect& r) {
-    return r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64;
-  });
-}
-
 unsigned long WaitTrayIcon(unsigned long other = 0, int ms = 10000) {
   unsigned long icon = 0;
   e2e::WaitUntil(
       [&] {
-        icon = TrayIconWindow();
+        icon = e2e::TrayIcon();
         return icon != 0 && icon != other;
       },
       ms);
@@ -70,7 +61,7 @@ unsigned long WaitBalloon(unsigned long icon, int ms = 5000) {
   unsigned long balloon = 0;
   e2e::WaitUntil(
       [&] {
-        balloon = ProgramWindow(true, [icon](unsigned long window, const e2e::Rect& r) {
+        balloon = ShownProgramWindow([icon](unsigned long window, const e2e::Rect& r) {
           return window != icon && r.width > 64 && r.width < 600 && r.height < 300;
         });
         return balloon != 0;
@@ -87,7 +78,7 @@ int Outside(int x, int y, const e2e::Rect& r) {
 }
 
 bool WaitNoTrayIcon(int ms = 10000) {
-  return e2e::WaitUntil([] { return TrayIconWindow() == 0; }, ms);
+  return e2e::WaitUntil([] { return e2e::TrayIcon() == 0; }, ms);
 }
 
 bool WaitShown(bool shown, int ms = 10000) {
@@ -143,7 +134,7 @@ TEST_F(Tray, GreetingAndQuotationOnTheHomePage) {
 }
 
 TEST_F(Tray, CloseThenDoubleClickBringsTheWindowBackCentred) {
-  EXPECT_EQ(TrayIconWindow(), 0u);
+  EXPECT_EQ(e2e::TrayIcon(), 0u);
   Close();
   unsigned long icon = WaitTrayIcon();
   ASSERT_NE(icon, 0u);
@@ -211,7 +202,7 @@ TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
   // Closing again works as the first time.
   Close();
   EXPECT_NE(WaitTrayIcon(), 0u);
-  ClickIcon(TrayIconWindow(), "3");
+  ClickIcon(e2e::TrayIcon(), "3");
   ChooseMenuItem(3);  // 打开助手
   EXPECT_TRUE(WaitShown(true));
   EXPECT_TRUE(WaitNoTrayIcon());
@@ -225,7 +216,7 @@ TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
   // The menu a right click opens comes after the left click was handled.
   ClickIcon(icon, "3");
   ASSERT_TRUE(WaitMenu());
-  EXPECT_EQ(TrayIconWindow(), icon);
+  EXPECT_EQ(e2e::TrayIcon(), icon);
   EXPECT_FALSE(e2e::WindowShown(kTitle));
   e2e::Key("Escape");
   ASSERT_TRUE(e2e::WaitUntil([] { return !e2e::MenuShown(); }, 10000));

@@ -257,6 +257,15 @@ bool MenuShown() {
               .empty();
 }
 
+unsigned long TrayIcon() {
+  std::istringstream ids(Run("xdotool search --class '^assistant$' 2>/dev/null"));
+  for (std::string id; ids >> id;) {
+    const Rect r = Geometry(std::stoul(id));
+    if (r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64) return std::stoul(id);
+  }
+  return 0;
+}
+
 bool WaitAt(unsigned long window, int x, int y, int ms) {
   return WaitUntil([&] {
     const Rect r = Geometry(window);

@@ -91,6 +91,9 @@ void Pause(int ms);
 bool WindowShown(const std::string& title);
 // Whether a menu of the program (a context menu, a combo box's list) shows now.
 bool MenuShown();
+// The program's icon in the notification area (a small window of the
+// program's inside the tray host at the top); 0 when there is none now.
+unsigned long TrayIcon();
 // Asks `done` every 100 ms until it says yes or `ms` have passed on the clock.
 using test::WaitUntil;
 // Looks at a picture until it has painted (not all black: windows map
