@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/pictures.h"
+#include "tests/support/shared_folders.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wait.h"
 
@@ -36,7 +37,8 @@ class Program {
   // Starts the program; `env` adds NAME=value pairs. The engine it starts
   // indexes the program directory unless ASSISTANT_ENGINE_ROOT is given. Programs started from
   // the same object share one runtime directory (so a second start meets the
-  // first). With `errorFile` the program's stderr goes to that file.
+  // first) and one temporary folder (TMPDIR), both inside the program
+  // directory. With `errorFile` the program's stderr goes to that file.
   int Start(const std::vector<std::string>& env = {}, const std::string& errorFile = "");
   bool Running(int pid) const;
   // The exit code once the process has ended within `ms`, -1 otherwise.
@@ -49,6 +51,7 @@ class Program {
   bool WaitTrace(const std::string& text, int ms = 10000) const;
 
  private:
+  test::SharedPrivateFolders shared_;  // what its starts left in the shared temporary folder goes last
   test::TempDir dir_;
   std::string runtimeDir_;
   std::vector<int> pids_;
