@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/runtime/paths.h"
 #include "tests/support/temp_dir.h"
@@ -51,21 +53,44 @@ TEST(ReplaceTextPairs, FivePairsInOrderAndInputKept) {
   EXPECT_EQ(text, "1");
 }
 
+// An environment variable set while it lives, then as it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* given = std::getenv(name)) given_ = given;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (given_) setenv(name_, given_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> given_;
+};
+
+// XDG_RUNTIME_DIR names a private folder of the test's own while it lives.
+class OwnRuntimeFolder {
+ public:
+  const std::string& Path() const { return dir_.Path(); }
+
+ private:
+  test::TempDir dir_;
+  ScopedEnv env_{"XDG_RUNTIME_DIR", dir_.Path()};
+};
+
 TEST(SpecialFolderPath, ProgramTempAndRoot) {
   EXPECT_EQ(chat::SpecialFolderPath(43), rt::ProgramDir() + "/");
   EXPECT_EQ(chat::SpecialFolderPath(42), "/");
   // The temporary folder is the user's own, not the shared one.
-  test::TempDir runtime;
-  const char* given = std::getenv("XDG_RUNTIME_DIR");
-  setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-  setenv("TMPDIR", "/var/tmp", 1);
+  OwnRuntimeFolder runtime;
+  ScopedEnv tmp("TMPDIR", "/var/tmp");
   EXPECT_EQ(chat::SpecialFolderPath(35), rt::ProgramPath(runtime.Path()) + "/");
-  unsetenv("TMPDIR");
-  if (given) setenv("XDG_RUNTIME_DIR", given, 1);
-  else unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SpecialFolderPath, EveryNumberEndsInOneSlash) {
+  OwnRuntimeFolder runtime;  // where the temporary folder (35) is made
   setenv("HOME", "/home/tester", 1);
   setenv("XDG_CONFIG_HOME", "/home/tester/.config", 1);
   EXPECT_EQ(chat::SpecialFolderPath(1), "/home/tester/.config/");

@@ -104,8 +104,6 @@ class HotKeys : public ::testing::Test {
 
 TEST_F(HotKeys, KeysPressedInAnotherProgramStayThere) {
   AskAndWait("first");
-  Click(window, kInputX, kInputY);
-  Type("pending");
 
   OtherProgram other;
   ASSERT_TRUE(other.Started());
@@ -118,8 +116,14 @@ TEST_F(HotKeys, KeysPressedInAnotherProgramStayThere) {
     bool inTray;
   };
   std::string expected;
+  std::vector<std::string> sent = {"first"};
   for (const Case& c : {Case{"shown", false}, Case{"in-tray", true}}) {
     SCOPED_TRACE(c.name);
+    // The input holds a question that an Enter taken from the other program would send.
+    const std::string pending = std::string("pending ") + c.name;
+    ASSERT_TRUE(Activate(window));
+    Click(window, kInputX, kInputY);
+    Type(pending);
     if (c.inTray) {
       Click(window, kCloseX, kCloseY);
       ASSERT_TRUE(WaitUntil([] { return !WindowShown(kTitle); }, 10000));
@@ -130,10 +134,29 @@ TEST_F(HotKeys, KeysPressedInAnotherProgramStayThere) {
     expected += "Return Delete ";
     EXPECT_TRUE(other.WaitKeys(expected)) << other.Keys();
     Screenshot(std::string("hot-keys-other-program-") + c.name);
-    // Nothing was sent and the transcript keeps its bubbles.
-    EXPECT_EQ(Questions(), std::vector<std::string>{"first"});
-    EXPECT_EQ(Count(Page(), "bubble_right"), 1);
-    EXPECT_EQ(Count(Page(), "bubble_left"), 1);
+
+    // Nothing was sent and nothing cleared: Enter in the main window sends
+    // the whole input, finished only now, as the one question since, and
+    // the transcript holds its answer beside the earlier bubbles.
+    if (c.inTray) {
+      unsigned long icon = 0;
+      ASSERT_TRUE(WaitUntil([&] { return (icon = TrayIcon()) != 0; }, 10000)) << "the tray icon shows";
+      const Rect r = Geometry(icon);
+      DoubleClick(icon, r.width / 2, r.height / 2);
+      ASSERT_TRUE(WaitUntil([] { return WindowShown(kTitle); }, 10000));
+    }
+    ASSERT_TRUE(Activate(window));
+    Click(window, kInputX, kInputY);
+    Key("End");
+    Type(" sent");
+    Key("Return");
+    sent.push_back(pending + " sent");
+    const int bubbles = static_cast<int>(sent.size());
+    ASSERT_TRUE(WaitChatPage(program, "bubble_left", bubbles));
+    EXPECT_EQ(Questions(), sent);
+    EXPECT_EQ(Count(Page(), "bubble_right"), bubbles);
+    EXPECT_EQ(Count(Page(), "bubble_left"), bubbles);
+    Screenshot(std::string("hot-keys-sent-after-other-program-") + c.name);
   }
 }
 

@@ -57,7 +57,9 @@ class Login : public ::testing::Test {
     const int started = program.Start();
     if (pid) *pid = started;
     const unsigned long login = program.WaitWindow("登录");
-    if (login != 0) EXPECT_TRUE(WaitLoginSettled(login, "login-start")) << "the login window paints";
+    if (login != 0) {
+      EXPECT_TRUE(WaitLoginSettled(login, "login-start")) << "the login window paints";
+    }
     return login;
   }
   // Picks the account kind whose button is at (x, y) and, once its page has

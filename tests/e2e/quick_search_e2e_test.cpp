@@ -50,9 +50,8 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool WaitFor(const std::string& path, const std::string& text, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
-    if (access(path.c_str(), F_OK) == 0 && ReadFile(path).find(text) != std::string::npos) return true;
-  return false;
+  return e2e::WaitUntil([&] { return access(path.c_str(), F_OK) == 0 && ReadFile(path).find(text) != std::string::npos; },
+                        ms);
 }
 
 // The result list's first three rows, their pixels.
@@ -122,8 +121,8 @@ class QuickSearch : public ::testing::Test {
     std::string log = tools.File("shown");
     char* argv[] = {exe.data(), log.data(), nullptr};
     ASSERT_EQ(posix_spawn(&fileManager, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-    for (int i = 0; i < 100 && access(log.c_str(), F_OK) != 0; ++i) e2e::Pause(50);
-    ASSERT_EQ(access(log.c_str(), F_OK), 0) << "the file manager did not take its name on the bus";
+    ASSERT_TRUE(e2e::WaitUntil([&] { return access(log.c_str(), F_OK) == 0; }, 5000, 50))
+        << "the file manager did not take its name on the bus";
   }
 
   test::TempDir tree, tools;
@@ -151,8 +150,7 @@ TEST_F(QuickSearch, HomeSearchSortOpenFileAndOpenPath) {
     EXPECT_TRUE(program.WaitTrace("本功能需管理员权限"));
     GTEST_SKIP() << kForAdministrators;
   }
-  for (int i = 0; i < 100 && access(program.File("Everything.db").c_str(), F_OK) != 0; ++i) e2e::Pause(100);
-  EXPECT_EQ(access(program.File("Everything.db").c_str(), F_OK), 0);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return access(program.File("Everything.db").c_str(), F_OK) == 0; }, 10000));
   const std::vector<test::Argb> byName = WaitRows(main, "quick-search-results", 3);
   ASSERT_FALSE(byName.empty()) << "three results show";
 
@@ -201,8 +199,7 @@ TEST_F(QuickSearch, ClosingTheMainWindowStopsTheEngineAndDeletesItsConfiguration
   int pid = Start();
   unsigned long main = program.WaitWindow("澄翎助手");
   ASSERT_NE(main, 0u);
-  for (int i = 0; i < 100 && EngineProcess(program) == 0; ++i) e2e::Pause(100);
-  ASSERT_NE(EngineProcess(program), 0);
+  ASSERT_TRUE(e2e::WaitUntil([&] { return EngineProcess(program) != 0; }, 10000));
   EXPECT_EQ(access(program.File("Everything.ini").c_str(), F_OK), 0);
   e2e::Run("xdotool windowactivate --sync " + std::to_string(main));
   e2e::Key("alt+F4");

@@ -121,10 +121,7 @@ TEST_F(Startup, PageButtonsSettingsAndLauncher) {
   }
 
   e2e::Click(main, 10 + 115, 12 + 132 + 293 + 51);  // 随便听听
-  bool started = false;
-  for (int i = 0; i < 50 && !started; ++i, e2e::Pause(100))
-    started = access(program.File("Include/music-started").c_str(), F_OK) == 0;
-  EXPECT_TRUE(started);
+  EXPECT_TRUE(e2e::WaitUntil([&] { return access(program.File("Include/music-started").c_str(), F_OK) == 0; }, 5000));
 
   e2e::Click(main, 562 + 92, 539 + 35);  // 设置
   EXPECT_TRUE(program.WaitTrace("msgbox 信息： 暂不开放设置"));

@@ -293,7 +293,7 @@ TEST_F(StuckEngine, AStoppedEngineWithAFullQueue) {
       const e2e::Rect r = e2e::Geometry(icon);
       e2e::Run("xdotool mousemove " + std::to_string(r.x + r.width / 2) + " " + std::to_string(r.y + r.height / 2) +
                " click 3");
-      e2e::Pause(400);  // the menu opens under the pointer
+      ASSERT_TRUE(e2e::WaitUntil(e2e::MenuShown, 10000)) << "the menu opens under the pointer";
       e2e::Key("Down Down Down Down Return");  // 访问官网, 关于我们, 打开助手, 退出助手
     }
     ExpectEndedCleanly(how);

@@ -16,6 +16,7 @@
 
 #include "tests/support/e2e.h"
 #include "tests/support/loopback_http_server.h"
+#include "tests/support/processes.h"
 
 extern char** environ;
 
@@ -32,11 +33,9 @@ std::string Account(const std::string& quoteUrl) {
   return "[Lumvale helper]\r\nskin=skin_a\r\nquote=" + quoteUrl + "\r\n\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
 }
 
-// The first window of the program, among the shown ones only when
-// `shownOnly`, for which `fits` says yes; 0 when none.
-unsigned long ProgramWindow(bool shownOnly, const std::function<bool(unsigned long, const e2e::Rect&)>& fits) {
-  std::istringstream ids(e2e::Run(std::string("xdotool search ") + (shownOnly ? "--onlyvisible " : "") +
-                                  "--class '^assistant$' 2>/dev/null"));
+// The first shown window of the program for which `fits` says yes; 0 when none.
+unsigned long ShownProgramWindow(const std::function<bool(unsigned long, const e2e::Rect&)>& fits) {
+  std::istringstream ids(e2e::Run("xdotool search --onlyvisible --class '^assistant$' 2>/dev/null"));
   std::string id;
   while (ids >> id) {
     const unsigned long window = std::stoul(id);
@@ -45,18 +44,11 @@ unsigned long ProgramWindow(bool shownOnly, const std::function<bool(unsigned lo
   return 0;
 }
 
-// The program's own small window inside the tray host; 0 when none.
-unsigned long TrayIconWindow() {
-  return ProgramWindow(false, [](unsigned long, const e2e::Rect& r) {
-    return r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64;
-  });
-}
-
 unsigned long WaitTrayIcon(unsigned long other = 0, int ms = 10000) {
   unsigned long icon = 0;
   e2e::WaitUntil(
       [&] {
-        icon = TrayIconWindow();
+        icon = e2e::TrayIcon();
         return icon != 0 && icon != other;
       },
       ms);
@@ -69,7 +61,7 @@ unsigned long WaitBalloon(unsigned long icon, int ms = 5000) {
   unsigned long balloon = 0;
   e2e::WaitUntil(
       [&] {
-        balloon = ProgramWindow(true, [icon](unsigned long window, const e2e::Rect& r) {
+        balloon = ShownProgramWindow([icon](unsigned long window, const e2e::Rect& r) {
           return window != icon && r.width > 64 && r.width < 600 && r.height < 300;
         });
         return balloon != 0;
@@ -86,7 +78,7 @@ int Outside(int x, int y, const e2e::Rect& r) {
 }
 
 bool WaitNoTrayIcon(int ms = 10000) {
-  return e2e::WaitUntil([] { return TrayIconWindow() == 0; }, ms);
+  return e2e::WaitUntil([] { return e2e::TrayIcon() == 0; }, ms);
 }
 
 bool WaitShown(bool shown, int ms = 10000) {
@@ -142,7 +134,7 @@ TEST_F(Tray, GreetingAndQuotationOnTheHomePage) {
 }
 
 TEST_F(Tray, CloseThenDoubleClickBringsTheWindowBackCentred) {
-  EXPECT_EQ(TrayIconWindow(), 0u);
+  EXPECT_EQ(e2e::TrayIcon(), 0u);
   Close();
   unsigned long icon = WaitTrayIcon();
   ASSERT_NE(icon, 0u);
@@ -210,7 +202,7 @@ TEST_F(Tray, CloseThenAboutShowsPageSixWhereTheWindowWas) {
   // Closing again works as the first time.
   Close();
   EXPECT_NE(WaitTrayIcon(), 0u);
-  ClickIcon(TrayIconWindow(), "3");
+  ClickIcon(e2e::TrayIcon(), "3");
   ChooseMenuItem(3);  // 打开助手
   EXPECT_TRUE(WaitShown(true));
   EXPECT_TRUE(WaitNoTrayIcon());
@@ -224,7 +216,7 @@ TEST_F(Tray, LeftClickDoesNothingRefreshAddsTheIconAgainAndExitEndsWithZero) {
   // The menu a right click opens comes after the left click was handled.
   ClickIcon(icon, "3");
   ASSERT_TRUE(WaitMenu());
-  EXPECT_EQ(TrayIconWindow(), icon);
+  EXPECT_EQ(e2e::TrayIcon(), icon);
   EXPECT_FALSE(e2e::WindowShown(kTitle));
   e2e::Key("Escape");
   ASSERT_TRUE(e2e::WaitUntil([] { return !e2e::MenuShown(); }, 10000));
@@ -249,22 +241,25 @@ class OwnDisplay {
  public:
   OwnDisplay() {
     if (const char* display = std::getenv("DISPLAY")) previous_ = display;
-    // Picked as scripts/display picks: past every display a server holds.
+    // Its server started as scripts/display starts one: its own, on a
+    // number no other server holds (what went wrong goes to stderr).
     const char* source = std::getenv("ASSISTANT_SOURCE_DIR");
-    const std::string number = source ? e2e::Run("'" + std::string(source) + "/scripts/free-display' 120") : "";
-    if (number.empty()) return;
-    name_ = ":" + number;
-    xvfb_ = Spawn({"Xvfb", name_, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    ready_ = xvfb_ > 0 && e2e::WaitUntil(
-                              [&] { return std::system(("xdpyinfo -display " + name_ + " >/dev/null 2>&1").c_str()) == 0; },
-                              30000);
-    setenv("DISPLAY", name_.c_str(), 1);
+    if (!source) return;
+    std::istringstream started(
+        e2e::Run("'" + std::string(source) + "/scripts/own-display' 120 '" + logs_.File("Xvfb") + "'"));
+    std::string number;
+    if (!(started >> number >> xvfb_)) return;
+    ready_ = true;
+    setenv("DISPLAY", (":" + number).c_str(), 1);
   }
   // Whether its server answers.
   bool Ready() const { return ready_; }
   ~OwnDisplay() {
     End(tray_);
-    End(xvfb_);
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      e2e::WaitUntil([&] { return test::Gone(xvfb_); }, 10000);
+    }
     setenv("DISPLAY", previous_.c_str(), 1);
   }
   void StartTrayHost() {
@@ -289,7 +284,8 @@ class OwnDisplay {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
   }
-  std::string previous_, name_;
+  test::TempDir logs_;
+  std::string previous_;
   bool ready_ = false;
   pid_t xvfb_ = 0, tray_ = 0;
 };

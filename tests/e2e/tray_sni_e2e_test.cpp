@@ -17,9 +17,7 @@ const char kAccount[] =
     "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n\r\n[sign up]\r\nID=\xD0\xA1\xC1\xD6\r\n";
 
 bool WaitShown(bool shown, int ms = 10000) {
-  for (int waited = 0; waited < ms; waited += 100, e2e::Pause(100))
-    if (e2e::WindowShown(kTitle) == shown) return true;
-  return false;
+  return e2e::WaitUntil([shown] { return e2e::WindowShown(kTitle) == shown; }, ms);
 }
 
 // A shown window of the program (the main window being hidden: its menu);
@@ -58,8 +56,7 @@ TEST(TrayStatusNotifier, ItemWithTipMenuAndDoubleActivation) {
 
   ASSERT_TRUE(host.ItemCall(item, "Activate", 2));
   EXPECT_TRUE(WaitShown(true));
-  for (int i = 0; i < 50 && host.HasOwner(item); ++i) e2e::Pause(100);
-  EXPECT_FALSE(host.HasOwner(item));
+  EXPECT_TRUE(e2e::WaitUntil([&] { return !host.HasOwner(item); }, 5000));
 }
 
 }  // namespace

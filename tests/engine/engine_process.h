@@ -12,17 +12,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/protocol.h"
+#include "tests/support/wait.h"
 
 extern char** environ;
 
@@ -91,15 +91,8 @@ class EngineProcess {
   pid_t pid_ = -1;
 };
 
-// Polls until done() holds (or gives up after `ms`, ten seconds unless given).
-template <typename Done>
-bool Eventually(Done done, int ms = 10000) {
-  for (int i = 0; i < ms / 20; ++i) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
+// Polls until done() holds (or gives up after `ms` on the clock, ten seconds unless given).
+inline bool Eventually(const std::function<bool()>& done, int ms = 10000) { return test::WaitUntil(done, ms, 20); }
 
 inline int Connect(const std::string& path) {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "engine/protocol.h"
 #include "engine/sdk.h"
 #include "engine/utf.h"
+#include "tests/engine/comes_back.h"
 #include "tests/engine/engine_process.h"
 #include "tests/engine/tree.h"
 
@@ -29,23 +29,13 @@ namespace {
 using enginetest::EngineProcess;
 using enginetest::Eventually;
 using enginetest::RawClient;
+using enginetest::Returns;
 
 sockaddr_un Address(const std::string& path) {
   sockaddr_un addr = {};
   addr.sun_family = AF_UNIX;
   path.copy(addr.sun_path, sizeof addr.sun_path - 1);
   return addr;
-}
-
-// A call on a thread of its own; whether it came back within two minutes
-// (far below the waits for a save or a rebuild). `unstick` runs when it did
-// not, so that the test ends either way.
-bool ComesBack(const std::function<int()>& call, int& result, const std::function<void()>& unstick) {
-  auto future = std::async(std::launch::async, call);
-  const bool back = future.wait_for(std::chrono::seconds(120)) == std::future_status::ready;
-  if (!back) unstick();
-  result = future.get();
-  return back;
 }
 
 void Search(const std::string& text) {
@@ -81,7 +71,6 @@ TEST_F(EngineStall, AFullQueueFailsEveryCallInsteadOfHoldingIt) {
     queued.push_back(fd);
     ASSERT_LT(queued.size(), 1000u) << "the queue never filled";
   }
-  auto unstick = [&] { shutdown(listener, SHUT_RDWR), close(listener), listener = -1; };
   Search("report");
   const std::pair<const char*, std::function<int()>> calls[] = {
       {"query", [] { return Everything_QueryW(1); }},
@@ -89,13 +78,9 @@ TEST_F(EngineStall, AFullQueueFailsEveryCallInsteadOfHoldingIt) {
       {"save", [] { return Everything_SaveDB(); }},
       {"exit", [] { return Everything_Exit(); }},
   };
-  for (const auto& [name, call] : calls) {
-    int result = -1;
-    EXPECT_TRUE(ComesBack(call, result, unstick)) << name << " waited for the full queue";
-    EXPECT_EQ(result, 0) << name;
-  }
+  for (const auto& [name, call] : calls) EXPECT_EQ(Returns(call, name), 0) << name;
   for (int fd : queued) close(fd);
-  if (listener >= 0) close(listener);
+  close(listener);
 }
 
 // An engine in a long job says it is still at work; the wait for it ends
@@ -136,10 +121,8 @@ TEST_F(EngineStall, ASaveOrRebuildEndsWhenTheEngineFallsSilent) {
       else
         engine::WaitReadable(fd, -1);  // until the SDK gives up and hangs up
     });
-    int result = -1;
     auto call = c.op == engine::kOpSave ? Everything_SaveDB : Everything_RebuildDB;
-    EXPECT_TRUE(ComesBack(call, result, [&] { shutdown(served, SHUT_RDWR); })) << "the wait ran on in silence";
-    EXPECT_EQ(result, c.reply ? 1 : 0);
+    EXPECT_EQ(Returns(call, c.what), c.reply ? 1 : 0);
     if (served >= 0) shutdown(served, SHUT_RDWR);  // the SDK finds it broken and connects anew
     engine.join();
     if (served >= 0) close(served);
@@ -186,9 +169,7 @@ TEST_F(EngineFiles, APipeInTheDatabasesPlaceIsNoDatabase) {
   EngineProcess engine(root_, socket_, db_, "poll");
   ASSERT_TRUE(Eventually([&] { return access(socket_.c_str(), F_OK) == 0; }));
   Search("report");
-  int found = 0;
-  ASSERT_TRUE(ComesBack([] { return Everything_QueryW(1); }, found, [] {}));
-  EXPECT_EQ(found, 1);
+  EXPECT_EQ(Returns([] { return Everything_QueryW(1); }, "the query"), 1);
   EXPECT_EQ(Everything_GetNumResults(), 1u);
   struct stat st;
   EXPECT_TRUE(Eventually([&] { return stat(db_.c_str(), &st) == 0 && S_ISREG(st.st_mode); }))

@@ -9,8 +9,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -23,9 +21,15 @@
 #include "engine/protocol.h"
 #include "engine/sdk.h"
 #include "engine/utf.h"
+#include "tests/engine/comes_back.h"
 #include "tests/engine/tree.h"
+#include "tests/support/wait.h"
 
 namespace {
+
+using enginetest::Begin;
+using enginetest::Returns;
+using enginetest::Within;
 
 // An engine on a socket of the test's own: `answer` gets each request with
 // the number of its connection (from 1) and gives the reply, nothing to keep
@@ -142,35 +146,6 @@ std::u16string FullPath(uint32_t index) {
   return buffer;
 }
 
-// A call on a thread of its own, whose result the test waits for.
-template <typename Fn>
-auto Begin(Fn fn) {
-  auto promise = std::make_shared<std::promise<decltype(fn())>>();
-  auto result = promise->get_future();
-  std::thread([fn, promise] { promise->set_value(fn()); }).detach();
-  return result;
-}
-
-// The result of a call begun, within two minutes (the SDK's own deadlines are
-// seconds). One that overstays fails at once and ends the test program: its
-// thread cannot be stopped and may hold the SDK's state, so anything after
-// it would hang until the runner's time-out.
-template <typename R>
-R Within(std::future<R>& result, const char* call) {
-  if (result.wait_for(std::chrono::minutes(2)) != std::future_status::ready) {
-    ADD_FAILURE() << call << " never came back";
-    std::fflush(stdout);
-    std::_Exit(1);
-  }
-  return result.get();
-}
-
-template <typename Fn>
-auto Returns(Fn fn, const char* call) {
-  auto result = Begin(fn);
-  return Within(result, call);
-}
-
 class SdkDeadline : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -220,10 +195,7 @@ TEST_F(SdkDeadline, ExitDoesNotWaitForAnotherThreadsCall) {
   });
   Query("report");
   auto query = Begin([] { return Everything_QueryW(1); });
-  ASSERT_TRUE([&] {
-    for (int i = 0; i < 600 && !queryAsked; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return queryAsked.load();
-  }());
+  ASSERT_TRUE(test::WaitUntil([&] { return queryAsked.load(); }, 60000));
   EXPECT_EQ(Returns([] { return Everything_Exit(); }, "exit"), 1);
   EXPECT_EQ(query.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
       << "the query was still waiting for its answer";

@@ -15,9 +15,14 @@
 
 #include "tests/support/other_user.h"
 #include "tests/support/permission_checks.h"
+#include "tests/support/shared_folders.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
+
+// The markers' locks in the user's folder that no environment moves go when
+// the test program ends.
+const test::SharedPrivateFolders shared("marker-");
 
 // A child process that takes the marker, tells the parent, and waits.
 pid_t HoldInChild(const char* name) {

@@ -34,8 +34,8 @@
 
 namespace {
 
-// Before anything is traced.
-const test::TraceCapture trace;
+// Made in main, before anything is traced; gone before the program ends.
+std::unique_ptr<test::TraceCapture> trace;
 
 // A small picture as an avatar service sends one.
 std::string Avatar(const char* format = "PNG") {
@@ -335,12 +335,12 @@ TEST_F(LoginTest, AnAccountThatIsNotSavedIsSaid) {
   ASSERT_EQ(File("lvconfig.ini").size(), std::size_t{1} << 20);
   qqPortrait->body = "portraitCallBack({\"7\":[0,1,2,3,4,5,\"小林\"]})";
   qqAvatar->body = Avatar();
-  const std::size_t mark = trace.Mark();
+  const std::size_t mark = trace->Mark();
   Choose("按钮EX_QQ登录", "7");
   Next();
   EXPECT_EQ(Login("编辑框EX2").Caption(), "小林");
   EXPECT_EQ(Recorded("ID"), "<none>");
-  const std::string traced = trace.Since(mark);
+  const std::string traced = trace->Since(mark);
   EXPECT_NE(traced.find(Utf8(u8"msgbox 信息： 账号保存失败")), std::string::npos) << traced;
   EXPECT_NE(traced.find("[sign up] ID: over 1 MiB"), std::string::npos) << traced;
 }
@@ -631,6 +631,7 @@ int RunTests() {
   RegisterLoginWindowHandlers();
   const int result = RUN_ALL_TESTS();
   FreeAllGlobals();
+  trace.reset();
   programDir.reset();
   std::fflush(nullptr);
   std::_Exit(test::ExitStatus(result));
@@ -640,7 +641,9 @@ int RunTests() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  trace = std::make_unique<test::TraceCapture>();
   programDir = std::make_unique<test::TempDir>();
   setenv("ASSISTANT_PROGRAM_DIR", programDir->Path().c_str(), 1);
+  test_support::UseRuntimeDirIn(programDir->Path());
   rt::Run(argc, argv, RunTests);
 }

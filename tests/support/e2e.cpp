@@ -56,6 +56,7 @@ std::string Run(const std::string& command) {
 Program::Program() {
   runtimeDir_ = dir_.File(".run");
   mkdir(runtimeDir_.c_str(), 0700);
+  mkdir(dir_.File(".tmp").c_str(), 0700);
   // The engine and its SDK come along from the build.
   for (const char* name : {"main.dll", "everything32.dll"}) {
     fs::path built = fs::path(BuiltDir()) / name;
@@ -93,10 +94,12 @@ int Program::Start(const std::vector<std::string>& env, const std::string& error
     return false;
   };
   // The engine indexes the program directory only, and keeps its database
-  // there rather than beside its real file in the build.
+  // there rather than beside its real file in the build. What the program
+  // makes in a temporary folder stays in the test's own.
   for (auto [name, value] : {std::pair<std::string, std::string>{"ASSISTANT_PROGRAM_DIR", Dir()},
                              {"ASSISTANT_TRACE", dir_.File(".trace")},
                              {"XDG_RUNTIME_DIR", runtimeDir_},
+                             {"TMPDIR", dir_.File(".tmp")},
                              {"ASSISTANT_ENGINE_ROOT", Dir()},
                              {"ASSISTANT_ENGINE_DB", File("Everything.db")}})
     if (!given(name)) vars.push_back(name + "=" + value);
@@ -257,10 +260,13 @@ bool MenuShown() {
               .empty();
 }
 
-bool WaitUntil(const std::function<bool()>& done, int ms) {
-  for (int waited = 0; waited < ms; waited += 100, Pause(100))
-    if (done()) return true;
-  return done();
+unsigned long TrayIcon() {
+  std::istringstream ids(Run("xdotool search --class '^assistant$' 2>/dev/null"));
+  for (std::string id; ids >> id;) {
+    const Rect r = Geometry(std::stoul(id));
+    if (r.width > 0 && r.width <= 64 && r.height <= 64 && r.y < 64) return std::stoul(id);
+  }
+  return 0;
 }
 
 bool WaitAt(unsigned long window, int x, int y, int ms) {

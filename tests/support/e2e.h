@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "tests/support/pictures.h"
+#include "tests/support/shared_folders.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wait.h"
 
 namespace e2e {
 
@@ -35,7 +37,8 @@ class Program {
   // Starts the program; `env` adds NAME=value pairs. The engine it starts
   // indexes the program directory unless ASSISTANT_ENGINE_ROOT is given. Programs started from
   // the same object share one runtime directory (so a second start meets the
-  // first). With `errorFile` the program's stderr goes to that file.
+  // first) and one temporary folder (TMPDIR), both inside the program
+  // directory. With `errorFile` the program's stderr goes to that file.
   int Start(const std::vector<std::string>& env = {}, const std::string& errorFile = "");
   bool Running(int pid) const;
   // The exit code once the process has ended within `ms`, -1 otherwise.
@@ -48,6 +51,7 @@ class Program {
   bool WaitTrace(const std::string& text, int ms = 10000) const;
 
  private:
+  test::SharedPrivateFolders shared_;  // what its starts left in the shared temporary folder goes last
   test::TempDir dir_;
   std::string runtimeDir_;
   std::vector<int> pids_;
@@ -90,9 +94,11 @@ void Pause(int ms);
 bool WindowShown(const std::string& title);
 // Whether a menu of the program (a context menu, a combo box's list) shows now.
 bool MenuShown();
-// Asks `done` every 100 ms for about `ms` (pauses counted, so a slow check
-// does not shorten the wait); whether it said yes.
-bool WaitUntil(const std::function<bool()>& done, int ms);
+// The program's icon in the notification area (a small window of the
+// program's inside the tray host at the top); 0 when there is none now.
+unsigned long TrayIcon();
+// Asks `done` every 100 ms until it says yes or `ms` have passed on the clock.
+using test::WaitUntil;
 // Looks at a picture until it has painted (not all black: windows map
 // black), `fits` (when given) and shows the same on two looks in a row, for
 // about `ms`; that picture, empty when it does not come to that.

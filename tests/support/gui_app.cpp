@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "tests/support/temp_dir.h"
+
 namespace test_support {
 
 void UseProgramDir(const std::string& dir, const std::string& config) {
@@ -27,6 +29,12 @@ void UseRuntimeDirIn(const std::string& dir) {
 
 void EnsureGuiApplication() {
   if (qApp) return;
+  // Qt makes a runtime folder in the shared temporary folder when none is
+  // named; the process's own goes when it ends.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); !runtime || !*runtime) {
+    static test::TempDir own;
+    UseRuntimeDirIn(own.Path());
+  }
   static int argc = 1;
   static char name[] = "test";
   static char* argv[] = {name, nullptr};

@@ -18,7 +18,8 @@ void UseProgramDir(const std::string& dir, const std::string& config);
 void UseRuntimeDirIn(const std::string& dir);
 
 // Creates the process's widget application once (on the platform that
-// QT_QPA_PLATFORM names); it lives until the end.
+// QT_QPA_PLATFORM names); it lives until the end. Without a runtime folder
+// named, the process gets one of its own (UseRuntimeDirIn).
 void EnsureGuiApplication();
 
 // From now on every message box is closed with its default button as soon

@@ -1,17 +1,16 @@
 #include "tests/support/sni_host.h"
 
 #include "tests/support/e2e.h"
+#include "tests/support/wait.h"
 
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace test_support {
@@ -23,8 +22,6 @@ std::string ReadAll(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
-
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The stubs are built next to the test programs.
 std::string StubPath(const std::string& name) {
@@ -52,8 +49,7 @@ SniHost::SniHost() {
   char* argv[] = {exe.data(), log.data(), nullptr};
   pid_t pid = 0;
   if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, env.data()) != 0) return;
-  for (int i = 0; i < 100 && access(log.c_str(), F_OK) != 0; ++i) Pause(50);
-  if (access(log.c_str(), F_OK) == 0) {
+  if (test::WaitUntil([&] { return access(log.c_str(), F_OK) == 0; }, 5000, 50)) {
     watcher_ = pid;
   } else {
     kill(pid, SIGTERM);
@@ -70,14 +66,15 @@ SniHost::~SniHost() {
 }
 
 std::string SniHost::WaitItem(const std::string& previous, int ms) const {
-  for (int waited = 0; waited < ms; waited += 50, Pause(50)) {
+  std::string last;
+  const bool changed = test::WaitUntil([&] {
     std::string items = ReadAll(dir_.File("items"));
-    if (items.empty()) continue;
+    if (items.empty()) return false;
     items.pop_back();
-    std::string last = items.substr(items.rfind('\n') + 1);
-    if (last != previous) return last;
-  }
-  return {};
+    last = items.substr(items.rfind('\n') + 1);
+    return last != previous;
+  }, ms, 50);
+  return changed ? last : std::string();
 }
 
 std::string SniHost::Gdbus(const std::string& arguments) const {

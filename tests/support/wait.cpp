@@ -1,0 +1,17 @@
+#include "tests/support/wait.h"
+
+#include <chrono>
+#include <thread>
+
+namespace test {
+
+bool WaitUntil(const std::function<bool()>& done, int ms, int restMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(restMs));
+  }
+}
+
+}  // namespace test
