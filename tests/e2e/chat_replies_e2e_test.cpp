@@ -3,6 +3,7 @@
 // ordinary answer that must show in view; and a news reply of 20,000 items,
 // which shows a few bubbles while the window goes on answering clicks.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QImage>
 #include <cstdio>
@@ -195,7 +196,8 @@ TEST_F(AfterALongAnswer, TheProgramLivesThroughADeeplyNestedAnswerAndAnswersTheN
 // A chatbot whose answers to "lidd tags" and "lidd size" nest a list item in
 // a definition in a list item, short (248 tags) and behind 16,300 bytes of
 // text, before a magenta cover over the whole window; to "table" an honest
-// table of 12,000 rows of ten numbers; it echoes anything else.
+// table of 12,000 rows of ten numbers; to "paragraphs" 750,000 of them,
+// which take seconds to rewrite; it echoes anything else.
 class NestedAnswers : public ChatReplies {
  protected:
   std::string Endpoint() const override { return talker.Url("/openapi/api"); }
@@ -210,6 +212,8 @@ class NestedAnswers : public ChatReplies {
       text += nested + cover;
     } else if (question == "lidd size") {
       text = std::string(16300, 'a') + nested + cover;
+    } else if (question == "paragraphs") {
+      for (int i = 0; i < 750000; ++i) text += "<p>x";
     } else if (question == "table") {
       text = "<table>";
       for (int r = 0; r < 12000; ++r) {
@@ -282,6 +286,16 @@ TEST_F(NestedAnswers, AnHonestTableKeepsEveryCell) {
       << Evaluate(NewestAnswerSeen("after the table"));
   EXPECT_EQ(Evaluate(kBubblesWhole), "4");
   Screenshot("nested-answers-after-the-table");
+}
+
+// Ended while it rewrites a long answer (off the window's thread), the
+// program ends as it always does, with code 0.
+TEST_F(NestedAnswers, TermWhileALongAnswerIsRewrittenEndsTheProgram) {
+  Ask(window, "paragraphs");
+  ASSERT_TRUE(WaitUntil([&] { return talker.Requests().size() == 1; }, 30000));
+  ASSERT_EQ(Count(ChatPage(program), "bubble_left"), 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(program.Wait(pid, 60000), 0);
 }
 
 }  // namespace
