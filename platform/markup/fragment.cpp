@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -327,7 +328,9 @@ class Writer {
 
 // The parser's memory, given back all at once: the parser's own freeing
 // follows the tree by recursion, and its many small blocks come faster from
-// a few large ones.
+// a few large ones. It is given out zeroed: the library reads its document's
+// quirks mode without setting it when it parses a fragment, and zero is the
+// mode a page with a doctype has (a table then ends an open paragraph).
 class Arena {
  public:
   static void* Allocate(void* arena, std::size_t size) { return static_cast<Arena*>(arena)->Take(size); }
@@ -342,7 +345,7 @@ class Arena {
   void* Take(std::size_t size) {
 #if MARKUP_UNDER_ASAN
     // Each block its own allocation, so that a read past one is caught.
-    blocks_.emplace_back(new std::byte[size]);
+    blocks_.emplace_back(new std::byte[size]());
     return blocks_.back().get();
 #else
     size = (size + 15) & ~std::size_t{15};
@@ -359,7 +362,7 @@ class Arena {
       next_ = blocks_[used_].get();
       left_ = sizes_[used_++];
     }
-    void* taken = next_;
+    void* taken = std::memset(next_, 0, size);
     next_ += size;
     left_ -= size;
     return taken;

@@ -64,13 +64,15 @@ struct Tree {
   const char* forbidden = nullptr;
 };
 
-// The parser's memory, all given back at once: the library frees a tree by
-// recursion, which a deep one would overflow.
+// The parser's memory, all given back at once (the library frees a tree by
+// recursion, which a deep one would overflow), and zeroed (the library reads
+// a fragment's quirks mode without setting it; zero is no quirks, as a page
+// with a doctype has).
 class Blocks {
  public:
   static void* Allocate(void* blocks, std::size_t size) {
     auto& all = static_cast<Blocks*>(blocks)->all_;
-    all.emplace_back(new std::byte[size]);
+    all.emplace_back(new std::byte[size]());
     return all.back().get();
   }
   static void Free(void*, void*) {}
