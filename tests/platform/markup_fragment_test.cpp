@@ -11,7 +11,6 @@
 #include <string>
 
 #include "platform/codepage/codepage.h"
-#include "platform/markup/bounds.h"
 
 namespace {
 
