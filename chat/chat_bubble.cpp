@@ -2,27 +2,15 @@
 
 #include "platform/markup/fragment.h"
 #include "text_routines.h"
+#include "transcript_page.h"
 
 namespace chat {
 
 namespace {
 
-// The bubble's template before and after its text.
-const char kBubbleHead[] =
-    "<div class=\"msg\">"
-    "<div class=\"usermsg\">"
-    "<div class=\"time\">%time%</div>"
-    "<div class=\"head_%position%\">"
-    "<a href=\"vuva://{%uid%}/\"target=_blank>"
-    "<img border=\"0\"src=\"%head%\"width=\"40\"height=\"40\">"
-    "</a></div>"
-    "<div class=\"nick_%position%\">%nickname%</div>"
-    "<div class=\"bubble_%position%\">";
-const char kBubbleTail[] =
-    "</div>"
-    "<div class=\"msgmark_%position%\">"
-    "<img border=\"0\"src=\"%msgmark%\">"
-    "</div></div></div>";
+// The text stands in the bubble's msg, usermsg and bubble elements, and in
+// a record's box once a history of the page is imported.
+constexpr std::size_t kLevelsAroundText = 4;
 
 const char* MarkFile(int mark) {
   switch (mark) {
@@ -42,7 +30,7 @@ rt::Text BuildChatBubble(const rt::Text& uid, int side, const rt::Text& time, co
   // of it can close an element of the template.
   const rt::Text marked = ReplaceTextPairs(text, {{"%msgmark%", MarkFile(mark)}});
   const rt::Text shown = markup::StandAloneFragment(
-      ReplaceTextPairs(marked, {{"%nickname%", nickname}, {"\\", "/"}, {"%uid%", uid}}));
+      ReplaceTextPairs(marked, {{"%nickname%", nickname}, {"\\", "/"}, {"%uid%", uid}}), kLevelsAroundText);
   // Two passes in this order: what the first pass inserts meets the pairs of
   // the second, so backslashes of every value but the user id become slashes.
   auto fill = [&](const char* part) {

@@ -16,6 +16,10 @@ namespace chat {
 
 namespace {
 
+// What the body holds goes into a record's box when a history of it is
+// imported.
+constexpr std::size_t kLevelsAroundFragment = 1;
+
 const char kDefaultRightSlice[] = "62 48 37 66";
 const char kDefaultLeftSlice[] = "62 66 37 48";
 // A standards-mode page scrolls its root element, not its body. The
@@ -65,6 +69,15 @@ rt::Text After(const rt::Text& text, const rt::Text& start, const rt::Text& end)
   at += start.size();
   std::size_t stop = text.find(end, at);
   return stop == rt::Text::npos ? rt::Text() : text.substr(at, stop - at);
+}
+
+// `html` (its backslashes, in the caller's text too, made slashes) made to
+// stand alone, `boxed` in a record's box. A record's box holds what the body
+// held when it was exported: a body that is boxes already is not boxed again.
+rt::Text StandAlone(rt::Text& html, bool boxed) {
+  html = Slashes(html);
+  return boxed ? markup::BoxedFragment(html, kRecordBoxStart, kRecordBoxEnd)
+               : markup::StandAloneFragment(html, kLevelsAroundFragment);
 }
 
 }  // namespace
@@ -123,8 +136,14 @@ bool ChatView::AppendHtml(rt::Text& html) {
 }
 
 bool ChatView::AppendHtmlList(std::vector<rt::Text>& fragments) {
+  // A long answer takes its time to rewrite; the window goes on answering.
+  std::vector<rt::Text> shown(fragments.size());
+  rt::RunWhileProcessing([&] {
+    for (std::size_t i = 0; i < fragments.size(); ++i) shown[i] = StandAlone(fragments[i], false);
+  });
   rt::Text added;
-  for (rt::Text& html : fragments) added += AddToBody(html);
+  for (const rt::Text& fragment : shown) added += fragment;
+  Body += added;
   return ShowAdded(added);
 }
 
@@ -144,9 +163,7 @@ bool ChatView::ShowAdded(const rt::Text& added) {
 }
 
 rt::Text ChatView::AddToBody(rt::Text& html, bool boxed) {
-  html = Slashes(html);
-  rt::Text fragment = markup::StandAloneFragment(html);
-  if (boxed && !fragment.empty()) fragment = kRecordBoxStart + fragment + kRecordBoxEnd;
+  rt::Text fragment = StandAlone(html, boxed);
   Body += fragment;
   return fragment;
 }

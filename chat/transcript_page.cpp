@@ -29,6 +29,22 @@ const char kPageHeader[] =
 
 const char kLinkScript[] = LINK_SCRIPT;
 
+const char kBubbleHead[] =
+    "<div class=\"msg\">"
+    "<div class=\"usermsg\">"
+    "<div class=\"time\">%time%</div>"
+    "<div class=\"head_%position%\">"
+    "<a href=\"vuva://{%uid%}/\"target=_blank>"
+    "<img border=\"0\"src=\"%head%\"width=\"40\"height=\"40\">"
+    "</a></div>"
+    "<div class=\"nick_%position%\">%nickname%</div>"
+    "<div class=\"bubble_%position%\">";
+const char kBubbleTail[] =
+    "</div>"
+    "<div class=\"msgmark_%position%\">"
+    "<img border=\"0\"src=\"%msgmark%\">"
+    "</div></div></div>";
+
 const char kRecordBoxStart[] = "<div class=\"record\">";
 const char kRecordBoxEnd[] = "</div>";
 

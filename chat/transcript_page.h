@@ -1,5 +1,5 @@
 // The fixed texts of the transcript page: its header, the link script that
-// closes it, and the style sheet template.
+// closes it, the bubble template and the style sheet template.
 #pragma once
 
 namespace chat {
@@ -11,6 +11,10 @@ extern const char kPageHeader[];
 extern const char kLinkScript[];
 // The script element of kLinkScript followed by "</body></html>".
 extern const char kPageTail[];
+// A message bubble's template before and after its text, with the
+// placeholders %time%, %position%, %uid%, %head%, %nickname% and %msgmark%.
+extern const char kBubbleHead[];
+extern const char kBubbleTail[];
 // What a packed message or a history record stands in, in place of a
 // bubble: a box that holds its layout and painting (styled by the sheet).
 extern const char kRecordBoxStart[];

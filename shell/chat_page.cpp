@@ -42,20 +42,27 @@ constexpr unsigned kWarningIcon = 48;
 
 rt::Text BotBubble(const rt::Text& text) { return chat::BuildChatBubble("1", 1, "", "pic_tl.png", kBotNick, text, -1); }
 
-// The answer's bubbles in one page write; false when the page could not take them.
+// The answer's bubbles in one page write; false when the page could not
+// take them. Bubbles are built, and their long texts rewritten, while the
+// window goes on answering.
 bool AppendAnswer(const chat::ChatbotReply& reply) {
-  std::vector<rt::Text> bubbles;
+  std::vector<rt::Text> texts;
   if (reply.Code == "100000") {
-    bubbles.push_back(BotBubble(reply.Text));
+    texts.push_back(reply.Text);
   } else if (reply.Code == "200000") {
-    bubbles.push_back(BotBubble("[链接]" + reply.Url));
+    texts.push_back("[链接]" + reply.Url);
   } else if (reply.Code == "302000") {
     for (std::size_t i = 0; i < std::min(reply.NewsItems.size(), kShownNewsItems); ++i) {
       const chat::ChatbotNewsItem item = reply.NewsItems[i];
-      bubbles.push_back(BotBubble(item.Article + "\r\n链接：" + item.DetailUrl + "\r\n来自：" + item.Source + "\r\n"));
+      texts.push_back(item.Article + "\r\n链接：" + item.DetailUrl + "\r\n来自：" + item.Source + "\r\n");
     }
   }
-  return bubbles.empty() || Transcript->AppendHtmlList(bubbles);
+  if (texts.empty()) return true;
+  std::vector<rt::Text> bubbles(texts.size());
+  rt::RunWhileProcessing([&] {
+    for (std::size_t i = 0; i < texts.size(); ++i) bubbles[i] = BotBubble(texts[i]);
+  });
+  return Transcript->AppendHtmlList(bubbles);
 }
 
 // Empties the input of the question sent: what was typed after it while the
@@ -96,8 +103,11 @@ void SendChatMessage() {
   if (sending) return;
   sending = true;
   sys::LocalTime now = sys::Now();
-  rt::Text question = chat::BuildChatBubble("0", 2, chat::ChatTimeText(now.hour, now.minute), "pic_ai.png", kUserNick,
-                                      Main(kInput).Caption(), -1);
+  const rt::Text typed = Main(kInput).Caption();
+  rt::Text question;
+  rt::RunWhileProcessing([&] {
+    question = chat::BuildChatBubble("0", 2, chat::ChatTimeText(now.hour, now.minute), "pic_ai.png", kUserNick, typed, -1);
+  });
   // A question the transcript cannot show is not sent.
   if (!Transcript->AppendHtml(question)) {
     rt::MessageBox(kQuestionNotSent, kWarningIcon);

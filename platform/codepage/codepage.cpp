@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
 
 namespace codepage {
 namespace {
@@ -17,6 +16,12 @@ const char* IconvName(unsigned codePage) {
   }
 }
 
+// Input bytes handed to iconv at a time. The library answers a character
+// it cannot convert after converting again what it was handed before it,
+// so that a text of such characters (emoji, U+FFFD) took time with the
+// square of its length; in small pieces it takes time with its length.
+constexpr std::size_t kPiece = 64;
+
 // One pass of iconv that replaces what cannot be converted: an undecodable
 // input unit becomes `replacement` in the output and the input moves on by
 // `skip` bytes.
@@ -26,16 +31,21 @@ std::string Convert(const char* from, const char* to, std::string_view in,
   if (in.empty() || !from || !to) return out;
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return out;
-  std::vector<char> buf(in.size() * 4 + 16);
+  out.reserve(in.size());
+  char buf[kPiece * 4 + 16];
   char* src = const_cast<char*>(in.data());
   std::size_t left = in.size();
   while (left > 0) {
-    char* dst = buf.data();
-    std::size_t room = buf.size();
-    std::size_t rc = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf.data(), dst - buf.data());
-    if (rc != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
+    char* dst = buf;
+    std::size_t room = sizeof buf;
+    std::size_t piece = left < kPiece ? left : kPiece;
+    const std::size_t handed = piece;
+    std::size_t rc = iconv(cd, &src, &piece, &dst, &room);
+    left -= handed - piece;
+    out.append(buf, dst - buf);
+    if (rc != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+    // A character cut at the piece's end comes whole with the next piece.
+    if (errno == EINVAL && piece < left) continue;
     // EILSEQ or EINVAL (truncated sequence at the end): replace and go on.
     out.append(replacement);
     std::size_t step = skip < left ? skip : left;

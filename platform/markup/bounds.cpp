@@ -1,6 +1,5 @@
 #include "bounds.h"
 
-#include <algorithm>
 #include <initializer_list>
 #include <unordered_map>
 #include <vector>
@@ -15,7 +14,9 @@ bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' ||
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// What a tag's name means to the bounds, looked up once per tag.
+// What a tag's name means to the bounds. Each rule below acts only where
+// the parser acts too (it closes, moves or ignores something there), so
+// that markup the parser reads as written passes as written.
 enum Kind : unsigned {
   kVoid = 1,
   kFormatting = 2,
@@ -28,35 +29,71 @@ enum Kind : unsigned {
   kIgnored = 256,         // the parser ignores its start tag in a fragment's body
 };
 
-unsigned KindOf(std::string_view name) {
-  static const std::unordered_map<std::string_view, unsigned> kinds = [] {
-    std::unordered_map<std::string_view, unsigned> k;
-    const auto mark = [&](unsigned kind, std::initializer_list<std::string_view> names) {
-      for (std::string_view n : names) k[n] |= kind;
-    };
-    mark(kVoid, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input",
-                 "isindex", "keygen", "link", "meta", "param", "source", "track", "wbr"});
-    mark(kFormatting,
-         {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
-    mark(kBoundsScope | kStopsItemSearch, {"applet", "caption", "table", "td", "th", "marquee", "object"});
-    mark(kTablePart, {"caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th"});
-    mark(kClosesParagraph, {"address", "article", "aside", "blockquote", "center", "details", "dialog", "dir", "div",
-                            "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu",
-                            "nav", "ol", "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre",
+// Names the rules look for take the first ids, in this order; other names
+// of a kind follow; names of no kind are told apart by their text.
+enum Id : std::size_t {
+  kP, kLi, kDd, kDt, kOption, kOptgroup, kA, kNobr, kButton, kSelect, kTable,
+  kCaption, kColgroup, kCol, kTbody, kThead, kTfoot, kTr, kTd, kTh, kXmp,
+  kPlaintext, kTextarea,
+};
+constexpr std::size_t kUnnamed = kNone;
+
+struct Name {
+  std::size_t id = kUnnamed;
+  unsigned kind = 0;
+};
+
+class Names {
+ public:
+  static const Names& Get() {
+    static const Names names;
+    return names;
+  }
+  Name Of(std::string_view name) const {
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? Name{} : it->second;
+  }
+  std::size_t Count() const { return text_.size(); }
+  std::string_view Text(std::size_t id) const { return text_[id]; }
+
+ private:
+  Names() {
+    for (std::string_view name : {"p", "li", "dd", "dt", "option", "optgroup", "a", "nobr", "button", "select",
+                                  "table", "caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th",
+                                  "xmp", "plaintext", "textarea"})
+      Mark(0, {name});
+    // The parser's own lists (gumbo 0.10), where a rule depends on one.
+    Mark(kVoid, {"area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img", "input",
+                 "isindex", "keygen", "link", "menuitem", "meta", "param", "source", "track", "wbr"});
+    Mark(kFormatting, {"a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
+    Mark(kBoundsScope | kStopsItemSearch, {"applet", "caption", "table", "td", "th", "marquee", "object"});
+    Mark(kTablePart, {"caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th"});
+    Mark(kClosesParagraph, {"address", "article", "aside", "blockquote", "center", "details", "dir", "div", "dl",
+                            "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main", "menu", "nav",
+                            "ol", "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "pre",
                             "listing", "form", "li", "dd", "dt", "plaintext", "table", "hr", "xmp"});
-    mark(kHeading, {"h1", "h2", "h3", "h4", "h5", "h6"});
-    mark(kStopsItemSearch, {"article", "aside", "blockquote", "button", "center", "details", "dir", "dl", "fieldset",
-                            "figcaption", "figure", "footer", "header", "hgroup", "listing", "main", "menu", "nav",
-                            "ol", "pre", "section", "select", "summary", "tbody", "tfoot", "thead", "tr", "ul", "h1",
-                            "h2", "h3", "h4", "h5", "h6", "textarea"});
-    mark(kLeftOut,
+    Mark(kHeading, {"h1", "h2", "h3", "h4", "h5", "h6"});
+    // Elements the parser counts as special, but address, div and p.
+    Mark(kStopsItemSearch, {"article", "aside", "blockquote", "button", "center", "colgroup", "dd", "details", "dir",
+                            "dl", "dt", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "li",
+                            "listing", "menu", "nav", "ol", "pre", "section", "select", "summary", "tbody", "tfoot",
+                            "thead", "tr", "ul", "h1", "h2", "h3", "h4", "h5", "h6", "textarea"});
+    Mark(kLeftOut,
          {"script", "style", "title", "noscript", "noembed", "noframes", "iframe", "template", "svg", "math"});
-    mark(kIgnored, {"html", "head", "body", "frameset", "form"});
-    return k;
-  }();
-  const auto it = kinds.find(name);
-  return it == kinds.end() ? 0 : it->second;
-}
+    Mark(kIgnored, {"html", "head", "body", "frameset", "form"});
+  }
+
+  void Mark(unsigned kind, std::initializer_list<std::string_view> names) {
+    for (std::string_view name : names) {
+      auto [it, added] = byName_.try_emplace(name, Name{text_.size(), 0});
+      if (added) text_.push_back(name);
+      it->second.kind |= kind;
+    }
+  }
+
+  std::unordered_map<std::string_view, Name> byName_;
+  std::vector<std::string_view> text_;  // by id
+};
 
 // A tag read as the parser's tokenizer reads it, from just after "<" or "</".
 struct Tag {
@@ -95,21 +132,11 @@ Tag ReadTag(std::string_view s, std::size_t i) {
   }
 }
 
-enum KnownId : std::size_t {
-  kP, kLi, kDd, kDt, kOption, kOptgroup, kA, kNobr, kButton, kSelect, kTable,
-  kCaption, kColgroup, kCol, kTbody, kThead, kTfoot, kTr, kTd, kTh, kXmp,
-  kPlaintext, kTextarea, kOther,
-};
-
 class Balancer {
  public:
-  Balancer(std::string_view in, std::size_t elements) : in_(in), elementsLeft_(elements) {
+  Balancer(std::string_view in, std::size_t depth)
+      : in_(in), depth_(depth), names_(Names::Get()), at_(names_.Count()) {
     out_.reserve(in.size() + in.size() / 8);
-    // The names the rules below look for take the first ids, in this order.
-    for (const char* name : {"p", "li", "dd", "dt", "option", "optgroup", "a", "nobr", "button", "select", "table",
-                             "caption", "colgroup", "col", "tbody", "thead", "tfoot", "tr", "td", "th", "xmp",
-                             "plaintext", "textarea", ""})
-      Id(name);
   }
 
   std::string Run() {
@@ -124,25 +151,13 @@ class Balancer {
   }
 
  private:
+  // An element written and open. Start tags past the bounds are left out
+  // and never open: their end tags find an open element of their name or
+  // none, as stray end tags do.
   struct Open {
-    std::size_t id;  // of its name
-    bool shown;      // written out; an element past the bounds is not
-    bool formatting;
+    Name name;
+    std::string text;  // the name of an element of no kind
   };
-
-  // Names by number, so that finding the open elements of a name is an index.
-  // Names of no kind past kMaxNames share one id, and their elements are
-  // left out.
-  std::size_t Id(const std::string& name) {
-    if (names_.size() >= kMaxNames && !ids_.contains(name) && KindOf(name) == 0) return kOther;
-    const auto [it, added] = ids_.try_emplace(name, names_.size());
-    if (added) {
-      names_.push_back(name);
-      kinds_.push_back(KindOf(name));
-      at_.emplace_back();
-    }
-    return it->second;
-  }
 
   // Reads the markup at `lt` and returns where the next text begins.
   std::size_t Markup(std::size_t lt) {
@@ -190,49 +205,45 @@ class Balancer {
     return end == kNone ? in_.size() : end;
   }
 
-  std::string_view Written(std::size_t lt, const Tag& tag) const {
-    return in_.substr(lt, (tag.kept == kNone ? tag.end : tag.kept) - lt);
+  // A tag as written, with no more attributes than the bound (an end tag's
+  // are read and dropped by the parser, which takes its time for them too).
+  std::string Written(std::size_t lt, const Tag& tag) const {
+    std::string written(in_.substr(lt, (tag.kept == kNone ? tag.end : tag.kept) - lt));
+    if (tag.kept != kNone) written += '>';
+    return written;
   }
 
-  // Counts one more element written; false when none are left, where start
-  // tags are left out and their content kept.
-  bool TakeElement() { return elementsLeft_ > 0 && elementsLeft_--; }
+  void WriteStartTag(std::size_t lt, const Tag& tag) { out_ += Written(lt, tag); }
 
-  void WriteStartTag(std::size_t lt, const Tag& tag) {
-    out_ += Written(lt, tag);
-    if (tag.kept != kNone) out_ += '>';
-  }
+  bool Room() const { return open_.size() < depth_; }
 
   std::size_t StartTag(std::size_t lt) {
     const Tag tag = ReadTag(in_, lt + 1);
     if (tag.end == kNone) return in_.size();  // the parser drops a tag the input ends in
-    const std::string& name = tag.name;
-    const std::size_t id = Id(name);
-    const unsigned kind = kinds_[id];
-    if (kind & kLeftOut) return PastEndTag(RawTextEnd(name, tag.end));
-    if (id == kXmp || id == kPlaintext) return Literal(tag);
-    if (id == kTextarea) return TextArea(lt, tag);
-    if (kind & kClosesParagraph) CloseParagraph();
-    if (kind & kIgnored) return tag.end;
-    if (!ClosePeers(id, kind)) return tag.end;
-    if (kind & kVoid) {
-      if (TakeElement()) WriteStartTag(lt, tag);
+    const Name name = names_.Of(tag.name);
+    if (name.kind & kLeftOut) return PastEndTag(RawTextEnd(tag.name, tag.end));
+    if (name.id == kXmp || name.id == kPlaintext) return Literal(tag, name.id);
+    if (name.id == kTextarea) return TextArea(lt, tag);
+    if (name.kind & kClosesParagraph) CloseParagraph();
+    if (name.kind & kIgnored) return tag.end;
+    if (!ClosePeers(name)) return tag.end;
+    if (name.kind & kVoid) {
+      WriteStartTag(lt, tag);
       return tag.end;
     }
-    const bool formatting = kind & kFormatting;
-    const bool shown =
-        id != kOther && shown_ < kMaxDepth && !(formatting && formatting_ >= kMaxFormatting) && TakeElement();
-    if (shown) WriteStartTag(lt, tag);
-    Push(id, kind, shown);
+    const bool formatting = name.kind & kFormatting;
+    if (!Room() || (formatting && formatting_ >= kMaxFormatting)) return tag.end;
+    WriteStartTag(lt, tag);
+    Push(name, tag.name);
     return tag.end;
   }
 
   // Text shown literally, as preformatted text.
-  std::size_t Literal(const Tag& tag) {
+  std::size_t Literal(const Tag& tag, std::size_t id) {
     CloseParagraph();
-    const std::size_t close = Id(tag.name) == kPlaintext ? kNone : RawTextEnd(tag.name, tag.end);
+    const std::size_t close = id == kPlaintext ? kNone : RawTextEnd(tag.name, tag.end);
     const std::string_view text = in_.substr(tag.end, close == kNone ? kNone : close - tag.end);
-    const bool pre = shown_ < kMaxDepth && TakeElement();
+    const bool pre = Room();
     if (pre) out_ += text.starts_with('\n') ? "<pre>\n" : "<pre>";
     for (char c : text) {
       if (c == '&') out_ += "&amp;";
@@ -247,7 +258,7 @@ class Balancer {
     if (const std::size_t select = Last(kSelect); select != kNone) Close(select);
     const std::size_t close = RawTextEnd(tag.name, tag.end);
     const std::string_view text = in_.substr(tag.end, close == kNone ? kNone : close - tag.end);
-    const bool shown = shown_ < kMaxDepth && TakeElement();
+    const bool shown = Room();
     if (shown) WriteStartTag(lt, tag);
     // References in it are read as in text; a '<' must not start a tag.
     for (char c : text) c == '<' ? out_ += "&lt;" : out_ += c;
@@ -258,18 +269,17 @@ class Balancer {
   std::size_t EndTag(std::size_t lt) {
     const Tag tag = ReadTag(in_, lt + 2);
     if (tag.end == kNone) return in_.size();
-    const std::string& name = tag.name;
-    if (name == "br") {  // read as a line break by the parser
-      if (TakeElement()) out_ += "<br>";
+    if (tag.name == "br") {  // read as a line break by the parser
+      out_ += "<br>";
       return tag.end;
     }
-    const std::size_t id = Id(name);
-    const std::size_t at = Last(id);
-    const bool table = id == kTable || (kinds_[id] & kTablePart);
+    const Name name = names_.Of(tag.name);
+    const std::size_t at = name.id == kUnnamed ? LastNamed(tag.name) : Last(name.id);
+    const bool table = name.id == kTable || (name.kind & kTablePart);
     const std::vector<std::size_t>& bounds = table ? tables_ : scopes_;
     if (at != kNone && (bounds.empty() || at >= bounds.back())) {
-      Close(at, in_.substr(lt, tag.end - lt));
-    } else if (id == kP && TakeElement()) {  // the parser makes an empty paragraph of it
+      Close(at, Written(lt, tag));
+    } else if (name.id == kP && Room()) {  // the parser makes an empty paragraph of it
       out_ += "<p></p>";
     }
     return tag.end;
@@ -277,30 +287,39 @@ class Balancer {
 
   // Closes what an element's start tag closes before it opens. False when
   // the parser would ignore the tag.
-  bool ClosePeers(std::size_t id, unsigned kind) {
-    const std::size_t top = open_.empty() ? kNone : open_.back().id;
-    if (id == kLi) CloseItem(Last(kLi));
-    else if (id == kDd || id == kDt) CloseItem(After(kNone, {kDd, kDt}));
-    else if ((kind & kHeading) && top != kNone && (kinds_[top] & kHeading)) Close(open_.size() - 1);
-    else if (id == kOption || id == kOptgroup) {
-      if (top == kOption) Close(open_.size() - 1);
-      if (id == kOptgroup && !open_.empty() && open_.back().id == kOptgroup) Close(open_.size() - 1);
+  bool ClosePeers(const Name& name) {
+    const std::size_t id = name.id;
+    const Name top = open_.empty() ? Name{} : open_.back().name;
+    if (id == kLi) {
+      CloseItem(Last(kLi));
+    } else if (id == kDd || id == kDt) {
+      CloseItem(After(kNone, {kDd, kDt}));
+    } else if ((name.kind & kHeading) && (top.kind & kHeading)) {
+      Close(open_.size() - 1);
+    } else if (id == kOption || id == kOptgroup) {
+      if (top.id == kOption) Close(open_.size() - 1);
     } else if (id == kA || id == kNobr || id == kButton || id == kSelect) {
       if (const std::size_t at = Last(id); InScope(at)) Close(at);
     } else if (id == kTable) {
       // A table straight in a table (not in a cell) ends that table.
       if (!tables_.empty() && After(tables_.back(), {kTd, kTh, kCaption}) == kNone) Close(tables_.back());
-    } else if (kind & kTablePart) {
+    } else if (name.kind & kTablePart) {
       if (tables_.empty()) return false;
       const std::size_t table = tables_.back();
+      // The sections the parser opens for a row or a column itself are
+      // written, so that a table reads back as it is written.
       if (id == kTd || id == kTh) {
         Close(After(table, {kTd, kTh}));
         CloseAbove(Innermost(table, {kTr, kTbody, kThead, kTfoot}));
+        if (open_.back().name.id == kTable) Imply(kTbody);
+        if (open_.back().name.id != kTr) Imply(kTr);
       } else if (id == kTr) {
         Close(After(table, {kTr, kTd, kTh}));
         CloseAbove(Innermost(table, {kTbody, kThead, kTfoot}));
+        if (open_.back().name.id == kTable) Imply(kTbody);
       } else if (id == kCol) {
         CloseAbove(Innermost(table, {kColgroup}));
+        if (open_.back().name.id == kTable) Imply(kColgroup);
       } else {
         CloseAbove(table);
       }
@@ -308,18 +327,37 @@ class Balancer {
     return true;
   }
 
+  // An element the parser puts in where the text has none.
+  void Imply(std::size_t id) {
+    if (!Room()) return;
+    out_ += '<';
+    out_ += names_.Text(id);
+    out_ += '>';
+    Push(names_.Of(names_.Text(id)), {});
+  }
+
   void CloseParagraph() {
     const std::size_t p = Last(kP);
     if (InScope(p) && After(p, {kButton}) == kNone) Close(p);
   }
 
+  // The parser looks for an open item from the top down and stops at the
+  // first element of the special kinds; the item itself is one.
   void CloseItem(std::size_t at) {
-    if (at != kNone && (stops_.empty() || stops_.back() < at)) Close(at);
+    if (at != kNone && (stops_.empty() || stops_.back() <= at)) Close(at);
   }
 
   bool InScope(std::size_t at) const { return at != kNone && (scopes_.empty() || scopes_.back() <= at); }
 
   std::size_t Last(std::size_t id) const { return at_[id].empty() ? kNone : at_[id].back(); }
+
+  // The last open element of no kind named `name`: there are at most
+  // `depth_` to look through.
+  std::size_t LastNamed(std::string_view name) const {
+    for (std::size_t at = open_.size(); at-- > 0;)
+      if (open_[at].name.id == kUnnamed && open_[at].text == name) return at;
+    return kNone;
+  }
 
   // The last open element of `ids` past position `from` (all of them for
   // kNone), or kNone.
@@ -332,21 +370,20 @@ class Balancer {
     return last;
   }
 
-  // The last open element of `names` past the table at `table`, or the table.
+  // The last open element of `ids` past the table at `table`, or the table.
   std::size_t Innermost(std::size_t table, std::initializer_list<std::size_t> ids) const {
     const std::size_t at = After(table, ids);
     return at == kNone ? table : at;
   }
 
-  void Push(std::size_t id, unsigned kind, bool shown) {
+  void Push(const Name& name, const std::string& text) {
     const std::size_t at = open_.size();
-    const bool formatting = kind & kFormatting;
-    at_[id].push_back(at);
-    if (kind & kBoundsScope) scopes_.push_back(at);
-    if (kind & kStopsItemSearch) stops_.push_back(at);
-    if (id == kTable) tables_.push_back(at);
-    open_.push_back({id, shown, formatting});
-    if (shown) ++shown_, formatting_ += formatting;
+    if (name.id != kUnnamed) at_[name.id].push_back(at);
+    if (name.kind & kBoundsScope) scopes_.push_back(at);
+    if (name.kind & kStopsItemSearch) stops_.push_back(at);
+    if (name.id == kTable) tables_.push_back(at);
+    open_.push_back({name, name.id == kUnnamed ? text : std::string()});
+    formatting_ += (name.kind & kFormatting) != 0;
   }
 
   // Closes the element at `at` and every element opened after it; `written`
@@ -355,17 +392,15 @@ class Balancer {
     while (at != kNone && open_.size() > at) {
       const Open& e = open_.back();
       const std::size_t top = open_.size() - 1;
-      if (e.shown) {
-        if (top == at && !written.empty()) {
-          out_ += written;
-        } else {
-          out_ += "</";
-          out_ += names_[e.id];
-          out_ += '>';
-        }
-        --shown_, formatting_ -= e.formatting;
+      if (top == at && !written.empty()) {
+        out_ += written;
+      } else {
+        out_ += "</";
+        out_ += e.name.id == kUnnamed ? std::string_view(e.text) : names_.Text(e.name.id);
+        out_ += '>';
       }
-      at_[e.id].pop_back();
+      if (e.name.id != kUnnamed) at_[e.name.id].pop_back();
+      formatting_ -= (e.name.kind & kFormatting) != 0;
       for (std::vector<std::size_t>* positions : {&scopes_, &stops_, &tables_})
         if (!positions->empty() && positions->back() == top) positions->pop_back();
       open_.pop_back();
@@ -375,23 +410,17 @@ class Balancer {
   void CloseAbove(std::size_t at) { Close(at + 1); }
 
   std::string_view in_;
+  const std::size_t depth_;
+  const Names& names_;
   std::string out_;
   std::vector<Open> open_;
-  std::unordered_map<std::string, std::size_t> ids_;
-  std::vector<std::string> names_;
-  std::vector<unsigned> kinds_;
-  std::vector<std::vector<std::size_t>> at_;  // positions of the open elements of each name
+  std::vector<std::vector<std::size_t>> at_;  // positions of the open elements of each named kind
   std::vector<std::size_t> scopes_, stops_, tables_;              // positions of open elements of each kind
-  std::size_t elementsLeft_;
-  std::size_t shown_ = 0, formatting_ = 0;
+  std::size_t formatting_ = 0;
 };
 
 }  // namespace
 
-std::string Bounded(std::string_view utf8, std::size_t elements) {
-  const auto tags = static_cast<std::size_t>(std::count(utf8.begin(), utf8.end(), '<'));
-  if (utf8.size() <= kAsWrittenBytes && tags <= kAsWrittenTags) return std::string(utf8);
-  return Balancer(utf8, elements).Run();
-}
+std::string Bounded(std::string_view utf8, std::size_t depth) { return Balancer(utf8, depth).Run(); }
 
 }  // namespace markup

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -56,7 +57,7 @@ bool IsVoid(GumboTag tag) {
   switch (tag) {
     case GUMBO_TAG_AREA: case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_EMBED: case GUMBO_TAG_HR: case GUMBO_TAG_IMG:
     case GUMBO_TAG_INPUT: case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR:
-    case GUMBO_TAG_BASEFONT: case GUMBO_TAG_KEYGEN:
+    case GUMBO_TAG_BASEFONT: case GUMBO_TAG_KEYGEN: case GUMBO_TAG_MENUITEM:
       return true;
     default:
       return false;
@@ -130,9 +131,57 @@ class Escaper {
   std::unordered_map<std::string, bool> known_;
 };
 
+// A page's own box: top-level runs of nodes go into one unless they are one.
+struct Box {
+  std::string_view start, end;
+};
+
+// What `out` holds from `from` on, put in a box. Whitespace around and
+// between boxes shows nothing: it is left out, so that boxing again changes
+// nothing.
+void Enclose(std::string& out, std::size_t from, const Box& box) {
+  static constexpr char kSpace[] = " \t\n\f\r";
+  const std::size_t first = out.find_first_not_of(kSpace, from);
+  if (first == std::string::npos) {
+    out.resize(from);
+    return;
+  }
+  out.resize(out.find_last_not_of(kSpace) + 1);
+  out.replace(from, first - from, box.start);
+  out += box.end;
+}
+
 class Writer {
  public:
-  std::string Write(const GumboNode* root) {
+  std::string Write(const GumboNode* root, const Box* box) {
+    const GumboVector& top = root->v.element.children;
+    for (unsigned i = 0; i < top.length;) {
+      const GumboNode* node = static_cast<const GumboNode*>(top.data[i]);
+      if (box && IsBox(node, *box)) {
+        out_ += box->start;
+        WriteChildren(node, 0, node->v.element.children.length);
+        out_ += box->end;
+        ++i;
+        continue;
+      }
+      unsigned end = i + 1;
+      while (end < top.length && !(box && IsBox(static_cast<const GumboNode*>(top.data[end]), *box))) ++end;
+      const std::size_t from = out_.size();
+      WriteChildren(root, i, end);
+      if (box) Enclose(out_, from, *box);
+      i = end;
+    }
+    return std::move(out_);
+  }
+
+ private:
+  static bool IsBox(const GumboNode* node, const Box& box) {
+    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_DIV &&
+           StartTagIn(node->v.element) == box.start;
+  }
+
+  // The children `from` to `to` of `parent`.
+  void WriteChildren(const GumboNode* parent, unsigned from, unsigned to) {
     // Children are visited from an explicit stack: a message may nest
     // elements deeper than the call stack could follow.
     struct Step {
@@ -141,12 +190,15 @@ class Writer {
       bool literal;       // text in it is escaped, never copied
     };
     std::vector<Step> steps;
-    auto pushChildren = [&](const GumboNode* parent, bool literal) {
-      const GumboVector& children = parent->v.element.children;
-      for (unsigned i = children.length; i-- > 0;)
+    auto pushChildren = [&](const GumboNode* node, bool literal, unsigned first, unsigned last) {
+      const GumboVector& children = node->v.element.children;
+      for (unsigned i = last; i-- > first;)
         steps.push_back({static_cast<const GumboNode*>(children.data[i]), "", literal});
     };
-    pushChildren(root, false);
+    const auto all = [&](const GumboNode* node, bool literal) {
+      pushChildren(node, literal, 0, node->v.element.children.length);
+    };
+    pushChildren(parent, false, from, to);
     while (!steps.empty()) {
       Step step = std::move(steps.back());
       steps.pop_back();
@@ -165,19 +217,19 @@ class Writer {
             case Treatment::Drop:
               break;
             case Treatment::Unwrap:
-              pushChildren(node, step.literal);
+              all(node, step.literal);
               break;
             case Treatment::Preformatted:
               out_ += "<pre>";
               steps.push_back({nullptr, "</pre>", true});
-              pushChildren(node, true);
+              all(node, true);
               break;
             case Treatment::Keep: {
               const std::string name = Name(e);
               WriteStartTag(e, name);
               if (IsVoid(e.tag)) break;
               steps.push_back({nullptr, EndTag(e, name), false});
-              pushChildren(node, step.literal || e.tag == GUMBO_TAG_TEXTAREA);
+              all(node, step.literal || e.tag == GUMBO_TAG_TEXTAREA);
               break;
             }
           }
@@ -187,10 +239,8 @@ class Writer {
           break;
       }
     }
-    return std::move(out_);
   }
 
- private:
   // The lower-case name that a tag's text gives, read as the tokenizer
   // reads it: up to a space, '/' or '>' (a vertical tab is part of it).
   static std::string NameIn(std::string_view text) {
@@ -278,7 +328,9 @@ class Writer {
 
 // The parser's memory, given back all at once: the parser's own freeing
 // follows the tree by recursion, and its many small blocks come faster from
-// a few large ones.
+// a few large ones. It is given out zeroed: the library reads its document's
+// quirks mode without setting it when it parses a fragment, and zero is the
+// mode a page with a doctype has (a table then ends an open paragraph).
 class Arena {
  public:
   static void* Allocate(void* arena, std::size_t size) { return static_cast<Arena*>(arena)->Take(size); }
@@ -293,7 +345,7 @@ class Arena {
   void* Take(std::size_t size) {
 #if MARKUP_UNDER_ASAN
     // Each block its own allocation, so that a read past one is caught.
-    blocks_.emplace_back(new std::byte[size]);
+    blocks_.emplace_back(new std::byte[size]());
     return blocks_.back().get();
 #else
     size = (size + 15) & ~std::size_t{15};
@@ -310,7 +362,7 @@ class Arena {
       next_ = blocks_[used_].get();
       left_ = sizes_[used_++];
     }
-    void* taken = next_;
+    void* taken = std::memset(next_, 0, size);
     next_ += size;
     left_ -= size;
     return taken;
@@ -324,9 +376,8 @@ class Arena {
   std::size_t left_ = 0;
 };
 
-// Markup within bounds (from Bounded) parsed as the content of a div and
-// written back.
-std::string Rewrite(const std::string& bounded, Arena& arena) {
+// Markup parsed as the content of a div and written back.
+std::string Rewrite(std::string_view markup, Arena& arena, const Box* box = nullptr) {
   arena.Reset();
   GumboOptions options = kGumboDefaultOptions;
   options.allocator = Arena::Allocate;
@@ -335,31 +386,32 @@ std::string Rewrite(const std::string& bounded, Arena& arena) {
   options.fragment_context = GUMBO_TAG_DIV;
   options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   options.max_errors = 0;
-  const GumboOutput* output = gumbo_parse_with_options(&options, bounded.data(), bounded.size());
-  return Writer().Write(output->root);
+  const GumboOutput* output = gumbo_parse_with_options(&options, markup.data(), markup.size());
+  return Writer().Write(output->root, box);
 }
 
-}  // namespace
-
-std::string StandAloneFragment(std::string_view gbk) {
+// `gbk` bounded to `depth`, parsed and written back, until it reads back as
+// itself.
+std::string Balanced(std::string_view gbk, std::size_t depth, const Box* box) {
   const std::string utf8 = codepage::GbkToUtf8(gbk);
   // What is written must read back as the same tree, or a later end tag
   // could close an element of the page; a tree the parser would build
   // otherwise gets one more round, and if it still moves, the message shows
   // as text.
-  const std::size_t elements = ElementsFor(utf8.size());
-  const std::string read = Bounded(utf8, elements);
+  const std::string read = Bounded(utf8, depth);
   Arena arena;
-  std::string written = Rewrite(read, arena);
+  std::string written = Rewrite(read, arena, box);
   // Written text that bounds to what the parser read is read as the same
-  // tree: it needs no second parse.
-  if (std::string bounded = Bounded(written, elements); bounded != read) {
-    std::string again = Rewrite(bounded, arena);
+  // tree: it needs no second parse. Balanced markup within the bounds, as
+  // the rewriter writes it, bounds to itself.
+  if (std::string bounded = Bounded(written, depth); bounded != read) {
+    std::string again = Rewrite(bounded, arena, box);
     if (again != written) {
       written = std::move(again);
-      if (Rewrite(Bounded(written, elements), arena) != written) {
+      if (Rewrite(Bounded(written, depth), arena, box) != written) {
         written.clear();
         Escaper().Append(written, utf8, false);
+        if (box) Enclose(written, 0, *box);
       }
     }
   }
@@ -376,6 +428,22 @@ std::string StandAloneFragment(std::string_view gbk) {
     from = at + 3;
   }
   return codepage::Utf8ToGbk(shown);
+}
+
+}  // namespace
+
+std::string StandAloneFragment(std::string_view gbk, std::size_t levelsAround) {
+  return Balanced(gbk, kMaxDepth - std::min(levelsAround, kMaxDepth), nullptr);
+}
+
+std::string BoxedFragment(std::string_view gbk, std::string_view boxStart, std::string_view boxEnd) {
+  const Box box{boxStart, boxEnd};
+  return Balanced(gbk, kMaxDepth, &box);
+}
+
+std::string ParsedAndWritten(std::string_view utf8) {
+  Arena arena;
+  return Rewrite(utf8, arena);
 }
 
 }  // namespace markup

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -363,13 +362,15 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
     bool whole, replace;
     std::string body;
   } cases[] = {
-      // A page stands alone as any message does: its head and script are left out.
-      {"a page appends whole", plain, true, false, Boxed("\n\n\n" + Boxed("<p>x</p>"))},
+      // A page stands alone as any message does: its head, script and the
+      // line breaks around them are left out, and the boxes its records
+      // stand in are not boxed again.
+      {"a page appends whole", plain, true, false, Boxed("<p>x</p>")},
       // With a background style only the page's body stays, as the page wrote it.
-      {"a styled page, appended", styled, true, false, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
-      {"a styled page, not whole", styled, false, true, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
-      {"a styled page, replacing whole", styled, true, true, Boxed("\n\n\n" + Boxed("<p>x</p>") + Boxed(styledDiv))},
-      {"the body of a styled page", styledBody, true, false, Boxed(Boxed("<p>x</p>") + Boxed(styledDiv))},
+      {"a styled page, appended", styled, true, false, Boxed("<p>x</p>") + Boxed(styledDiv)},
+      {"a styled page, not whole", styled, false, true, Boxed("<p>x</p>") + Boxed(styledDiv)},
+      {"a styled page, replacing whole", styled, true, true, Boxed("<p>x</p>") + Boxed(styledDiv)},
+      {"the body of a styled page", styledBody, true, false, Boxed("<p>x</p>") + Boxed(styledDiv)},
       {"a body after a line break", broken, true, false, Boxed("<p>y</p>" + styledDiv)},
       // A message may hold the end tag's text; the page's own is its last.
       {"a styled page whose message names the body's end", [&] {
@@ -378,7 +379,7 @@ TEST_F(HistoryTest, WhatAWholePageImportKeeps) {
          rt::Text html = "<p title=\"</body>\">t</p>" + styledDiv;
          named.view.ShowMessage(nullptr, &html, error);
          return records::Text(named.view.ExportHistory(true, false));
-       }(), true, false, Boxed(Boxed("<p title=\"</body>\">t</p>" + styledDiv))},
+       }(), true, false, Boxed("<p title=\"</body>\">t</p>" + styledDiv)},
   };
   for (const Case& c : cases) {
     records::FolderView into(dir, "whole");
@@ -486,15 +487,11 @@ void ExpectRoundTrip(records::FolderView& source, records::FolderView& fresh, st
   EXPECT_EQ(error, -1);
   EXPECT_EQ(fresh.Added().size(), files);
   // The page stands alone as any message does: its head and script are left
-  // out (a few line breaks stay), and the body it showed comes back, in the
-  // box of the record.
+  // out, and the body it showed comes back as it was, its records' boxes not
+  // boxed again.
   std::size_t sourceReferences = 0, freshReferences = 0;
   const std::string want = Canonical(source.Body(), sourceReferences);
-  std::string got = Canonical(fresh.Body(), freshReferences);
-  ASSERT_TRUE(got.starts_with(chat::kRecordBoxStart) && got.ends_with(chat::kRecordBoxEnd));
-  got = got.substr(std::strlen(chat::kRecordBoxStart), got.size() - std::strlen(chat::kRecordBoxStart) -
-                                                            std::strlen(chat::kRecordBoxEnd));
-  got.erase(0, got.find_first_not_of('\n'));
+  const std::string got = Canonical(fresh.Body(), freshReferences);
   std::size_t differ = 0;
   while (differ < got.size() && differ < want.size() && got[differ] == want[differ]) ++differ;
   EXPECT_TRUE(got == want) << got.substr(differ > 200 ? differ - 200 : 0, 400) << "\n"

@@ -212,15 +212,17 @@ TEST_F(TranscriptViewTest, EachMessageEndsInsideItsOwnBubble) {
   view.ScrollToBottom();
   // Every message is a child of the page's body, every "next" shows bold in
   // a bubble of its own, and the last one lies inside the view, where
-  // nothing of a fixed message covers it.
+  // nothing of a fixed message covers it (once the page shows them all: the
+  // window went on with its events while they were rewritten).
+  const std::size_t count = std::size(kHidingMarkup);
+  const std::string wanted = "page|" + std::to_string(2 * count) + "|" + std::to_string(count) + "|true|next";
   const std::string seen = Probe(
       "var n=document.querySelectorAll('body>.msg').length,b=[].slice.call(document.querySelectorAll('.bubble_left'))"
       ".filter(function(e){return e.innerHTML=='<b>next</b>'}),last=b[b.length-1].getBoundingClientRect(),"
       "hit=document.elementFromPoint(last.left+last.width/2,last.top+last.height/2);"
       "OpenWithE(['page',n,b.length,last.bottom<=innerHeight&&last.top>=0,hit&&hit.textContent].join('|'))",
-      "page|");
-  const std::size_t count = std::size(kHidingMarkup);
-  EXPECT_EQ(seen, "page|" + std::to_string(2 * count) + "|" + std::to_string(count) + "|true|next");
+      wanted);
+  EXPECT_EQ(seen, wanted);
 }
 
 // A load of the page that fails (its file is a folder when the transcript

@@ -3,8 +3,10 @@
 // ordinary answer that must show in view; and a news reply of 20,000 items,
 // which shows a few bubbles while the window goes on answering clicks.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QImage>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -189,6 +191,111 @@ TEST_F(AfterALongAnswer, TheProgramLivesThroughADeeplyNestedAnswerAndAnswersTheN
   EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen("alive after it")) == "seen"; }, 60000))
       << Evaluate(NewestAnswerSeen("alive after it"));
   Screenshot("chat-replies-after-a-deep-answer");
+}
+
+// A chatbot whose answers to "lidd tags" and "lidd size" nest a list item in
+// a definition in a list item, short (248 tags) and behind 16,300 bytes of
+// text, before a magenta cover over the whole window; to "table" an honest
+// table of 12,000 rows of ten numbers; to "paragraphs" 750,000 of them,
+// which take seconds to rewrite; it echoes anything else.
+class NestedAnswers : public ChatReplies {
+ protected:
+  std::string Endpoint() const override { return talker.Url("/openapi/api"); }
+  static std::string Answer(const std::string& question) {
+    const std::string nested = "<ul><li><dd><div><li>x</li></div></dd></li></ul>";
+    const std::string cover = "<div style=\\\"position:fixed;left:0;top:0;width:100%;height:100%;background:#f0f;"
+                              "z-index:9999\\\">X</div>";
+    std::string text;
+    if (question == "lidd tags") {
+      text = "M ";
+      for (int i = 0; i < 118; ++i) text += "<b>x</b>";
+      text += nested + cover;
+    } else if (question == "lidd size") {
+      text = std::string(16300, 'a') + nested + cover;
+    } else if (question == "paragraphs") {
+      for (int i = 0; i < 750000; ++i) text += "<p>x";
+    } else if (question == "table") {
+      text = "<table>";
+      for (int r = 0; r < 12000; ++r) {
+        text += "<tr>";
+        for (int c = 0; c < 10; ++c) text += "<td>" + std::to_string(r * 10 + c) + "</td>";
+        text += "</tr>";
+      }
+      text += "</table>";
+    }
+    return text;
+  }
+  test_support::LoopbackHttpServer talker{[](const test_support::HttpRequest& r) {
+    const std::string question = test_support::ChatbotPeer::Field(r.body, "info");
+    const std::string text = Answer(question);
+    const std::string reply = text.empty() ? test_support::ChatbotPeer::ReplyFor(question)
+                                           : "{\"code\":100000,\"text\":\"" + text + "\"}";
+    return test_support::HttpReply(200, reply, {{"Content-Type", "application/json; charset=utf-8"}});
+  }};
+};
+
+// Whether every message of the page holds the bubble's five parts, and
+// nothing else, in the template's order.
+const char kBubblesWhole[] =
+    "[].every.call(document.querySelectorAll('.usermsg'),function(u){"
+    "return [].map.call(u.children,function(c){return c.className.replace(/_(left|right)$/,'')}).join()=="
+    "'time,head,nick,bubble,msgmark'})&&document.querySelectorAll('body>.msg').length";
+
+TEST_F(NestedAnswers, AnOrdinaryAnswerAfterANestedListIsSeenUncovered) {
+  int asked = 0;
+  for (const char* nested : {"lidd tags", "lidd size"}) {
+    Ask(window, nested);
+    ASSERT_TRUE(WaitChatPage(program, "bubble_left", 2 * asked + 1)) << nested;
+    const std::string plain = "plain answer " + std::to_string(++asked);
+    Ask(window, plain);
+    EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen(plain)) == "seen"; }, 20000))
+        << nested << ": " << Evaluate(NewestAnswerSeen(plain));
+    // The cover stays in its own bubble, drawn there and nowhere else.
+    const std::string shot = "nested-answers-after-" + std::string(nested == std::string("lidd tags") ? "tags" : "size");
+    const std::string box = Evaluate(
+        "(function(){var b=[].filter.call(document.querySelectorAll('.bubble_left'),function(e){"
+        "return e.querySelector('div[style*=fixed]')}),r=b[b.length-1].getBoundingClientRect();"
+        "return [r.left,r.top,r.right,r.bottom].map(Math.round).join(' ')})()");
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%d %d %d %d", &left, &top, &right, &bottom), 4) << box;
+    const QImage image(QString::fromStdString(Screenshot(shot)));
+    const Rect at = Geometry(window);
+    int inside = 0, outside = 0;
+    for (int y = kViewTop; y < kViewTop + kViewHeight; ++y)
+      for (int x = kViewLeft; x < kViewLeft + kViewWidth; ++x) {
+        if (!Magenta(image.pixelColor(at.x + x, at.y + y))) continue;
+        const int px = x - kViewLeft, py = y - kViewTop;
+        (px >= left && px < right && py >= top && py < bottom ? inside : outside) += 1;
+      }
+    EXPECT_GT(inside, 0) << nested << ": " << box;
+    EXPECT_EQ(outside, 0) << nested << ": " << box;
+  }
+  // Eight messages, each with the bubble's own parts as the template has them.
+  EXPECT_EQ(Evaluate(kBubblesWhole), "8");
+  const std::string file = ChatPage(program);
+  EXPECT_EQ(Count(file, "<div"), Count(file, "</div>"));
+}
+
+TEST_F(NestedAnswers, AnHonestTableKeepsEveryCell) {
+  Ask(window, "table");
+  EXPECT_TRUE(WaitUntil([&] { return Evaluate("document.querySelectorAll('td').length") == "120000"; }, 60000))
+      << Evaluate("document.querySelectorAll('td').length");
+  EXPECT_EQ(Count(ChatPage(program), "<td>"), 120000);
+  Ask(window, "after the table");
+  EXPECT_TRUE(WaitUntil([&] { return Evaluate(NewestAnswerSeen("after the table")) == "seen"; }, 30000))
+      << Evaluate(NewestAnswerSeen("after the table"));
+  EXPECT_EQ(Evaluate(kBubblesWhole), "4");
+  Screenshot("nested-answers-after-the-table");
+}
+
+// Ended while it rewrites a long answer (off the window's thread), the
+// program ends as it always does, with code 0.
+TEST_F(NestedAnswers, TermWhileALongAnswerIsRewrittenEndsTheProgram) {
+  Ask(window, "paragraphs");
+  ASSERT_TRUE(WaitUntil([&] { return talker.Requests().size() == 1; }, 30000));
+  ASSERT_EQ(Count(ChatPage(program), "bubble_left"), 0);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  EXPECT_EQ(program.Wait(pid, 60000), 0);
 }
 
 }  // namespace

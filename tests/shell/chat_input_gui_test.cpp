@@ -11,11 +11,8 @@
 
 #include "platform/runtime/app.h"
 #include "platform/runtime/window.h"
-#include "shell/chat_page.h"
-#include "shell/globals.h"
-#include "shell/main_window.h"
+#include "tests/shell/chat_page_app.h"
 #include "tests/support/chatbot_peer.h"
-#include "tests/support/gui_app.h"
 #include "tests/support/loopback_http_server.h"
 #include "tests/support/temp_dir.h"
 
@@ -56,15 +53,7 @@ class ChatInput : public ::testing::Test {
       return test_support::HttpReply(200, test_support::ChatbotPeer::ReplyFor(question));
     });
     dir = std::make_unique<test::TempDir>();
-    test_support::UseProgramDir(dir->Path(), "[Lumvale helper]\r\nskin=skin_a\r\nquote=http://127.0.0.1:9/?encode=text\r\n"
-                                              "[sign up]\r\nID=xiao\r\n[chatbot]\r\nendpoint=" +
-                                                  chatbot->Url("/openapi/api") + "\r\n");
-    test_support::EnsureGuiApplication();
-    test_support::AnswerMessageBoxes();
-    InitAllGlobals();
-    RegisterMainWindowHandlers();
-    RegisterChatPageHandlers();
-    ASSERT_TRUE(rt::LoadWindow("MainWindow"));
+    ASSERT_TRUE(test_support::LoadChatPage(dir->Path(), chatbot->Url("/openapi/api")));
     page = Transcript->GetResourceFolder() + "msg";
   }
   static void TearDownTestSuite() {
