@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/markup/tag.h"
 #include "platform/runtime/app.h"
 #include "record_decoding.h"
 #include "services/text_search.h"
@@ -22,52 +23,6 @@ struct Tag {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// Just after the ">" that ends a tag whose name ends at `at`, its attributes
-// read as the tokenizer reads them (a quoted value may hold ">"); the end of
-// the text when none does.
-std::size_t TagEnd(std::string_view html, std::size_t at) {
-  enum { kBeforeName, kName, kAfterName, kBeforeValue, kQuoted, kUnquoted } state = kBeforeName;
-  char quote = 0;
-  for (; at < html.size(); ++at) {
-    const char c = html[at];
-    if (c == '>' && state != kQuoted) return at + 1;
-    switch (state) {
-      case kBeforeName:
-        if (!IsSpace(c) && c != '/') state = kName;
-        break;
-      case kName:
-      case kAfterName:
-        if (c == '=') state = kBeforeValue;
-        else if (c == '/') state = kBeforeName;
-        else if (IsSpace(c)) state = kAfterName;
-        else state = kName;
-        break;
-      case kBeforeValue:
-        if (c == '"' || c == '\'') {
-          quote = c;
-          state = kQuoted;
-        } else if (!IsSpace(c)) {
-          state = kUnquoted;
-        }
-        break;
-      case kQuoted:
-        if (c == quote) state = kBeforeName;
-        break;
-      case kUnquoted:
-        if (IsSpace(c)) state = kBeforeName;
-        break;
-    }
-  }
-  return html.size();
-}
-
-// The name of a tag in lower case, as far as the names below go.
-std::string ShortName(std::string_view name) {
-  std::string lower;
-  for (char c : name.substr(0, 10)) lower += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  return lower;
-}
 
 // Elements whose content the tokenizer reads as text up to their end tag.
 bool HoldsText(const std::string& name) {
@@ -129,11 +84,9 @@ class Tags {
         ++i;
         continue;
       }
-      std::size_t nameEnd = nameAt;
-      while (nameEnd < html_.size() && !IsSpace(html_[nameEnd]) && html_[nameEnd] != '/' && html_[nameEnd] != '>')
-        ++nameEnd;
-      tag_ = {i, TagEnd(html_, nameEnd)};
-      const std::string name = ShortName(html_.substr(nameAt, nameEnd - nameAt));
+      const markup::Tag read = markup::ReadTag(html_, nameAt);
+      tag_ = {i, read.end == kNone ? html_.size() : read.end};
+      const std::string& name = read.name;
       scan_ = endTag                 ? tag_.end
               : name == "plaintext" ? html_.size()  // text to the end
               : HoldsText(name)      ? TextEnd(name, tag_.end)

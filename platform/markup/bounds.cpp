@@ -4,6 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tag.h"
+
 namespace markup {
 
 namespace {
@@ -94,43 +96,6 @@ class Names {
   std::unordered_map<std::string_view, Name> byName_;
   std::vector<std::string_view> text_;  // by id
 };
-
-// A tag read as the parser's tokenizer reads it, from just after "<" or "</".
-struct Tag {
-  std::string name;           // lower case
-  std::size_t end = kNone;    // just past its '>'; kNone when the input ends inside it
-  std::size_t kept = kNone;   // where the attributes past the bound begin
-};
-
-Tag ReadTag(std::string_view s, std::size_t i) {
-  Tag tag;
-  const std::size_t n = s.size();
-  while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>') tag.name += Lower(s[i++]);
-  std::size_t attributes = 0;
-  for (;;) {
-    while (i < n && (IsSpace(s[i]) || (s[i] == '/' && !(i + 1 < n && s[i + 1] == '>')))) ++i;
-    if (i >= n) return tag;
-    if (s[i] == '/' || s[i] == '>') {
-      tag.end = i + (s[i] == '/' ? 2 : 1);
-      return tag;
-    }
-    if (attributes++ == kMaxAttributes) tag.kept = i;
-    ++i;  // a name's first character may be anything, '=' too
-    while (i < n && !IsSpace(s[i]) && s[i] != '/' && s[i] != '>' && s[i] != '=') ++i;
-    while (i < n && IsSpace(s[i])) ++i;
-    if (i >= n || s[i] != '=') continue;
-    ++i;
-    while (i < n && IsSpace(s[i])) ++i;
-    if (i >= n) return tag;
-    if (s[i] == '"' || s[i] == '\'') {
-      const std::size_t close = s.find(s[i], i + 1);
-      if (close == kNone) return tag;
-      i = close + 1;
-    } else {
-      while (i < n && !IsSpace(s[i]) && s[i] != '>') ++i;
-    }
-  }
-}
 
 class Balancer {
  public:
