@@ -31,6 +31,7 @@
 #include "tests/support/gui_app.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/unit_pictures.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -396,11 +397,7 @@ int QuickSearchTest::SearchManyThenHoldReads() {
 
 // Paints the list until its rows differ from `before`, for up to 20 s.
 bool RowsChangeFrom(const std::vector<test::Argb>& before) {
-  for (int i = 0; i < 1000; ++i) {
-    if (ListRows() != before) return true;
-    rt::WaitProcessing(20);
-  }
-  return false;
+  return test::WaitUntil([&] { return ListRows() != before; }, 20000, 20, rt::WaitProcessing);
 }
 
 // Rows further down than the query brought are read on a thread of their
@@ -436,7 +433,7 @@ TEST_F(QuickSearchTest, OpeningARowReadsItsPathOffTheMainThread) {
   EXPECT_TRUE(heldRead) << "the path was read off the main thread";
   EXPECT_EQ(held.OnMainThread(), before) << "the path was read on the main thread";
   EXPECT_TRUE(RowsChangeFrom(shown)) << "the rows scrolled to came too";
-  for (int i = 0; i < 100 && ReadAll(dir->File("opened")).empty(); ++i) rt::WaitProcessing(20);
+  test::WaitUntil([&] { return !ReadAll(dir->File("opened")).empty(); }, 2000, 20, rt::WaitProcessing);
   EXPECT_EQ(ReadAll(dir->File("opened")), dir->File("files/notes.md") + "\n") << "row 2000 is result 1999";
 }
 
